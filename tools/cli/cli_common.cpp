@@ -1,0 +1,29 @@
+#include "tools/cli/cli_common.h"
+
+#include "core/errors.h"
+#include "core/nucleotides.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace kelvora::cli {
+
+void printJson(std::ostream& out, const nlohmann::json& object) { out << object.dump() << '\n'; }
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw FileError("Cannot read the file \"" + path + "\".");
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) throw FileError("Cannot read the file \"" + path + "\".");
+    return content.str();
+}
+
+void requirePrimer(const std::string& seq, const std::string& what) {
+    for (char c : seq)
+        if (iupacIndex(c) < 0)
+            throw InputError("The " + what + " \"" + seq + "\" holds the character '" + std::string(1, c) +
+                             "', which is not a nucleotide code.");
+}
+
+} // namespace kelvora::cli
