@@ -8,6 +8,15 @@
 #include "core/tm.h"
 
 #include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <string_view>
 
@@ -15,26 +24,72 @@ namespace kelvora::cli {
 
 namespace {
 
-// The lines of a sequence file: blank lines skipped, spaces, tabs and CR
-// around a sequence removed. Each sequence must be a primer.
-std::vector<std::string_view> sequenceLines(const std::string& text) {
-    std::vector<std::string_view> out;
-    std::string_view rest(text);
+// Read-only view of a whole sequence file, mapped rather than copied (the
+// --file runs are meant for hundreds of thousands of primers).
+class SequenceFile {
+public:
+    explicit SequenceFile(const std::string& path) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) throw FileError("Cannot read the file \"" + path + "\".");
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw FileError("Cannot read the file \"" + path + "\".");
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            throw FileError("Cannot read the file \"" + path + "\".");
+        }
+        size_ = static_cast<std::size_t>(st.st_size);
+        if (size_ > 0) {
+            void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (p == MAP_FAILED) {
+                ::close(fd);
+                throw FileError("Cannot read the file \"" + path + "\".");
+            }
+            data_ = static_cast<const char*>(p);
+        }
+        ::close(fd);
+    }
+    ~SequenceFile() {
+        if (data_) ::munmap(const_cast<char*>(data_), size_);
+    }
+    SequenceFile(const SequenceFile&) = delete;
+    SequenceFile& operator=(const SequenceFile&) = delete;
+
+    std::string_view text() const { return {data_ ? data_ : "", size_}; }
+
+private:
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Hands a finished answer to out, without a copy when out is the (still empty)
+// string stream that collects the answer.
+void writeAnswer(std::ostream& out, std::string&& answer) {
+    if (auto* collector = dynamic_cast<std::ostringstream*>(&out); collector && collector->tellp() == 0) {
+        collector->str(std::move(answer));
+        collector->seekp(0, std::ios::end);
+        return;
+    }
+    out.write(answer.data(), static_cast<std::streamsize>(answer.size()));
+}
+
+// Calls f(sequence) for each line of a sequence file: blank lines skipped,
+// spaces, tabs and CR around a sequence removed. Each sequence must be a primer.
+template <class F>
+void forEachSequence(std::string_view text, F&& f) {
     int lineNo = 0;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++lineNo;
         const std::size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string_view::npos) continue;
         line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
         for (char c : line)
-            if (iupacIndex(c) < 0)
-                requirePrimer(std::string(line), "sequence on line " + std::to_string(lineNo));
-        out.push_back(line);
+            if (iupacIndex(c) < 0) requirePrimer(std::string(line), "sequence on line " + std::to_string(lineNo));
+        f(line);
     }
-    return out;
 }
 
 void requireNonEmptyPrimer(const std::string& seq, const std::string& what) {
@@ -83,22 +138,24 @@ void addTm(CLI::App& app, Registry& registry) {
             }
             return;
         }
-        const std::string text = readFile(args->file);
-        const auto sequences = sequenceLines(text);
+        const SequenceFile file(args->file);
+        const std::string_view text = file.text();
         if (common.json) {
             nlohmann::json results = nlohmann::json::array();
-            for (const auto seq : sequences)
+            forEachSequence(text, [&](std::string_view seq) {
                 results.push_back({{"sequence", seq}, {"tm", static_cast<double>(TMmethodNN(seq, args->degenerate, limit))}});
+            });
             printJson(out, {{"results", std::move(results)}});
         } else {
+            // Sequence, tab, Tm: about 1.4 times the input.
             std::string lines;
-            lines.reserve(sequences.size() * 40);
-            for (const auto seq : sequences) {
+            lines.reserve(text.size() + text.size() / 2 + 64);
+            forEachSequence(text, [&](std::string_view seq) {
                 lines.append(seq).push_back('\t');
                 appendFloat(lines, TMmethodNN(seq, args->degenerate, limit));
                 lines.push_back('\n');
-            }
-            out << lines;
+            });
+            writeAnswer(out, std::move(lines));
         }
     });
 }
@@ -139,21 +196,21 @@ void addQuality(CLI::App& app, Registry& registry) {
             out << "GlobalNote: " << r.note << '\n';
             return;
         }
-        const std::string text = readFile(args->file);
-        const auto sequences = sequenceLines(text);
+        const SequenceFile file(args->file);
+        const std::string_view text = file.text();
         if (common.json) {
             nlohmann::json results = nlohmann::json::array();
-            for (const auto seq : sequences) {
+            forEachSequence(text, [&](std::string_view seq) {
                 const Row r = evaluate(seq);
                 results.push_back(
                     {{"sequence", r.sequence}, {"report", r.report}, {"tm_text", r.tmText}, {"global_note", r.note}});
-            }
+            });
             printJson(out, {{"results", std::move(results)}});
         } else {
-            for (const auto seq : sequences) {
+            forEachSequence(text, [&](std::string_view seq) {
                 const Row r = evaluate(seq);
                 out << r.sequence << '\t' << r.tmText << '\t' << r.note << '\t' << r.report << '\n';
-            }
+            });
         }
     });
 }
