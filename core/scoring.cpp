@@ -151,12 +151,18 @@ DimerResult EndPrimerDimerMatch(std::string_view primer1, std::string_view prime
     int best = 0;
     bool found = false;
     for (long i = std::max(1L, L - (kSeed + 4)); i <= L - (kSeed - 1); ++i) {
+        const std::string_view seed = q.substr(static_cast<std::size_t>(i - 1), kSeed);
+        const long degeneracy = getdegeneracy(seed, quality.DegAnalysisLimit);
+        if (degeneracy == 0) return {}; // a seed that is not a set of variants
         std::vector<std::string> variants;
-        try {
-            variants = ResolveDegeneratePrimer(q.substr(static_cast<std::size_t>(i - 1), kSeed),
-                                               quality.DegAnalysisLimit);
-        } catch (const InputError&) {
-            return {}; // a seed that is not a set of variants
+        if (degeneracy == 1) {
+            // A plain seed is its only variant, upper-cased (no expansion needed).
+            variants.resize(2);
+            variants[1].assign(seed);
+            for (char& c : variants[1])
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        } else {
+            variants = ResolveDegeneratePrimer(seed, quality.DegAnalysisLimit);
         }
         for (std::size_t k = 1; k < variants.size(); ++k) {
             for (std::size_t hit = target.find(variants[k]); hit != std::string::npos;
