@@ -7,6 +7,7 @@
 #include "core/scoring.h"
 #include "core/tm.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -86,8 +87,14 @@ void forEachSequence(std::string_view text, F&& f) {
         const std::size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string_view::npos) continue;
         line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+        static const std::array<bool, 256> isCode = [] {
+            std::array<bool, 256> t{};
+            for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = iupacIndex(static_cast<char>(c)) >= 0;
+            return t;
+        }();
         for (char c : line)
-            if (iupacIndex(c) < 0) requirePrimer(std::string(line), "sequence on line " + std::to_string(lineNo));
+            if (!isCode[static_cast<unsigned char>(c)])
+                requirePrimer(std::string(line), "sequence on line " + std::to_string(lineNo));
         f(line);
     }
 }
