@@ -108,6 +108,7 @@ ImportResult ImportPrimers(std::string_view text, const std::vector<int>& column
                 UpdateIndex(list.OwnerIndex, field);
                 break;
             case kColFamily: {
+                if (field.empty()) break; // no family, rather than a family without a label
                 int k = LabeColorYetUsed(list, field);
                 if (k == 0) {
                     list.FamillyColors.push_back({RGB2text(colour ? colour() : RGBColor{128, 128, 128}), field});

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "core/quality.h"
 #include "documents/program_version.h"
 #include "documents/xml_text.h"
 
@@ -156,6 +157,19 @@ void UpdateQuality(PrimerRecord& record, const QualityFunction& quality) {
     record[kColDetails] = cells.report + "<COMMENT>" + comment + "</COMMENT>";
 }
 
+QualityFunction StandardQuality(const QualityParameters& parameters) {
+    return [parameters](const std::string& sequence) {
+        QualityCells cells;
+        cells.report = NewPrimerQuality(sequence, cells.tmText, parameters);
+        return cells;
+    };
+}
+
+PrimerListLoadResult LoadPrimerList(std::string_view content, std::string_view fileName,
+                                    const QualityParameters& current, PrimerList& list) {
+    return LoadPrimerList(content, fileName, QualityparametersAsString(current), StandardQuality(current), list);
+}
+
 PrimerListLoadResult LoadPrimerList(std::string_view content, std::string_view fileName,
                                     const std::string& currentParameters, const QualityFunction& quality,
                                     PrimerList& list) {
@@ -292,6 +306,14 @@ std::string SavePrimerList(const PrimerList& list, const std::string& path, std:
     if (!endsWithNoCase(baseName(target), ".kpl")) target += ".kpl";
     writeFileAtomically(target, PrimerListText(list, parameters));
     return target;
+}
+
+} // namespace kelvora
+
+namespace kelvora {
+
+std::string SavePrimerList(const PrimerList& list, const std::string& path, const QualityParameters& current) {
+    return SavePrimerList(list, path, QualityparametersAsString(current));
 }
 
 } // namespace kelvora
