@@ -342,6 +342,18 @@ MATCH_preset ChosenPreset(const Preferences& prefs) {
     return StandardPresets().front();
 }
 
+void SetDefaultPrimerList(Preferences& prefs, const std::string& path, const std::string& home) {
+    prefs.DefaultPrimerListSaveInfo = MakeFileReference(path, home);
+    prefs.DefaultPrimerListFolderItem = FileReferencePath(prefs.DefaultPrimerListSaveInfo, home);
+    prefs.changed = true;
+}
+
+bool IsDefaultPrimerList(const Preferences& prefs, const std::string& path) {
+    return prefs.DefaultPrimerListFolderItem &&
+           equalsNoCase(fs::absolute(*prefs.DefaultPrimerListFolderItem).lexically_normal().string(),
+                        fs::absolute(path).lexically_normal().string());
+}
+
 // ---- Recent lists -------------------------------------------------------------
 
 void TagDisplayNameOf(std::vector<RecentFile>& recent) {

@@ -144,6 +144,12 @@ std::string QualityparametersAsString(const Preferences& prefs);
 // The chosen match preset, or "Smart" when the list has none.
 MATCH_preset ChosenPreset(const Preferences& prefs);
 
+// Makes path the default primer list and marks the preferences changed.
+void SetDefaultPrimerList(Preferences& prefs, const std::string& path, const std::string& home);
+// True when path is the default primer list (native paths compared without
+// regard to case).
+bool IsDefaultPrimerList(const Preferences& prefs, const std::string& path);
+
 // ---- Recent primer lists -----------------------------------------------------
 
 inline constexpr std::size_t kRecentListCount = 6;

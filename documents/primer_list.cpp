@@ -108,6 +108,19 @@ bool CheckEditedID(PrimerList& list, int row) {
     return duplicate;
 }
 
+bool PrimerListCell2PrimerArray(PrimerList& list, const PrimerRecord& viewRow, int column, std::string value) {
+    const int row = PrimerArrayFindUID(list, viewRow[kColUID]);
+    if (row < 0 || column < 0 || column >= kPrimerColumnCount) return false;
+    auto& record = list.PrimerArray[static_cast<std::size_t>(row)];
+    record[static_cast<std::size_t>(column)] = value.empty() ? viewRow[static_cast<std::size_t>(column)] : std::move(value);
+    if (column == kColSequence)
+        for (int derived : {kColNote, kColTM, kColLength, kColDetails})
+            record[static_cast<std::size_t>(derived)] = viewRow[static_cast<std::size_t>(derived)];
+    return true;
+}
+
+void ResetPrimerList(PrimerList& list) { list = PrimerList{}; }
+
 void SortByUID(PrimerList& list) {
     std::stable_sort(list.PrimerArray.begin() + 1, list.PrimerArray.end(),
                      [](const PrimerRecord& a, const PrimerRecord& b) {

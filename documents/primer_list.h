@@ -77,6 +77,13 @@ void UpdateIndex(std::vector<std::string>& array, const std::string& text);
 // has the same ID (case-insensitive) and, when row is the newest primer,
 // makes its ID the LastID. Returns true when the ID was marked.
 bool CheckEditedID(PrimerList& list, int row);
+// An edited cell of the list view propagated to the table: the row is found
+// by the UID of viewRow; an empty value takes the view's cell text; a new
+// sequence brings its derived cells (6, 7, 8, 9) along. False when the UID is
+// unknown.
+bool PrimerListCell2PrimerArray(PrimerList& list, const PrimerRecord& viewRow, int column, std::string value = {});
+// Empties the list for a new, unsaved one (LastUID 0, LastID "Pr0000").
+void ResetPrimerList(PrimerList& list);
 // Sorts rows 1..N by the numeric value of their UID (stable).
 void SortByUID(PrimerList& list);
 

@@ -173,6 +173,12 @@ TEST(Preferences, RecentListsKeepSixUniqueNames) {
     ASSERT_EQ(twins.RecentPrimerList.size(), 1u);
     EXPECT_EQ(twins.RecentPrimerList[0].displayName, "primers.kpl");
 
+    Preferences withDefault;
+    SetDefaultPrimerList(withDefault, a, s.context.home);
+    EXPECT_EQ(withDefault.DefaultPrimerListSaveInfo, "labA/shared/primers.kpl");
+    EXPECT_TRUE(IsDefaultPrimerList(withDefault, s.context.home + "/labA/shared/PRIMERS.kpl"));
+    EXPECT_FALSE(IsDefaultPrimerList(withDefault, b));
+
     // A reference whose file is gone is skipped with one beep.
     Preferences saved;
     for (const auto& f : {files[0], files[1], files[2]}) AddRecentPrimerList(saved, f, s.context.home);

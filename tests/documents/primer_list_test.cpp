@@ -103,6 +103,28 @@ TEST(PrimerIdentifiers, NewPrimerDuplicateIdsAndIndex) {
     EXPECT_EQ(owners, (std::vector<std::string>{"", "alice", "Bob", "zoe"}));
 }
 
+TEST(PrimerIdentifiers, CellEditsReachTheTableByUid) {
+    PrimerList list;
+    NewPrimer(list);
+    NewPrimer(list);
+    PrimerRecord view = list.PrimerArray[2]; // the view may show rows in another order
+    view[kColSequence] = "ACGTACGT";
+    view[kColLength] = "8";
+    view[kColNote] = "40";
+    view[kColTM] = "22";
+    view[kColDetails] = "<GlobalNote>40</GlobalNote>";
+    EXPECT_TRUE(PrimerListCell2PrimerArray(list, view, kColSequence));
+    EXPECT_EQ(list.PrimerArray[2], view);
+    EXPECT_EQ(list.PrimerArray[1][kColSequence], "");
+    EXPECT_TRUE(PrimerListCell2PrimerArray(list, view, kColName, "typed"));
+    EXPECT_EQ(list.PrimerArray[2][kColName], "typed");
+    view[kColUID] = "0000099";
+    EXPECT_FALSE(PrimerListCell2PrimerArray(list, view, kColName, "x"));
+    ResetPrimerList(list);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(NextID(list), "Pr0001");
+}
+
 TEST(PrimerListFile, SaveAndLoadGiveTheSameList) {
     test::TempFolder folder;
     const PrimerList list = sampleList();

@@ -101,6 +101,12 @@ TEST(TargetFiles, FormatRulesOnSmallTexts) {
 
 TEST(TargetFiles, Filters) {
     EXPECT_EQ(CleanTargetText("acgu nnn ACGT\r\n12 RYK"), "acgtACGT");
+    EXPECT_EQ(TargetFieldKey('u'), 't');
+    EXPECT_EQ(TargetFieldKey('U'), 'T');
+    EXPECT_EQ(TargetFieldKey('g'), 'g');
+    EXPECT_EQ(TargetFieldKey('R'), std::nullopt);
+    EXPECT_EQ(TargetImportMessage(LoadTarget(data("ECOLAC.gcg"))),
+              "sequence imported from file : ECOLAC.gcg (parsed as GCG format)");
     EXPECT_EQ(CleanPrimerText("acgU NRyk Ii-5'"), "acgTNRykI");
 }
 

@@ -22,8 +22,7 @@ void addTargetCommand(CLI::App& app, Registry& registry) {
                             {"sequence", target.sequence}});
             return;
         }
-        out << "sequence imported from file : " << target.fileName << " (parsed as "
-            << TargetFormatLabel(target.format) << ")\n"
+        out << TargetImportMessage(target) << '\n'
             << "Name: " << target.name << '\n'
             << "Length: " << target.sequence.size() << '\n'
             << target.sequence << '\n';
