@@ -1,7 +1,78 @@
 #include "tools/cli/commands.h"
 
+#include "core/errors.h"
+#include "design/restriction_enzymes.h"
+
+#include <iostream>
+#include <memory>
+
 namespace kelvora::cli {
 
-void addDesignCommands(CLI::App&, Registry&) {}
+namespace {
+
+// The catalogue of a command: the built-in one, or an enzyme list file. A list
+// file the program does not support gives the built-in catalogue and its notice.
+EnzymeCatalogue loadCatalogue(const std::string& enzymesFile) {
+    EnzymeCatalogue cat = enzymesFile.empty() ? BuiltInCatalogue() : OpenREList(enzymesFile);
+    if (!cat.warning.empty()) std::cerr << cat.warning << '\n';
+    return cat;
+}
+
+void addEnzymesCommand(CLI::App& app, Registry& registry) {
+    auto file = std::make_shared<std::string>();
+    auto* sub = app.add_subcommand("enzymes", "The restriction enzyme catalogue");
+    sub->add_option("--enzymes", *file, "Enzyme list file (.krl) instead of the built-in catalogue");
+    registry.add(sub, [file](const Common& common, std::ostream& out) {
+        const EnzymeCatalogue cat = loadCatalogue(*file);
+        if (common.json) {
+            nlohmann::json suppliers = nlohmann::json::object();
+            for (const auto& [code, name] : cat.RestrictionEnzymesSuppliers) suppliers[code] = name;
+            nlohmann::json enzymes = nlohmann::json::array();
+            for (const auto& e : cat.REArray)
+                enzymes.push_back({{"name", e.Name},
+                                   {"isoschizomers", e.Isoschizomers},
+                                   {"site", e.recognition_sequence},
+                                   {"suppliers", e.supplierCodes()},
+                                   {"in_stock", e.InStock},
+                                   {"use_it", e.UseIt},
+                                   {"dcaps_validated", e.dCAPSvalidated}});
+            printJson(out, {{"suppliers", suppliers}, {"enzymes", enzymes}});
+            return;
+        }
+        out << "Suppliers:\n";
+        for (const auto& [code, name] : cat.RestrictionEnzymesSuppliers) out << code << '=' << name << '\n';
+        out << "Use it!\tDescriptive name\tIsoschizomers\tRecognition site\tSuppliers\tIn stock\tdCAPS validated\n";
+        auto yesNo = [](bool b) { return b ? "yes" : "no"; };
+        for (const auto& e : cat.REArray)
+            out << yesNo(e.UseIt) << '\t' << e.Name << '\t' << e.Isoschizomers << '\t' << e.recognition_sequence << '\t'
+                << e.supplierCodes() << '\t' << yesNo(e.InStock) << '\t' << yesNo(e.dCAPSvalidated) << '\n';
+    });
+}
+
+void addSiteCommand(CLI::App& app, Registry& registry) {
+    struct Args {
+        std::string site, sequence;
+    };
+    auto args = std::make_shared<Args>();
+    auto* sub = app.add_subcommand("site", "0-based offset of the first occurrence of a site (0 when none)");
+    sub->add_option("SITE", args->site, "Recognition site (IUPAC letters)")->required();
+    sub->add_option("SEQUENCE", args->sequence, "Sequence searched")->required();
+    registry.add(sub, [args](const Common& common, std::ostream& out) {
+        requirePrimer(args->site, "site");
+        requirePrimer(args->sequence, "sequence");
+        const int offset = REcutFirstAtChecked(args->site, args->sequence);
+        if (common.json)
+            printJson(out, {{"offset", offset}});
+        else
+            out << offset << '\n';
+    });
+}
+
+} // namespace
+
+void addDesignCommands(CLI::App& app, Registry& registry) {
+    addEnzymesCommand(app, registry);
+    addSiteCommand(app, registry);
+}
 
 } // namespace kelvora::cli
