@@ -1,0 +1,75 @@
+// Site scoring of a primer against a window of the same length, and the
+// 3'-end primer-dimer search built on it.
+#pragma once
+
+#include "core/nucleotides.h"
+#include "core/quality_parameters.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kelvora {
+
+// Score record of one site.
+struct ScoreClass {
+    int ANS = 0;                    // score, at most 100; 0 = rejected (below the cut-off)
+    std::string identitySequence;   // one alignment symbol per window position (UTF-8; empty when rejected)
+    float matchingTM = 0;           // Tm of the annealed 3' part of the primer, degrees C
+    int matchingPrimerQualtity = 0; // PassPrimerQuality note of that part
+};
+
+// Tables of the scorer fixed for a run: the mismatch weights by distance from
+// the 3' end, built from the priming length of the match preset in force, and
+// that priming length, used by calls that pass a priming length of 0.
+struct ScoringTables {
+    int presetPrimingLength = 16;
+    WeightTable penality = PenalityCoeff(16);
+
+    ScoringTables() = default;
+    explicit ScoringTables(int primingLength)
+        : presetPrimingLength(primingLength), penality(PenalityCoeff(primingLength)) {}
+};
+
+// Scores primer position i against window position i (1-based, same
+// length), from the 3' end. primingLength: number of 3' positions weighted in
+// full, 0 = tables.presetPrimingLength. A site whose score falls below cutOff
+// gets ANS 0 and nothing else (no allocation then). Characters without a
+// mismatch class (spaces, degenerate window letters, I, others) count as
+// unpaired.
+ScoreClass matchQuality_v6(std::string_view primer, std::string_view window, int primingLength, int cutOff,
+                           const ScoringTables& tables, const QualityParameters& quality);
+
+// Result of one end-dimer search: the report (empty when nothing was found)
+// and the best score of the alignments found (0 when none).
+struct DimerResult {
+    std::string report;
+    int score = 0;
+};
+
+// Searches the 3' end of primer2 (seeds of 4 bases in its last 9) against the
+// reverse complement of primer1 and scores each alignment offset once
+// (priming length 14, cut-off quality.EndDimerScoreThreshold). Two primers
+// equal without regard to case are not searched. The report starts with
+// "End Primer Dimer : " + name2 + " versus " + name1 and draws each kept
+// alignment on three lines plus an empty line ("\n" line ends). A primer2
+// more degenerate than quality.DegAnalysisLimit, or whose seeds hold a
+// character that is not a nucleotide code, gives an empty result.
+DimerResult EndPrimerDimerMatch(std::string_view primer1, std::string_view primer2, std::string_view name1,
+                                std::string_view name2, const ScoringTables& tables,
+                                const QualityParameters& quality);
+
+// One primer of a dimer check: its name (ID) and sequence.
+struct NamedPrimer {
+    std::string name;
+    std::string sequence;
+};
+
+// The dimer check of a set of primers: EndPrimerDimerMatch(primers[i],
+// primers[j]) for every ordered pair i, j (i == j included), reports joined in
+// that order, with the best score over all pairs.
+DimerResult CheckDimers(const std::vector<NamedPrimer>& primers, const ScoringTables& tables,
+                        const QualityParameters& quality);
+
+} // namespace kelvora
