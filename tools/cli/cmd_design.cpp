@@ -1,7 +1,9 @@
 #include "tools/cli/commands.h"
 
 #include "core/errors.h"
+#include "design/dcaps.h"
 #include "design/restriction_enzymes.h"
+#include "documents/target_file.h"
 
 #include <iostream>
 #include <memory>
@@ -68,11 +70,51 @@ void addSiteCommand(CLI::App& app, Registry& registry) {
     });
 }
 
+void addDcapsCommand(CLI::App& app, Registry& registry) {
+    struct Args {
+        std::string target, subst, enzymes;
+    };
+    auto args = std::make_shared<Args>();
+    auto* sub = app.add_subcommand("dcaps", "CAPS and dCAPS sites for the base marked in lower case in the target");
+    sub->add_option("--target", args->target, "Target file; its first lower-case letter a..t is the marked base")
+        ->required();
+    sub->add_option("--subst", args->subst, "The mutant base")->required();
+    sub->add_option("--enzymes", args->enzymes, "Enzyme list file (.krl) instead of the built-in catalogue");
+    registry.add(sub, [args](const Common& common, std::ostream& out) {
+        const TargetFile target = LoadTarget(args->target);
+        const EnzymeCatalogue cat = loadCatalogue(args->enzymes);
+        const DcapsAnalysis res = dCAPSAnalyse(target.sequence, args->subst, cat, common.preset, common.quality);
+        if (!common.json) {
+            out << dCAPSExportText(res.rows, '\t');
+            return;
+        }
+        nlohmann::json results = nlohmann::json::array();
+        for (std::size_t i = 0; i < res.RSLT.size(); ++i) {
+            const dCAPS_result& r = res.RSLT[i];
+            const DcapsRow& row = res.rows[i];
+            results.push_back({{"enzyme", r.EnzName},
+                               {"site", r.EnzSite},
+                               {"target_site", r.TargetSite},
+                               {"type", row[3]},
+                               {"version", r.WTversion ? "WT" : "MUT"},
+                               {"strand", row[5]},
+                               {"primer", row[6]},
+                               {"next_up", row[7]},
+                               {"next_down", row[8]},
+                               {"score", r.Score},
+                               {"position", r.position},
+                               {"substitutions", r.deltaUnmatchingPos}});
+        }
+        printJson(out, {{"results", results}});
+    });
+}
+
 } // namespace
 
 void addDesignCommands(CLI::App& app, Registry& registry) {
     addEnzymesCommand(app, registry);
     addSiteCommand(app, registry);
+    addDcapsCommand(app, registry);
 }
 
 } // namespace kelvora::cli
