@@ -1,15 +1,207 @@
 #include "core/scoring.h"
 
+#include "core/errors.h"
+#include "core/quality.h"
+#include "core/tm.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 namespace kelvora {
 
-ScoreClass matchQuality_v6(std::string_view, std::string_view, int, int, const ScoringTables&,
-                           const QualityParameters&) {
-    return {};
+namespace {
+
+// Weight of a table entry; distances outside the table weigh nothing.
+double weight(const WeightTable& t, long index) {
+    return index >= 0 && index < static_cast<long>(t.size()) ? static_cast<double>(t[static_cast<std::size_t>(index)])
+                                                             : 0.0;
 }
-DimerResult EndPrimerDimerMatch(std::string_view, std::string_view, std::string_view, std::string_view,
-                                const ScoringTables&, const QualityParameters&) {
-    return {};
+
+// Zero-filled per-position array, on the stack for primer-sized windows.
+class PositionArray {
+public:
+    explicit PositionArray(std::size_t n) {
+        if (n > local_.size()) {
+            heap_.assign(n, 0);
+            data_ = heap_.data();
+        } else {
+            std::fill_n(local_.data(), n, static_cast<signed char>(0));
+            data_ = local_.data();
+        }
+    }
+    signed char& operator[](long i) { return data_[i]; }
+
+private:
+    std::array<signed char, 256> local_;
+    std::vector<signed char> heap_;
+    signed char* data_ = nullptr;
+};
+
+constexpr int kUnpairedClass = 11;
+constexpr signed char kUnpairedFlag = 10;
+constexpr signed char kMismatchFlag = 1;
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+        if (up(a[i]) != up(b[i])) return false;
+    }
+    return true;
 }
-DimerResult CheckDimers(const std::vector<NamedPrimer>&, const ScoringTables&, const QualityParameters&) { return {}; }
+
+constexpr std::size_t kMaxIndent = 254;
+
+std::string spaces(long n) { return std::string(static_cast<std::size_t>(std::clamp(n, 0L, long{kMaxIndent})), ' '); }
+
+} // namespace
+
+ScoreClass matchQuality_v6(std::string_view primer, std::string_view window, int primingLength, int cutOff,
+                           const ScoringTables& tables, const QualityParameters& quality) {
+    const long L = static_cast<long>(window.size());
+    const long qLen = static_cast<long>(primer.size());
+    const long w = primingLength == 0 ? tables.presetPrimingLength : primingLength;
+    const long s = std::max(L - w + 1, 1L);
+    const WeightTable& pen = tables.penality;
+    const WeightTable& dbl = DoublemismatchPenalityCoeff();
+    // Primer character facing window position i (1-based); none past the primer's end.
+    auto primerAt = [&](long i) { return i <= qLen ? primer[static_cast<std::size_t>(i - 1)] : '\0'; };
+
+    PositionArray cls(static_cast<std::size_t>(L) + 1);
+    PositionArray flag(static_cast<std::size_t>(L) + 4); // f(i+1..i+3) past the 3' end read as 0
+
+    double S = 0;
+    long nearestUnpaired = L;
+    long count = 0, d1 = 0, d2 = 0;
+    for (long i = L; i >= s; --i) {
+        const int c = MismatchClassTable(primerAt(i), window[static_cast<std::size_t>(i - 1)]);
+        if (c == kNoMismatchClass) {
+            cls[i] = kUnpairedClass;
+            flag[i] = kUnpairedFlag;
+            nearestUnpaired = std::min(nearestUnpaired, L - i);
+        } else if (c > 0) {
+            const long d = L - i + 1;
+            S += weight(pen, d) * c + weight(dbl, d - d1) * weight(pen, d1) + weight(dbl, d - d2) * weight(pen, d2);
+            d2 = d1;
+            d1 = d;
+            ++count;
+            cls[i] = static_cast<signed char>(c);
+            flag[i] = kMismatchFlag;
+        }
+        if (100 - 10 * S < cutOff) return {};
+    }
+    S += static_cast<double>(std::max(0L, count - 1)) * 16 / static_cast<double>(w);
+    S += std::max(0.0, std::pow(1.6, static_cast<double>(w - nearestUnpaired)) - 1);
+    const double score = std::trunc(100 - 10 * S);
+    if (!(score >= cutOff)) return {}; // below the cut-off (or no usable priming length)
+
+    ScoreClass r;
+    r.ANS = static_cast<int>(score);
+
+    // The 5' part, walked from the priming region towards the 5' end until the
+    // pairing breaks off.
+    std::string fivePrime(static_cast<std::size_t>(s - 1), ' ');
+    long annealed = qLen;
+    for (long i = s - 1; i >= 1; --i) {
+        const int c = MismatchClassTable(window[static_cast<std::size_t>(i - 1)], primerAt(i));
+        char symbol = '/';
+        if (c == kNoMismatchClass) {
+            symbol = ' ';
+            flag[i] = kUnpairedFlag;
+        } else if (c > 0) {
+            symbol = ' ';
+            flag[i] = kMismatchFlag;
+        }
+        fivePrime[static_cast<std::size_t>(i - 1)] = symbol;
+        if (flag[i] + flag[i + 1] + flag[i + 2] + flag[i + 3] > 2) {
+            fivePrime[static_cast<std::size_t>(i - 1)] = '*';
+            annealed = std::min(qLen, L - i);
+            break;
+        }
+    }
+
+    r.identitySequence = std::move(fivePrime);
+    for (long i = s; i <= L; ++i) r.identitySequence += StadhoudersAlignmentRep[static_cast<std::size_t>(cls[i])];
+
+    const std::string_view part = primer.substr(static_cast<std::size_t>(qLen - annealed));
+    r.matchingTM = TMmethodNN(part, false, quality.DegAnalysisLimit);
+    r.matchingPrimerQualtity = PassPrimerQuality(part, r.matchingTM, 0, quality);
+    return r;
+}
+
+DimerResult EndPrimerDimerMatch(std::string_view primer1, std::string_view primer2, std::string_view name1,
+                                std::string_view name2, const ScoringTables& tables,
+                                const QualityParameters& quality) {
+    DimerResult result;
+    if (equalNoCase(primer1, primer2)) return result; // a primer against itself is not searched
+
+    const std::string_view q = primer2;
+    const long L = static_cast<long>(q.size());
+    if (getdegeneracy(q, quality.DegAnalysisLimit) > quality.DegAnalysisLimit) return result;
+
+    std::string target = complement(primer1);
+    for (char& c : target)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    const long targetLen = static_cast<long>(target.size());
+
+    constexpr long kSeed = 4;
+    std::vector<long> scoredOffsets;
+    std::string drawings;
+    int best = 0;
+    bool found = false;
+    for (long i = std::max(1L, L - (kSeed + 4)); i <= L - (kSeed - 1); ++i) {
+        std::vector<std::string> variants;
+        try {
+            variants = ResolveDegeneratePrimer(q.substr(static_cast<std::size_t>(i - 1), kSeed),
+                                               quality.DegAnalysisLimit);
+        } catch (const InputError&) {
+            return {}; // a seed that is not a set of variants
+        }
+        for (std::size_t k = 1; k < variants.size(); ++k) {
+            for (std::size_t hit = target.find(variants[k]); hit != std::string::npos;
+                 hit = target.find(variants[k], hit + 1)) {
+                const long offset = static_cast<long>(hit) + 1 - i + 1;
+                if (std::find(scoredOffsets.begin(), scoredOffsets.end(), offset) != scoredOffsets.end()) continue;
+                scoredOffsets.push_back(offset);
+
+                std::string aligned(static_cast<std::size_t>(L), ' ');
+                for (long p = 1; p <= L; ++p) {
+                    const long t = p + offset - 1;
+                    if (t >= 1 && t <= targetLen) aligned[static_cast<std::size_t>(p - 1)] = target[static_cast<std::size_t>(t - 1)];
+                }
+                const ScoreClass r =
+                    matchQuality_v6(q, aligned, 14, quality.EndDimerScoreThreshold, tables, quality);
+                if (r.ANS <= 0) continue;
+                found = true;
+                best = std::max(best, r.ANS);
+
+                const std::string shift = offset >= 2 ? spaces(offset - 1) : std::string();
+                const std::string pad = offset < 1 ? spaces(1 - offset) : std::string();
+                drawings.append("5'").append(shift).append(q).append(" 3'\n");
+                drawings.append("  ").append(shift).append(r.identitySequence).append("\n");
+                drawings.append("3'").append(pad).append(target).append(" 5'(complement)\n\n");
+            }
+        }
+    }
+    if (found) {
+        result.report.append("End Primer Dimer : ").append(name2).append(" versus ").append(name1).append("\n");
+        result.report += drawings;
+        result.score = best;
+    }
+    return result;
+}
+
+DimerResult CheckDimers(const std::vector<NamedPrimer>& primers, const ScoringTables& tables,
+                        const QualityParameters& quality) {
+    DimerResult all;
+    for (const auto& a : primers)
+        for (const auto& b : primers) {
+            DimerResult r = EndPrimerDimerMatch(a.sequence, b.sequence, a.name, b.name, tables, quality);
+            all.report += r.report;
+            all.score = std::max(all.score, r.score);
+        }
+    return all;
+}
 
 } // namespace kelvora
