@@ -4,6 +4,7 @@
 #include "core/file_io.h"
 #include "core/nucleotides.h"
 #include "core/scoring.h"
+#include "matching/target.h"
 
 #include <algorithm>
 #include <cctype>
@@ -45,18 +46,6 @@ long leadingNumber(std::string_view s) {
     long v = 0;
     for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && v < 100000000L; ++i) v = v * 10 + (s[i] - '0');
     return negative ? -v : v;
-}
-
-// The site letters of a recognition text, cut marks and offsets removed.
-std::string siteLetters(std::string_view r) {
-    static constexpr std::string_view kept = "ACGTMRWSYKVHDBNIacgtmrwsykvhdbn";
-    std::string out;
-    for (char c : r) {
-        if (c == 'u') c = 't';
-        if (c == 'U') c = 'T';
-        if (kept.find(c) != std::string_view::npos) out += c;
-    }
-    return out;
 }
 
 std::string offsetText(int offset) { return offset >= 1 ? std::to_string(offset) : std::string("None"); }
@@ -114,7 +103,8 @@ int dCAPSCutOffset(std::string_view r) {
 
 void dCAPSScanSite(std::string_view Q, int e, const RestrictionEnzyme& enzyme, bool wtVersion, bool forward,
                    const WeightTable& penality, std::vector<dCAPS_result>& out) {
-    const std::string site = siteLetters(enzyme.recognition_sequence);
+    XqFastString recognition(enzyme.recognition_sequence);
+    const std::string site = trimTarget(recognition, true);
     const int k = static_cast<int>(site.size());
     const int L = static_cast<int>(Q.size());
     if (k == 0) return;

@@ -164,7 +164,9 @@ TEST(DcapsAnalyse, CapsSiteOfOneVersionWithItsNeighbours) {
     ASSERT_EQ(caps.size(), 2u); // the palindrome is found on both strands
     for (std::size_t i = 0; i < res.RSLT.size(); ++i) {
         EXPECT_EQ(res.rows[i][9], std::to_string(i));
-        if (i > 0) EXPECT_LE(res.RSLT[i - 1].Score, res.RSLT[i].Score);
+        if (i > 0) {
+            EXPECT_LE(res.RSLT[i - 1].Score, res.RSLT[i].Score);
+        }
     }
     EXPECT_EQ(res.RSLT[0].position, site);
     EXPECT_EQ(caps[0][0], "EcoRI");

@@ -2,11 +2,17 @@
 
 #include "core/errors.h"
 #include "design/dcaps.h"
+#include "design/pair_design.h"
 #include "design/restriction_enzymes.h"
 #include "documents/target_file.h"
 
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <thread>
 
 namespace kelvora::cli {
 
@@ -109,12 +115,123 @@ void addDcapsCommand(CLI::App& app, Registry& registry) {
     });
 }
 
+// Runs the search on a worker thread with a progress bar on stderr.
+DesignResult runWithProgressBar(DesignInput input) {
+    RunControl control;
+    std::atomic<int> stage{0};
+    input.stage = &stage;
+    DesignResult result;
+    std::exception_ptr failure;
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        try {
+            result = SearchPrimerPairs(input, control);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+    });
+    int shown = -1;
+    while (!finished) {
+        const int p = control.progress.load() + 1000 * stage.load();
+        if (p != shown) {
+            shown = p;
+            const int percent = p % 1000, bar = percent * 40 / 100;
+            std::cerr << "\r" << DesignStageLabel(stage.load()) << " [" << std::string(static_cast<std::size_t>(bar), '#')
+                      << std::string(static_cast<std::size_t>(40 - bar), ' ') << "] " << percent << "%  " << std::flush;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    worker.join();
+    std::cerr << "\r" << std::string(75, ' ') << "\r" << std::flush;
+    if (failure) std::rethrow_exception(failure);
+    return result;
+}
+
+void addDesignCommand(CLI::App& app, Registry& registry) {
+    struct Args {
+        std::string target;
+        DesignParameters p;
+        bool noLowerCase = false;
+        std::optional<int> lowerCaseEnd;
+    };
+    auto args = std::make_shared<Args>();
+    auto* sub = app.add_subcommand("design", "Primer pairs designed on a target");
+    DesignParameters& p = args->p;
+    sub->add_option("--target", args->target, "Target sequence file")->required();
+    sub->add_option("--lmin", p.Lmin, "Shortest primer (17-25)")->check(CLI::Range(17, 25));
+    sub->add_option("--lmax", p.Lmax, "Longest primer (17-30)")->check(CLI::Range(17, 30));
+    sub->add_option("--dtm", p.dTM, "Tm difference of a pair must stay below this (0-50)")->check(CLI::Range(0, 50));
+    sub->add_option("--qmin", p.Qmin, "Primer quality must be above this (50-100)")->check(CLI::Range(50, 100));
+    sub->add_option("--pairs", p.Npairs, "Number of pairs kept (1-999)")->check(CLI::Range(1, 999));
+    sub->add_option("--gc-clamp", p.GCclamp, "3'-terminal bases that must be G or C (0-2)")->check(CLI::Range(0, 2));
+    sub->add_option("--xfmin", p.xFmin, "First forward 5' position");
+    sub->add_option("--xfmax", p.xFmax, "Last forward 5' position");
+    sub->add_option("--xbmin", p.xBmin, "First reverse 5' position (rightmost base it covers)");
+    sub->add_option("--xbmax", p.xBmax, "Last reverse 5' position");
+    sub->add_option("--amp-min", p.LAmpMin, "Smallest amplicon");
+    sub->add_option("--amp-max", p.LAmpMax, "Largest amplicon");
+    auto* noLower = sub->add_flag("--no-lowercase", args->noLowerCase, "Primers may not cover lower-case bases");
+    sub->add_option("--lowercase-end", args->lowerCaseEnd, "The primer's last X bases must cover lower-case bases")
+        ->check(CLI::Range(1, 30))
+        ->excludes(noLower);
+    registry.add(sub, [args](const Common& common, std::ostream& out) {
+        const TargetFile target = LoadTarget(args->target);
+        DesignParameters p = args->p;
+        const int L = static_cast<int>(target.sequence.size());
+        auto inRange = [&](int v, int lo, const char* what) {
+            if (v != 0 && (v < lo || v > L))
+                throw InputError(std::string("The value ") + std::to_string(v) + " of " + what + " is outside " +
+                                 std::to_string(lo) + ".." + std::to_string(L) + ".");
+        };
+        inRange(p.xFmin, 1, "--xfmin");
+        inRange(p.xFmax, 1, "--xfmax");
+        inRange(p.xBmin, 1, "--xbmin");
+        inRange(p.xBmax, 1, "--xbmax");
+        inRange(p.LAmpMin, 20, "--amp-min");
+        inRange(p.LAmpMax, 20, "--amp-max");
+        p.noLowerCaseOption = args->noLowerCase;
+        if (args->lowerCaseEnd) {
+            p.OnlyLowercaseAttheEndOption = true;
+            p.LowerCaseAtEndXvalue = *args->lowerCaseEnd;
+        }
+        CompleteDesignWindows(p, L);
+        DesignInput input;
+        input.target = target.sequence;
+        input.parameters = p;
+        input.preset = common.preset;
+        input.quality = common.quality;
+        RunControl control;
+        const DesignResult res = common.progressOnTerminal ? runWithProgressBar(input) : SearchPrimerPairs(input, control);
+        if (common.json) {
+            nlohmann::json pairs = nlohmann::json::array();
+            for (const auto& pair : res.pairs)
+                pairs.push_back({{"forward", pair.forward.seq},
+                                 {"forward_pos", pair.forward.pos},
+                                 {"forward_tm", pair.forward.TM},
+                                 {"forward_quality", pair.forward.Quality},
+                                 {"reverse", pair.reverse.seq},
+                                 {"reverse_pos", pair.reverse.pos},
+                                 {"reverse_tm", pair.reverse.TM},
+                                 {"reverse_quality", pair.reverse.Quality},
+                                 {"size", pair.size},
+                                 {"score", pair.score}});
+            printJson(out, {{"pairs", pairs}, {"info", res.info}});
+            return;
+        }
+        for (const auto& line : res.info) out << line << '\n';
+        out << "Forward primer\tPos\tTM\tQ\tReverse primer\tPos\tTM\tQ\tSize\tScore\n";
+        for (const auto& pair : res.pairs) out << DesignResultRow(pair) << '\n';
+    });
+}
+
 } // namespace
 
 void addDesignCommands(CLI::App& app, Registry& registry) {
     addEnzymesCommand(app, registry);
     addSiteCommand(app, registry);
     addDcapsCommand(app, registry);
+    addDesignCommand(app, registry);
 }
 
 } // namespace kelvora::cli
