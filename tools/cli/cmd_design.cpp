@@ -154,6 +154,7 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
         DesignParameters p;
         bool noLowerCase = false;
         std::optional<int> lowerCaseEnd;
+        bool stats = false;
     };
     auto args = std::make_shared<Args>();
     auto* sub = app.add_subcommand("design", "Primer pairs designed on a target");
@@ -175,6 +176,7 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
     sub->add_option("--lowercase-end", args->lowerCaseEnd, "The primer's last X bases must cover lower-case bases")
         ->check(CLI::Range(1, 30))
         ->excludes(noLower);
+    sub->add_flag("--stats", args->stats, "Also print the numbers of candidates and pairs considered on stderr");
     registry.add(sub, [args](const Common& common, std::ostream& out) {
         const TargetFile target = LoadTarget(args->target);
         DesignParameters p = args->p;
@@ -203,6 +205,10 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
         input.quality = common.quality;
         RunControl control;
         const DesignResult res = common.progressOnTerminal ? runWithProgressBar(input) : SearchPrimerPairs(input, control);
+        if (args->stats)
+            std::cerr << "forward candidates " << res.forwardCandidates << ", reverse candidates "
+                      << res.reverseCandidates << ", pairs in size range " << res.pairsInSizeRange
+                      << ", pairs scored " << res.pairsScored << '\n';
         if (common.json) {
             nlohmann::json pairs = nlohmann::json::array();
             for (const auto& pair : res.pairs)
