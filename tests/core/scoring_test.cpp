@@ -1,3 +1,5 @@
+#include "core/errors.h"
+#include "core/nucleotides.h"
 #include "core/quality.h"
 #include "core/scoring.h"
 #include "core/tm.h"
@@ -5,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <vector>
 
 namespace kelvora {
 namespace {
@@ -84,7 +89,7 @@ TEST(SiteScore, RecordOfAnAcceptedSite) {
     EXPECT_EQ(s.matchingPrimerQualtity, PassPrimerQuality(p20.substr(2), s.matchingTM, 0, q));
 
     // An unpaired 5' position (a space) also cuts it.
-    s = matchQuality_v6(p20, " " + p20.substr(1), 16, 0, tables, q);
+    s = matchQuality_v6(p20, withBase(p20, 1, ' '), 16, 0, tables, q);
     EXPECT_EQ(s.identitySequence, "*///" + bars(16));
     EXPECT_EQ(s.matchingTM, TMmethodNN(p20.substr(1), false));
 }
@@ -205,6 +210,80 @@ TEST(EndDimers, DegenerateSeedsAndTargetLetters) {
     EXPECT_EQ(countOf(d.report, "5'(complement)"), 1u);
     // A degenerate letter in the partner matches nothing byte for byte.
     EXPECT_EQ(EndPrimerDimerMatch(complement("GGCTTCAGGTNNNN"), "GGCTTCAGGTACGT", "P", "Q", tables, q).score, 0);
+}
+
+// The end-dimer search written plainly: every seed expanded, every occurrence
+// found with std::string::find, offsets kept in a list.
+DimerResult plainEndDimer(const std::string& a, const std::string& b, const std::string& n1, const std::string& n2,
+                          const ScoringTables& tables, const QualityParameters& q) {
+    auto upper = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    };
+    if (upper(a) == upper(b)) return {};
+    const long L = static_cast<long>(b.size());
+    if (getdegeneracy(b, q.DegAnalysisLimit) > q.DegAnalysisLimit) return {};
+    const std::string target = upper(complement(a));
+    std::vector<long> seen;
+    std::string text;
+    int best = 0;
+    for (long i = std::max(1L, L - 8); i <= L - 3; ++i) {
+        std::vector<std::string> variants;
+        try {
+            variants = ResolveDegeneratePrimer(b.substr(i - 1, 4), q.DegAnalysisLimit);
+        } catch (const InputError&) {
+            return {};
+        }
+        for (std::size_t k = 1; k < variants.size(); ++k)
+            for (auto pos = target.find(variants[k]); pos != std::string::npos; pos = target.find(variants[k], pos + 1)) {
+                const long offset = static_cast<long>(pos) + 1 - i + 1;
+                if (std::find(seen.begin(), seen.end(), offset) != seen.end()) continue;
+                seen.push_back(offset);
+                std::string aligned;
+                for (long k2 = 1; k2 <= L; ++k2) {
+                    const long t = k2 + offset - 1;
+                    aligned += (t >= 1 && t <= static_cast<long>(target.size())) ? target[t - 1] : ' ';
+                }
+                const ScoreClass r = matchQuality_v6(b, aligned, 14, q.EndDimerScoreThreshold, tables, q);
+                if (r.ANS <= 0) continue;
+                best = std::max(best, r.ANS);
+                const std::string s1 = offset >= 2 ? std::string(std::min(offset - 1, 254L), ' ') : "";
+                const std::string s3 = offset < 1 ? std::string(std::min(1 - offset, 254L), ' ') : "";
+                text.append("5'").append(s1).append(b).append(" 3'\n");
+                text.append("  ").append(s1).append(r.identitySequence).append("\n");
+                text.append("3'").append(s3).append(target).append(" 5'(complement)\n\n");
+            }
+    }
+    if (best == 0) return {};
+    std::string report = "End Primer Dimer : ";
+    report.append(n2).append(" versus ").append(n1).append("\n").append(text);
+    return {report, best};
+}
+
+TEST(EndDimers, SameAsPlainSearchOnRealPrimers) {
+    const ScoringTables tables(16);
+    const QualityParameters q;
+    auto primers = testdata::realPrimers();
+    // Lower-case copies and 3'-end variants give more hits, overhangs and degenerate seeds.
+    const std::size_t n = primers.size();
+    for (std::size_t i = 0; i < n; i += 5) {
+        auto p = primers[i];
+        for (char& c : p.sequence) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        primers.push_back(p);
+        auto r = primers[i];
+        r.sequence = complement(primers[(i + 1) % n].sequence).substr(0, 12) + "N" + primers[i].sequence.substr(primers[i].sequence.size() - 4);
+        primers.push_back(r);
+    }
+    int withReport = 0;
+    for (const auto& a : primers)
+        for (const auto& b : primers) {
+            const DimerResult fast = EndPrimerDimerMatch(a.sequence, b.sequence, a.id, b.id, tables, q);
+            const DimerResult plain = plainEndDimer(a.sequence, b.sequence, a.id, b.id, tables, q);
+            ASSERT_EQ(fast.report, plain.report) << a.sequence << " / " << b.sequence;
+            ASSERT_EQ(fast.score, plain.score) << a.sequence << " / " << b.sequence;
+            withReport += fast.score > 0;
+        }
+    EXPECT_GT(withReport, 20);
 }
 
 TEST(EndDimers, CheckOfAllOrderedPairs) {
