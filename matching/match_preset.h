@@ -1,6 +1,8 @@
 // Match parameters of the primer-to-target search, with the three standard presets.
 #pragma once
 
+#include "core/scoring.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +26,9 @@ struct MATCH_preset {
 const std::vector<MATCH_preset>& StandardPresets();
 // The standard preset of that name (compared without regard to case).
 std::optional<MATCH_preset> StandardPreset(std::string_view name);
+
+// The site scorer's tables for this preset: mismatch weights by distance from
+// the 3' end built from its PrimingLength, which a priming length of 0 stands for.
+inline ScoringTables PresetScoringTables(const MATCH_preset& preset) { return ScoringTables(preset.PrimingLength); }
 
 } // namespace kelvora

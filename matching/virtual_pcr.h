@@ -1,0 +1,128 @@
+// Virtual PCR: the list search of every checked primer on one target (the run a
+// worker thread performs), then the pairing of forward and backward matches
+// into amplicons with their size, GC content, suggested annealing temperature
+// and score.
+//
+// Positions are 1-based; a match start may be 0 or negative when the primer
+// overhangs the target.
+#pragma once
+
+#include "core/quality_parameters.h"
+#include "core/run_control.h"
+#include "core/scoring.h"
+#include "matching/composition.h"
+#include "matching/match_preset.h"
+#include "matching/primer_match.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvora {
+
+struct PcrOptions {
+    // Stop taking further primers once the queue's last index exceeds this
+    // (MatchMaxNumber in the GUI); 0 = no cap.
+    int maxMatches = MatchMaxNumber;
+    // Look seeds up in an index of the target (false: the plain scan; same results).
+    bool useSeedIndex = true;
+};
+
+struct PcrRunResult {
+    // Index 0 placeholder, the matches, then (after a complete run) an element
+    // whose PrimerGeneralInfo is "##END_OF_QUEUE##".
+    MatchQueue queue = EmptyMatchQueue();
+    // "Too much matches ! Skip N last checked primers!" when the cap stopped the run.
+    std::string warning;
+    bool cancelled = false;  // the run stopped on request; queue holds what was found, no end marker
+    MATCH_preset preset;     // the preset in force, with SeedSize raised for large runs
+};
+
+// The seed size raise of large runs: more than 2000 primers on more than
+// 300 000 bases use seeds of at least 10 bases.
+MATCH_preset PresetForRun(const MATCH_preset& preset, std::size_t primerCount, std::size_t targetLength);
+
+// The run over the checked primers in order (RunPCR_Thread). upper is the
+// upper-cased target. Progress is (r + 1) x 100 / C after row r. Throws
+// InputError before any search when a primer holds a character outside the
+// nucleotide code table.
+PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrimer>& rows, const MATCH_preset& preset,
+                           const QualityParameters& quality, RunControl& control, const PcrOptions& options = {});
+
+// The matches of a queue: the elements before the end marker (or all of them
+// after a cancelled run), index 0 excluded. A view into the queue.
+std::span<const PrimerMatchQueueElement> MatchesOf(const MatchQueue& queue);
+
+struct Amplicon {
+    int PrimerF = 0;    // index of the forward match in the match list (0-based)
+    int PrimerB = 0;    // index of the backward match
+    int MatchStart = 0; // forward match start
+    int MatchEnd = 0;   // backward match start + backward primer length (one past the product)
+    float GCpercent = 0;
+    float TA = 0;                      // suggested annealing temperature once computed (0 = not yet)
+    std::optional<int> AmpliconScore;  // once computed
+    std::string PrimerDimerinfo;       // dimer report of the pair, once the score is computed
+
+    int size() const noexcept { return MatchEnd - MatchStart; }
+    std::string caption() const { return std::to_string(size()) + " bp"; }
+};
+
+// Every pair of a forward match F and a backward match B (in match order, F
+// outer) with 0 < B.start - F.start <= limit, with MatchStart, MatchEnd and
+// GCpercent (GC of the upper-cased target from MatchStart for the product
+// size, clipped at position 1 and at the end).
+std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> matches, int limit,
+                                      std::string_view upper);
+
+// The limit a text gives: its numeric value, or the target length when that is below 1.
+int AmpliconLimitFromText(std::string_view text, int targetLength);
+
+// A match as a transient primer record.
+struct PrimerClass {
+    std::string seq;
+    int pos = 0;     // match start
+    int Quality = 0; // the match's ANS
+    int TM = 0;      // integer part of the number that begins the match's Tm text
+};
+PrimerClass ToPrimerClass(const PrimerMatchQueueElement& match);
+
+// Suggested annealing temperature, computed once and cached in amplicon.TA:
+// round(0.34 x min(t1, t2) + 0.46 x tp) with t1, t2 the integer Tm of the two
+// matches and tp the integer Tm of the product in the target as typed.
+float TAcalculation(Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
+                    std::string_view targetText, long degAnalysisLimit = 256);
+
+// Composition values at positions 1..N, from precomputed arrays or computed on
+// demand. On demand, the values of the latest run of positions 21 apart are
+// kept, since amplicons sharing a forward match sample the same positions;
+// one source therefore serves one thread.
+class CompositionSource {
+public:
+    explicit CompositionSource(std::string_view upper) : upper_(upper) {}
+    explicit CompositionSource(const CompositionArrays& arrays) : arrays_(&arrays) {}
+    CompositionValue at(int position) const;
+
+private:
+    std::string_view upper_;
+    const CompositionArrays* arrays_ = nullptr;
+    mutable int runStart_ = 0;
+    mutable std::vector<CompositionValue> run_;
+};
+
+// Penalty (0 or more) of a primer pair on its product: Tm difference x 5, the
+// best end-dimer score of B's 3' end on F, and the GC and complexity of the
+// product sampled every 21 bases. report receives the dimer report. A product
+// too short for one sample contributes no composition term.
+int PrimerPairAmpliconCorrectionScore(const PrimerClass& forward, const PrimerClass& backward, std::string& report,
+                                      const CompositionSource& composition, const ScoringTables& tables,
+                                      const QualityParameters& quality);
+
+// (forward Quality + backward Quality - correction) / 2, truncated; computed
+// once and cached in amplicon.AmpliconScore (with the dimer report).
+int AmpliconScore(Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
+                  const CompositionSource& composition, const ScoringTables& tables,
+                  const QualityParameters& quality);
+
+} // namespace kelvora

@@ -1,0 +1,76 @@
+// Real targets and primers of tests/data for the matching tests.
+#pragma once
+
+#include "matching/primer_match.h"
+#include "matching/target.h"
+
+#include <cctype>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kelvora::testdata {
+
+inline std::string readText(const std::string& name) {
+    std::ifstream in(std::string(KELVORA_TEST_DATA) + "/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The sequence letters of a one-record FASTA file (after the header line) or a
+// GCG file (after the ".." line), upper-cased.
+inline std::string loadTargetUpper(const std::string& name) {
+    const std::string text = readText(name);
+    std::size_t from = 0;
+    if (!text.empty() && text[0] == '>') from = text.find('\n');
+    else if (const auto dots = text.find(".."); dots != std::string::npos) from = text.find('\n', dots);
+    std::string seq;
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (std::isalpha(static_cast<unsigned char>(text[i]))) seq.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))));
+    return seq;
+}
+
+struct PrimerRow {
+    std::string id, sequence;
+};
+
+inline std::vector<CheckedPrimer> realPrimerRows() {
+    std::vector<CheckedPrimer> out;
+    std::istringstream in(readText("primers.tsv"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream fields(line);
+        CheckedPrimer p;
+        std::getline(fields, p.ID, '\t');
+        std::getline(fields, p.SEQ, '\t');
+        if (!p.SEQ.empty()) {
+            p.Q = "100";
+            p.TM = "60";
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+// Primers cut from the target on both strands (18..28 bases), some with a
+// substitution, plus the real primers: many sites, perfect and imperfect.
+inline std::vector<CheckedPrimer> manyPrimers(const std::string& upper, int count, unsigned seed) {
+    std::vector<CheckedPrimer> out = realPrimerRows();
+    std::mt19937 rng(seed);
+    for (int i = 0; i < count; ++i) {
+        const int len = 18 + static_cast<int>(rng() % 11);
+        const int at = static_cast<int>(rng() % (upper.size() - static_cast<std::size_t>(len)));
+        std::string p = upper.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(len));
+        if (rng() % 2) p = complement(p);
+        if (rng() % 3 == 0) p[rng() % p.size()] = "ACGT"[rng() % 4];
+        if (rng() % 7 == 0) p[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(p[0])));
+        out.push_back({p, "R" + std::to_string(i), "100", "60", "", ""});
+    }
+    return out;
+}
+
+} // namespace kelvora::testdata
