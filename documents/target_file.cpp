@@ -189,13 +189,14 @@ TargetFile ParseTargetText(std::string_view raw, std::string_view fileName) {
 
 TargetFile LoadStriderFile(const std::string& path) {
     const std::string bytes = readWholeFile(path);
-    if (bytes.size() < 112)
-        throw InputError("The file \"" + fileNameOf(path) + "\" is too short to be a DNA Strider file.");
-    if (bytes[0] != 0)
+    // The version and type bytes decide first, even in a truncated file.
+    if (!bytes.empty() && bytes[0] != 0)
         throw InputError("This Strider File seems to be too much recent: Kelvora can't open it. Please check for "
                          "an update of Kelvora.");
-    if (bytes[1] == 2) throw InputError("Kelvora can't open Strider files with degenerate nucleotides.");
-    if (bytes[1] == 4) throw InputError("Kelvora doesn't open protein sequences!");
+    if (bytes.size() > 1 && bytes[1] == 2) throw InputError("Kelvora can't open Strider files with degenerate nucleotides.");
+    if (bytes.size() > 1 && bytes[1] == 4) throw InputError("Kelvora doesn't open protein sequences!");
+    if (bytes.size() < 112)
+        throw InputError("The file \"" + fileNameOf(path) + "\" is too short to be a DNA Strider file.");
     const auto length = static_cast<std::int32_t>(bigEndian32(bytes, 28));
     if (length < 0 || static_cast<std::size_t>(length) > bytes.size() - 112)
         throw InputError("The DNA Strider file \"" + fileNameOf(path) + "\" is damaged: its sequence length does not "

@@ -133,7 +133,7 @@ TEST(TargetFiles, StriderRefusals) {
         {striderBytes(0, 4, 4, "MKLV"), "Kelvora doesn't open protein sequences!"},
         {striderBytes(0, 1, 400, "acgt"), "is damaged"},
         {striderBytes(0, 1, -5, "acgt"), "is damaged"},
-        {"short", "too short"},
+        {"short", "This Strider File seems to be too much recent"}, // byte 0 is the letter s
     };
     for (const auto& c : cases) {
         const std::string path = folder.write("t.xdna", c.bytes);
@@ -146,6 +146,28 @@ TEST(TargetFiles, StriderRefusals) {
             ADD_FAILURE() << "accepted: " << c.message;
         } catch (const InputError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+// A truncated file of a newer Strider version, or of degenerate DNA or
+// protein, is refused for what its first bytes say, not for its size.
+TEST(TargetFiles, ShortStriderFilesAreJudgedByTheirFirstBytes) {
+    test::TempFolder folder;
+    const std::pair<std::string, const char*> cases[] = {
+        {std::string("\x01\x01", 2), "This Strider File seems to be too much recent"},
+        {std::string("\x00\x02\x00", 3), "Kelvora can't open Strider files with degenerate nucleotides."},
+        {std::string("\x00\x04", 2), "Kelvora doesn't open protein sequences!"},
+        {std::string("\x00\x01", 2), "too short"},
+        {std::string(), "too short"},
+    };
+    for (const auto& [bytes, message] : cases) {
+        const std::string path = folder.write("short.xdna", bytes);
+        try {
+            LoadStriderFile(path);
+            ADD_FAILURE() << "accepted: " << message;
+        } catch (const InputError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
         }
     }
 }
