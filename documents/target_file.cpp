@@ -235,7 +235,7 @@ std::string TargetFastaText(std::string_view fileName, std::string_view sequence
 std::string SaveTargetSequence(const std::string& path, std::string_view nameField, std::string_view sequence) {
     const std::string fileName = fileNameOf(path);
     writeFileAtomically(path, TargetFastaText(fileName, sequence));
-    if (nameField == kNoTitleSequence) return upToFirstDot(fileName);
+    if (equalsNoCase(nameField, kNoTitleSequence)) return upToFirstDot(fileName);
     return std::string(nameField);
 }
 

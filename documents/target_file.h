@@ -53,7 +53,8 @@ TargetFile LoadStriderFile(const std::string& path);
 std::string TargetFastaText(std::string_view fileName, std::string_view sequence);
 // Writes the target to path through a temporary file and returns the name
 // field to show afterwards: unchanged, or the file name up to its first "."
-// when the target had no title ("No title sequence"). Throws FileError.
+// when the target had no title ("No title sequence", in any letter case).
+// Throws FileError.
 std::string SaveTargetSequence(const std::string& path, std::string_view nameField, std::string_view sequence);
 
 inline constexpr std::string_view kNoTitleSequence = "No title sequence";

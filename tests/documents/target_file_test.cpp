@@ -185,6 +185,7 @@ TEST(TargetFiles, SaveAsFasta) {
     const std::string path = folder.file("mygene.fasta");
     EXPECT_EQ(SaveTargetSequence(path, kNoTitleSequence, "acgtNNACGT"), "mygene");
     EXPECT_EQ(readWholeFile(path), ">mygene\nacgtACGT\n");
+    EXPECT_EQ(SaveTargetSequence(folder.file("untitled.fa"), "NO TITLE sequence", "AC"), "untitled");
     EXPECT_EQ(SaveTargetSequence(folder.file("x.v2.fa"), "Lambda", "AC"), "Lambda");
     EXPECT_EQ(readWholeFile(folder.file("x.v2.fa")), ">x\nAC\n");
     const TargetFile back = LoadTarget(path);
