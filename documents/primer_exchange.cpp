@@ -162,9 +162,17 @@ std::string ExportPrimersText(const PrimerList& list, const std::vector<int>& ro
             if (column == kColDetails) {
                 std::string comment = parseXML("COMMENT", record[kColDetails]);
                 comment = replaceAllNoCase(comment, "%LF%", " - ");
-                for (char& ch : comment)
-                    if (ch == '\r' || ch == '\n') ch = '-';
-                return comment;
+                std::string field;
+                field.reserve(comment.size());
+                for (std::size_t i = 0; i < comment.size(); ++i) {
+                    if (comment[i] == '\r' || comment[i] == '\n') {
+                        field += '-';
+                        if (comment[i] == '\r' && i + 1 < comment.size() && comment[i + 1] == '\n') ++i;
+                    } else {
+                        field += comment[i];
+                    }
+                }
+                return field;
             }
             if (column == kColFamily) {
                 const long long k = textIntValue(record[kColFamily]);

@@ -69,6 +69,15 @@ TEST(PrimerImport, WrongColumnCountIsRefusedAndChangesNothing) {
     EXPECT_EQ(list.LastUID, before.LastUID);
 }
 
+// A comment whose text still holds raw line ends (a file edited elsewhere):
+// each line end, CR LF included, becomes one "-".
+TEST(PrimerExport, RawLineEndsInCommentsBecomeOneDash) {
+    PrimerList list;
+    NewPrimer(list);
+    list.PrimerArray[1][kColDetails] = "<COMMENT>a\r\nb\rc\nd%LF%e</COMMENT>";
+    EXPECT_EQ(ExportPrimersText(list, {1}, {kColDetails}, false, ';'), "a-b-c-d - e\n");
+}
+
 TEST(PrimerExport, SeparatorsHeadersCommentsAndFamilies) {
     test::TempFolder folder;
     PrimerList list;
