@@ -77,9 +77,9 @@ char DetectImportSeparator(std::string_view text, std::size_t columnCount) {
 }
 
 int LabeColorYetUsed(const PrimerList& list, std::string_view label) {
-    for (std::size_t k = 1; k < list.FamillyColors.size(); ++k)
+    for (std::size_t k = 0; k < list.FamillyColors.size(); ++k)
         if (equalsNoCase(list.FamillyColors[k][1], label)) return static_cast<int>(k);
-    return 0;
+    return -1;
 }
 
 ImportResult ImportPrimers(std::string_view text, const std::vector<int>& columns, bool skipFirstLine,
@@ -110,7 +110,7 @@ ImportResult ImportPrimers(std::string_view text, const std::vector<int>& column
             case kColFamily: {
                 if (field.empty()) break; // no family, rather than a family without a label
                 int k = LabeColorYetUsed(list, field);
-                if (k == 0) {
+                if (k < 1) {
                     list.FamillyColors.push_back({RGB2text(colour ? colour() : RGBColor{128, 128, 128}), field});
                     k = static_cast<int>(list.FamillyColors.size()) - 1;
                 }

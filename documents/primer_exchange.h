@@ -55,7 +55,8 @@ ImportResult ImportPrimers(std::string_view text, const std::vector<int>& column
 ImportResult ImportPrimerFile(const std::string& path, const std::vector<int>& columns, bool skipFirstLine,
                               PrimerList& list, const QualityFunction& quality, const ColourPicker& colour);
 
-// Number of the family with that label (case-insensitive), or 0.
+// Row of the family table, row 0 included, whose label equals label
+// (case-insensitive); -1 when none.
 int LabeColorYetUsed(const PrimerList& list, std::string_view label);
 
 // "\t" for an ".xls" file, ";" for anything else.

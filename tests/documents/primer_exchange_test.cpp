@@ -57,6 +57,16 @@ TEST(PrimerImport, SemicolonsFamiliesOwnersAndComments) {
     EXPECT_EQ(list.OwnerIndex, (std::vector<std::string>{"", "Alice", "bob"}));
 }
 
+TEST(PrimerImport, FamilyLabelLookup) {
+    PrimerList list;
+    list.FamillyColors.push_back({"1/1/1", "Cloning"});
+    list.FamillyColors.push_back({"2/2/2", "qPCR"});
+    EXPECT_EQ(LabeColorYetUsed(list, "QPCR"), 2);
+    EXPECT_EQ(LabeColorYetUsed(list, "cloning"), 1);
+    EXPECT_EQ(LabeColorYetUsed(list, "Sequencing"), -1);
+    EXPECT_EQ(LabeColorYetUsed(list, ""), 0); // the empty row 0 counts
+}
+
 TEST(PrimerImport, WrongColumnCountIsRefusedAndChangesNothing) {
     PrimerList list;
     NewPrimer(list);
