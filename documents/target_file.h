@@ -38,8 +38,8 @@ std::optional<char> TargetFieldKey(char key);
 
 // Parses the text of a text target file; fileName names rough text.
 TargetFile ParseTargetText(std::string_view text, std::string_view fileName);
-// Reads a target file: DNA Strider files (".xdna" or a binary Strider
-// header) go to LoadStriderFile, an EnzymeX package folder has its child
+// Reads a target file: DNA Strider files (known by their ".xdna" extension,
+// in any letter case) go to LoadStriderFile, an EnzymeX package folder has its child
 // "sequence.txt" read, anything else is parsed as text. Throws FileError when
 // the file cannot be read and InputError for a refused Strider file.
 TargetFile LoadTarget(const std::string& path);
