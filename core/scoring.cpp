@@ -64,7 +64,9 @@ ScoreClass matchQuality_v6(std::string_view primer, std::string_view window, int
     const long L = static_cast<long>(window.size());
     const long qLen = static_cast<long>(primer.size());
     const long w = primingLength == 0 ? tables.presetPrimingLength : primingLength;
-    const long s = std::max(L - w + 1, 1L);
+    // First position of the priming region (the last min(w, L) positions); L + 1
+    // when a priming length below 1 leaves the region empty.
+    const long s = std::clamp(L - w + 1, 1L, L + 1);
     const WeightTable& pen = tables.penality;
     const WeightTable& dbl = DoublemismatchPenalityCoeff();
     // Primer character facing window position i (1-based); none past the primer's end.

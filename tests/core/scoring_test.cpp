@@ -118,6 +118,11 @@ TEST(SiteScore, RejectionsAndUnpairedPositions) {
     EXPECT_EQ(matchQuality_v6("", "", 16, 0, tables, q).ANS, 0);
     EXPECT_EQ(matchQuality_v6("ACGT", "ACGTACGT", 16, 0, tables, q).ANS, 0);
     EXPECT_GE(matchQuality_v6(p20 + p20 + p20, p20 + p20 + p20, 40, 0, tables, q).ANS, 0);
+    // A negative priming length weights no position: the whole window is the 5' part,
+    // read within its bounds.
+    s = matchQuality_v6("ACGT", "ACGT", -3, 0, tables, q);
+    EXPECT_EQ(s.ANS, 100);
+    EXPECT_EQ(s.identitySequence, "////");
 }
 
 TEST(SiteScore, PrimingLengthZeroMeansThePresets) {
