@@ -202,7 +202,10 @@ DimerResult EndPrimerDimerMatch(std::string_view primer1, std::string_view prime
             findVariant(plain, i);
             continue;
         }
-        if (getdegeneracy(seed, quality.DegAnalysisLimit) == 0) return {}; // not a set of variants
+        // Not a set of variants. Checked letter by letter: the degeneracy count
+        // stops at the limit, before a later non-code letter.
+        for (const char c : seed)
+            if (iupacIndex(c) < 0) return {};
         const std::vector<std::string> variants = ResolveDegeneratePrimer(seed, quality.DegAnalysisLimit);
         for (std::size_t k = 1; k < variants.size(); ++k) findVariant(variants[k].data(), i);
     }

@@ -162,6 +162,13 @@ TEST(EndDimers, NothingToSearch) {
     strict.DegAnalysisLimit = 15; // NN makes 16 variants
     EXPECT_EQ(EndPrimerDimerMatch("GTGATTGCTTGAGCTGGACA", "NNTCCAGCTCAAGCAATCAC", "A", "B", tables, strict).score, 0);
     EXPECT_EQ(EndPrimerDimerMatch("GTGATTGCTTGAGCTGGACA", "NNTCCAGCTCAAGCAATCAC", "A", "B", tables, q).score, 100);
+    // A seed whose degenerate codes pass the limit before its non-code character is
+    // reached still fails as a whole: the search gives nothing.
+    QualityParameters one = q;
+    one.DegAnalysisLimit = 1;
+    const DimerResult bad = EndPrimerDimerMatch("GTGATTGCTTGAGCTGGACA", "XTGTCCAGCTCAAGCANNXC", "A", "B", tables, one);
+    EXPECT_EQ(bad.report, "");
+    EXPECT_EQ(bad.score, 0);
 }
 
 TEST(EndDimers, ReportOfTwoRealPrimersInBothOrders) {
