@@ -187,6 +187,8 @@ std::vector<std::string> ResolveDegeneratePrimer(std::string_view s, long degAna
     long left = 1; // product of the degeneracies to the left, capped above count
     for (char c : s) {
         const int idx = iupacIndex(c);
+        // The count stops at the limit, possibly before this letter was seen.
+        if (idx < 0) throw InputError("The sequence holds a character that is not a nucleotide code.");
         const auto bases = IUPAC_equiv[idx];
         const long d = IUPAC_degeneracy[idx];
         for (long k = 1; k <= count; ++k) variants[k].push_back(bases[(k / left) % d]);

@@ -64,7 +64,9 @@ ScoreClass matchQuality_v6(std::string_view primer, std::string_view window, int
     const long L = static_cast<long>(window.size());
     const long qLen = static_cast<long>(primer.size());
     const long w = primingLength == 0 ? tables.presetPrimingLength : primingLength;
-    const long s = std::max(L - w + 1, 1L);
+    // First position of the priming region (the last min(w, L) positions); L + 1
+    // when a priming length below 1 leaves the region empty.
+    const long s = std::clamp(L - w + 1, 1L, L + 1);
     const WeightTable& pen = tables.penality;
     const WeightTable& dbl = DoublemismatchPenalityCoeff();
     // Primer character facing window position i (1-based); none past the primer's end.
@@ -200,7 +202,10 @@ DimerResult EndPrimerDimerMatch(std::string_view primer1, std::string_view prime
             findVariant(plain, i);
             continue;
         }
-        if (getdegeneracy(seed, quality.DegAnalysisLimit) == 0) return {}; // not a set of variants
+        // Not a set of variants. Checked letter by letter: the degeneracy count
+        // stops at the limit, before a later non-code letter.
+        for (const char c : seed)
+            if (iupacIndex(c) < 0) return {};
         const std::vector<std::string> variants = ResolveDegeneratePrimer(seed, quality.DegAnalysisLimit);
         for (std::size_t k = 1; k < variants.size(); ++k) findVariant(variants[k].data(), i);
     }

@@ -48,6 +48,8 @@ TEST(SequenceHelpers, ResolveDegeneratePrimerOrder) {
     const auto many = ResolveDegeneratePrimer("NNNNN", 100);
     EXPECT_EQ(many.size(), 102u);
     EXPECT_THROW(ResolveDegeneratePrimer("ACGU", 256), InputError);
+    // Also when the limit is passed before the non-code letter is reached.
+    EXPECT_THROW(ResolveDegeneratePrimer("NNNNU", 100), InputError);
 
     // Every variant appears exactly once.
     const auto all = ResolveDegeneratePrimer("NNN", 256);

@@ -118,6 +118,11 @@ TEST(SiteScore, RejectionsAndUnpairedPositions) {
     EXPECT_EQ(matchQuality_v6("", "", 16, 0, tables, q).ANS, 0);
     EXPECT_EQ(matchQuality_v6("ACGT", "ACGTACGT", 16, 0, tables, q).ANS, 0);
     EXPECT_GE(matchQuality_v6(p20 + p20 + p20, p20 + p20 + p20, 40, 0, tables, q).ANS, 0);
+    // A negative priming length weights no position: the whole window is the 5' part,
+    // read within its bounds.
+    s = matchQuality_v6("ACGT", "ACGT", -3, 0, tables, q);
+    EXPECT_EQ(s.ANS, 100);
+    EXPECT_EQ(s.identitySequence, "////");
 }
 
 TEST(SiteScore, PrimingLengthZeroMeansThePresets) {
@@ -157,6 +162,13 @@ TEST(EndDimers, NothingToSearch) {
     strict.DegAnalysisLimit = 15; // NN makes 16 variants
     EXPECT_EQ(EndPrimerDimerMatch("GTGATTGCTTGAGCTGGACA", "NNTCCAGCTCAAGCAATCAC", "A", "B", tables, strict).score, 0);
     EXPECT_EQ(EndPrimerDimerMatch("GTGATTGCTTGAGCTGGACA", "NNTCCAGCTCAAGCAATCAC", "A", "B", tables, q).score, 100);
+    // A seed whose degenerate codes pass the limit before its non-code character is
+    // reached still fails as a whole: the search gives nothing.
+    QualityParameters one = q;
+    one.DegAnalysisLimit = 1;
+    const DimerResult bad = EndPrimerDimerMatch("GTGATTGCTTGAGCTGGACA", "XTGTCCAGCTCAAGCANNXC", "A", "B", tables, one);
+    EXPECT_EQ(bad.report, "");
+    EXPECT_EQ(bad.score, 0);
 }
 
 TEST(EndDimers, ReportOfTwoRealPrimersInBothOrders) {
