@@ -84,15 +84,18 @@ ImposedPrimerCheck TestImposedPrimer(std::string_view primer, bool forward, std:
     const MatchQueue queue = matcher.FindThisPrimerMatch(primer);
     const std::size_t matches = queue.empty() ? 0 : queue.size() - 1;
     if (matches == 0) {
+        out.refusal = ImposedRefusal::NoMatch;
         out.message = kImposedNoMatch;
         return out;
     }
     if (matches > 1) {
+        out.refusal = ImposedRefusal::MultipleMatches;
         out.message = kImposedMultipleMatches;
         return out;
     }
     const PrimerMatchQueueElement& m = queue[1];
     if (m.direction != (forward ? "F" : "B")) {
+        out.refusal = ImposedRefusal::WrongStrand;
         out.message = kImposedWrongStrand;
         return out;
     }
@@ -310,7 +313,9 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
         const int GCmax = in.quality.GCmax;
 
         if (!in.fast) {
-            const CompositionSource composition(arrays);
+            // The composition of the whole target, as the map computes it.
+            const CompositionArrays whole = ComputeCompositionArrays(upper);
+            const CompositionSource composition(whole);
             std::string report;
             int lo = 1;
             for (int fi = 1; fi <= nF; ++fi) {

@@ -50,9 +50,12 @@ bool SeqContainsLowerCase(std::string_view text);
 // Some character equals its upper-case form (an upper-case letter or any non-letter).
 bool SeqContainsUpperCase(std::string_view text);
 
+enum class ImposedRefusal { None, NoMatch, MultipleMatches, WrongStrand };
+
 // An imposed primer checked against the target.
 struct ImposedPrimerCheck {
     bool accepted = false;
+    ImposedRefusal refusal = ImposedRefusal::None;
     // Refusal text when not accepted.
     std::string message;
     // When accepted: cautions the user has to confirm ("Continue") for the

@@ -209,6 +209,13 @@ TEST(DesignImposed, CheckAndUseAsTheOnlyCandidateOfItsStrand) {
 
     EXPECT_EQ(TestImposedPrimer("ACCAGACACCCATCAACAG", false, upper, 90, preset, quality).message, kImposedWrongStrand);
     EXPECT_EQ(TestImposedPrimer("GGGGGGGGGGCCCCCCCCCC", true, upper, 90, preset, quality).message, kImposedNoMatch);
+    const std::string repeated = upper.substr(0, 800) + upper.substr(0, 200);
+    const ImposedPrimerCheck twice =
+        TestImposedPrimer(upper.substr(50, 20), true, repeated, 90, preset, quality);
+    EXPECT_EQ(twice.refusal, ImposedRefusal::MultipleMatches);
+    EXPECT_EQ(twice.message, kImposedMultipleMatches);
+    EXPECT_EQ(TestImposedPrimer("ACCAGACACCCATCAACAG", false, upper, 90, preset, quality).refusal,
+              ImposedRefusal::WrongStrand);
     // Score 100 is not below a cut-off of 100: no caution; a Tm outside the bounds is one.
     QualityParameters narrow;
     narrow.TMmin = 60;
