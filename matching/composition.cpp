@@ -3,25 +3,64 @@
 #include "core/nucleotides.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 
 namespace kelvora {
 
 namespace {
 
+const std::array<signed char, 256>& baseCodes() {
+    static const std::array<signed char, 256> t = [] {
+        std::array<signed char, 256> a{};
+        a.fill(-1);
+        a['A'] = 0;
+        a['C'] = 1;
+        a['G'] = 2;
+        a['T'] = 3;
+        return a;
+    }();
+    return t;
+}
+
+// trunc(GCcomposition(w)), computed the same way.
+int gcPercent(std::string_view w) {
+    if (w.empty()) return 0;
+    int gc = 0;
+    for (char c : w) gc += (c == 'C' || c == 'G' || c == 'c' || c == 'g') ? 1 : 0;
+    return static_cast<int>(static_cast<float>(gc * 100.0 / static_cast<double>(w.size())));
+}
+
 int windowComplexity(std::string_view w) {
     const int len = static_cast<int>(w.size());
     if (len <= 2) return 0;
-    // At most 19 triplets in the usual window: a short linear set is fastest.
-    std::vector<std::uint32_t> seen;
-    seen.reserve(static_cast<std::size_t>(len - 2));
+    // Plain bases: the 64 possible triplets as bits of one word.
+    const auto& code = baseCodes();
+    std::uint64_t mask = 0;
+    bool plain = true;
+    int triplet = 0;
+    for (int i = 0; i < len; ++i) {
+        const int b = code[static_cast<unsigned char>(w[static_cast<std::size_t>(i)])];
+        if (b < 0) {
+            plain = false;
+            break;
+        }
+        triplet = ((triplet << 2) | b) & 63;
+        if (i >= 2) mask |= std::uint64_t{1} << triplet;
+    }
+    if (plain) return static_cast<int>(static_cast<long>(std::popcount(mask)) * 100 / (len - 2));
+    // Other letters: windows hold at most 19 triplets: a short linear set on the stack is fastest.
+    std::array<std::uint32_t, 24> seen{};
+    std::size_t count = 0;
     for (int i = 0; i + 2 < len; ++i) {
         const std::uint32_t code = (static_cast<std::uint32_t>(static_cast<unsigned char>(w[i])) << 16) |
                                    (static_cast<std::uint32_t>(static_cast<unsigned char>(w[i + 1])) << 8) |
                                    static_cast<std::uint32_t>(static_cast<unsigned char>(w[i + 2]));
-        if (std::find(seen.begin(), seen.end(), code) == seen.end()) seen.push_back(code);
+        if (std::find(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(count), code) == seen.begin() + static_cast<std::ptrdiff_t>(count))
+            seen[count++] = code;
     }
-    return static_cast<int>(static_cast<long>(seen.size()) * 100 / (len - 2));
+    return static_cast<int>(static_cast<long>(count) * 100 / (len - 2));
 }
 
 // Positions start..start+length-1 with a start below 1 moved to 1 (shortening
@@ -50,7 +89,7 @@ CompositionValue CompositionAt(std::string_view upper, int i) {
         const double start = static_cast<double>(i) - static_cast<double>(a) / 2.0;
         w = clippedWindow(upper, static_cast<long>(start), a);
     }
-    return {static_cast<int>(GCcomposition(w)), windowComplexity(w)};
+    return {gcPercent(w), windowComplexity(w)};
 }
 
 CompositionArrays ComputeCompositionArrays(std::string_view upper, RunControl* control) {

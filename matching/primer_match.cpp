@@ -5,6 +5,7 @@
 #include "core/tm.h"
 #include "matching/target.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -38,9 +39,16 @@ std::string padTo10(std::string_view s) {
 
 // Reverse complement into a reused buffer, with the rules of `complement`.
 void reverseComplementInto(std::string_view s, std::string& out) {
-    out.clear();
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = complementChar(static_cast<char>(c));
+        return t;
+    }();
+    out.resize(s.size());
+    std::size_t k = 0;
     for (std::size_t i = s.size(); i-- > 0;)
-        if (const char c = complementChar(s[i])) out.push_back(c);
+        if (const char c = table[static_cast<unsigned char>(s[i])]) out[k++] = c;
+    out.resize(k);
 }
 
 void alignedWindowInto(std::string_view upper, int p, int length, std::string& w) {
@@ -166,15 +174,23 @@ void TargetMatcher::searchDirection(std::string_view primer, bool backward, int 
     const int a = static_cast<int>(primer.size());
     examined_.prepare(static_cast<int>(upper_.size()), a);
     auto keepGoing = [control] { return control == nullptr || !control->cancelled(); };
+    const long n = static_cast<long>(upper_.size());
     auto onStart = [&](int p) {
-        alignedWindowInto(upper_, p, a, window_);
-        std::string_view scored = window_;
+        // Windows inside the target are read in place; only overhanging ones are built.
+        std::string_view w;
+        if (p >= 1 && static_cast<long>(p) + a - 1 <= n) {
+            w = upper_.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(a));
+        } else {
+            alignedWindowInto(upper_, p, a, window_);
+            w = window_;
+        }
+        std::string_view scored = w;
         if (backward) {
-            reverseComplementInto(window_, reversed_);
+            reverseComplementInto(w, reversed_);
             scored = reversed_;
         }
-        ScoreClass score = matchQuality_v6(primer, scored, 0, preset_.WeakCutOff, tables_, quality_);
-        if (score.ANS > cutOff) accept(std::string_view(window_), score, p);
+        const ScoreClass score = matchQuality_v6(primer, scored, 0, preset_.WeakCutOff, tables_, quality_);
+        if (score.ANS > cutOff) accept(w, score, p);
     };
     if (index_)
         ForEachCandidateStart(seeds, IndexOccurrences{*index_}, examined_, keepGoing, onStart);

@@ -5,6 +5,7 @@
 #include "core/tm.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -74,16 +75,14 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
     return result;
 }
 
-std::vector<PrimerMatchQueueElement> MatchesOf(const MatchQueue& queue) {
-    std::vector<PrimerMatchQueueElement> out;
-    for (std::size_t i = 1; i < queue.size(); ++i) {
-        if (queue[i].PrimerGeneralInfo == kEndOfQueueMarker) break;
-        out.push_back(queue[i]);
-    }
-    return out;
+std::span<const PrimerMatchQueueElement> MatchesOf(const MatchQueue& queue) {
+    if (queue.size() <= 1) return {};
+    std::size_t end = 1;
+    while (end < queue.size() && queue[end].PrimerGeneralInfo != kEndOfQueueMarker) ++end;
+    return std::span<const PrimerMatchQueueElement>(queue).subspan(1, end - 1);
 }
 
-std::vector<Amplicon> CreateAmplicons(const std::vector<PrimerMatchQueueElement>& matches, int limit,
+std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> matches, int limit,
                                       std::string_view upper) {
     // GC counts by prefix so that each amplicon costs the same whatever its size.
     const long n = static_cast<long>(upper.size());
@@ -93,18 +92,28 @@ std::vector<Amplicon> CreateAmplicons(const std::vector<PrimerMatchQueueElement>
         gcBefore[static_cast<std::size_t>(i) + 1] =
             gcBefore[static_cast<std::size_t>(i)] + ((ch == 'G' || ch == 'C' || ch == 'g' || ch == 'c') ? 1 : 0);
     }
-    std::vector<int> backward;
+    // Backward matches by start, so that each forward match visits only the
+    // backward matches within the limit; those are then taken in match order.
+    std::vector<std::pair<int, int>> backward; // (start, match index)
     for (int b = 0; b < static_cast<int>(matches.size()); ++b)
-        if (matches[static_cast<std::size_t>(b)].direction == "B") backward.push_back(b);
+        if (matches[static_cast<std::size_t>(b)].direction == "B")
+            backward.emplace_back(matches[static_cast<std::size_t>(b)].targetStartMatch, b);
+    std::sort(backward.begin(), backward.end());
 
     std::vector<Amplicon> out;
+    std::vector<int> partners;
     for (int f = 0; f < static_cast<int>(matches.size()); ++f) {
         const auto& fm = matches[static_cast<std::size_t>(f)];
         if (fm.direction != "F") continue;
-        for (int b : backward) {
+        const long lo = fm.targetStartMatch; // exclusive
+        const long hi = static_cast<long>(fm.targetStartMatch) + limit;
+        partners.clear();
+        for (auto it = std::upper_bound(backward.begin(), backward.end(), std::make_pair(fm.targetStartMatch, INT_MAX));
+             it != backward.end() && it->first <= hi; ++it)
+            if (it->first > lo) partners.push_back(it->second);
+        std::sort(partners.begin(), partners.end());
+        for (int b : partners) {
             const auto& bm = matches[static_cast<std::size_t>(b)];
-            const long diff = static_cast<long>(bm.targetStartMatch) - fm.targetStartMatch;
-            if (diff <= 0 || diff > limit) continue;
             Amplicon a;
             a.PrimerF = f;
             a.PrimerB = b;
@@ -137,7 +146,7 @@ PrimerClass ToPrimerClass(const PrimerMatchQueueElement& match) {
     return p;
 }
 
-float TAcalculation(Amplicon& amplicon, const std::vector<PrimerMatchQueueElement>& matches,
+float TAcalculation(Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
                     std::string_view targetText, long degAnalysisLimit) {
     if (amplicon.TA > 0) return amplicon.TA;
     auto tmOf = [&](int index) {
@@ -160,7 +169,16 @@ CompositionValue CompositionSource::at(int position) const {
         if (position < 1 || i >= arrays_->TargetGCcompositionArray.size()) return {};
         return {arrays_->TargetGCcompositionArray[i], arrays_->TargetComplexityArray[i]};
     }
-    return CompositionAt(upper_, position);
+    const long offset = static_cast<long>(position) - runStart_;
+    if (run_.empty() || offset < 0 || offset % 21 != 0 || offset / 21 > static_cast<long>(run_.size())) {
+        runStart_ = position;
+        run_.clear();
+        run_.push_back(CompositionAt(upper_, position));
+        return run_.back();
+    }
+    const auto k = static_cast<std::size_t>(offset / 21);
+    if (k == run_.size()) run_.push_back(CompositionAt(upper_, position));
+    return run_[k];
 }
 
 int PrimerPairAmpliconCorrectionScore(const PrimerClass& forward, const PrimerClass& backward, std::string& report,
@@ -182,7 +200,7 @@ int PrimerPairAmpliconCorrectionScore(const PrimerClass& forward, const PrimerCl
     return static_cast<int>(std::max(0L, penalty));
 }
 
-int AmpliconScore(Amplicon& amplicon, const std::vector<PrimerMatchQueueElement>& matches,
+int AmpliconScore(Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
                   const CompositionSource& composition, const ScoringTables& tables,
                   const QualityParameters& quality) {
     if (amplicon.AmpliconScore) return *amplicon.AmpliconScore;

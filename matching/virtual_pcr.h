@@ -15,6 +15,7 @@
 #include "matching/primer_match.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,8 +52,8 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
                            const QualityParameters& quality, RunControl& control, const PcrOptions& options = {});
 
 // The matches of a queue: the elements before the end marker (or all of them
-// after a cancelled run), index 0 excluded.
-std::vector<PrimerMatchQueueElement> MatchesOf(const MatchQueue& queue);
+// after a cancelled run), index 0 excluded. A view into the queue.
+std::span<const PrimerMatchQueueElement> MatchesOf(const MatchQueue& queue);
 
 struct Amplicon {
     int PrimerF = 0;    // index of the forward match in the match list (0-based)
@@ -72,7 +73,7 @@ struct Amplicon {
 // outer) with 0 < B.start - F.start <= limit, with MatchStart, MatchEnd and
 // GCpercent (GC of the upper-cased target from MatchStart for the product
 // size, clipped at position 1 and at the end).
-std::vector<Amplicon> CreateAmplicons(const std::vector<PrimerMatchQueueElement>& matches, int limit,
+std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> matches, int limit,
                                       std::string_view upper);
 
 // The limit a text gives: its numeric value, or the target length when that is below 1.
@@ -90,10 +91,13 @@ PrimerClass ToPrimerClass(const PrimerMatchQueueElement& match);
 // Suggested annealing temperature, computed once and cached in amplicon.TA:
 // round(0.34 x min(t1, t2) + 0.46 x tp) with t1, t2 the integer Tm of the two
 // matches and tp the integer Tm of the product in the target as typed.
-float TAcalculation(Amplicon& amplicon, const std::vector<PrimerMatchQueueElement>& matches,
+float TAcalculation(Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
                     std::string_view targetText, long degAnalysisLimit = 256);
 
-// Composition values at positions 1..N, from precomputed arrays or computed on demand.
+// Composition values at positions 1..N, from precomputed arrays or computed on
+// demand. On demand, the values of the latest run of positions 21 apart are
+// kept, since amplicons sharing a forward match sample the same positions;
+// one source therefore serves one thread.
 class CompositionSource {
 public:
     explicit CompositionSource(std::string_view upper) : upper_(upper) {}
@@ -103,6 +107,8 @@ public:
 private:
     std::string_view upper_;
     const CompositionArrays* arrays_ = nullptr;
+    mutable int runStart_ = 0;
+    mutable std::vector<CompositionValue> run_;
 };
 
 // Penalty (0 or more) of a primer pair on its product: Tm difference x 5, the
@@ -115,7 +121,7 @@ int PrimerPairAmpliconCorrectionScore(const PrimerClass& forward, const PrimerCl
 
 // (forward Quality + backward Quality - correction) / 2, truncated; computed
 // once and cached in amplicon.AmpliconScore (with the dimer report).
-int AmpliconScore(Amplicon& amplicon, const std::vector<PrimerMatchQueueElement>& matches,
+int AmpliconScore(Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
                   const CompositionSource& composition, const ScoringTables& tables,
                   const QualityParameters& quality);
 

@@ -139,26 +139,34 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
         }
 
         if (common.json) {
-            nlohmann::json jm = nlohmann::json::array();
-            for (const auto& m : matches)
-                jm.push_back({{"id", m.PrimerID},
-                              {"direction", m.direction},
-                              {"start", m.targetStartMatch},
-                              {"window", m.targetSequence},
-                              {"ans", m.matchScore.ANS},
-                              {"identity", m.matchScore.identitySequence},
-                              {"description", m.PrimerGeneralInfo}});
-            nlohmann::json ja = nlohmann::json::array();
-            for (const auto& a : amplicons)
-                ja.push_back({{"forward", matches[static_cast<std::size_t>(a.PrimerF)].PrimerID},
-                              {"reverse", matches[static_cast<std::size_t>(a.PrimerB)].PrimerID},
-                              {"start", a.MatchStart},
-                              {"end", a.MatchEnd},
-                              {"size", a.size()},
-                              {"gc", static_cast<double>(a.GCpercent)},
-                              {"ta", static_cast<double>(a.TA)},
-                              {"score", a.AmpliconScore.value_or(0)}});
-            printJson(out, {{"matches", jm}, {"amplicons", ja}, {"warning", run.warning}});
+            // Written element by element (same text as one dump of the whole
+            // object, keys in order) so that large runs need no document in memory.
+            out << "{\"amplicons\":[";
+            for (std::size_t i = 0; i < amplicons.size(); ++i) {
+                const auto& a = amplicons[i];
+                const nlohmann::json o = {{"forward", matches[static_cast<std::size_t>(a.PrimerF)].PrimerID},
+                                          {"reverse", matches[static_cast<std::size_t>(a.PrimerB)].PrimerID},
+                                          {"start", a.MatchStart},
+                                          {"end", a.MatchEnd},
+                                          {"size", a.size()},
+                                          {"gc", static_cast<double>(a.GCpercent)},
+                                          {"ta", static_cast<double>(a.TA)},
+                                          {"score", a.AmpliconScore.value_or(0)}};
+                out << (i ? "," : "") << o.dump();
+            }
+            out << "],\"matches\":[";
+            for (std::size_t i = 0; i < matches.size(); ++i) {
+                const auto& m = matches[i];
+                const nlohmann::json o = {{"id", m.PrimerID},
+                                          {"direction", m.direction},
+                                          {"start", m.targetStartMatch},
+                                          {"window", m.targetSequence},
+                                          {"ans", m.matchScore.ANS},
+                                          {"identity", m.matchScore.identitySequence},
+                                          {"description", m.PrimerGeneralInfo}};
+                out << (i ? "," : "") << o.dump();
+            }
+            out << "],\"warning\":" << nlohmann::json(run.warning).dump() << "}\n";
             return;
         }
         out << matches.size() << (matches.size() == 1 ? " match" : " matches") << "\n\n";

@@ -1,0 +1,256 @@
+// The run over the checked primers, amplicons, annealing temperature,
+// composition and amplicon score.
+#include "core/errors.h"
+#include "core/nucleotides.h"
+#include "core/tm.h"
+#include "matching/composition.h"
+#include "matching/virtual_pcr.h"
+#include "matching_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace kelvora {
+namespace {
+
+std::string randomBases(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, 'A');
+    for (char& c : s) c = "ACGT"[rng() % 4];
+    return s;
+}
+
+// `copies` copies of a 22-base site on the top strand, 40 random bases apart.
+struct RepeatTarget {
+    std::string site = "ACCAGACACCCATCAACAGGCT";
+    std::string upper;
+    explicit RepeatTarget(int copies) {
+        for (int i = 0; i < copies; ++i) upper += randomBases(40, static_cast<unsigned>(i)) + site;
+        upper += randomBases(40, 999);
+    }
+};
+
+CheckedPrimer row(std::string seq, std::string id) { return {std::move(seq), std::move(id), "100", "60", "", ""}; }
+
+TEST(RunPCR, CapStopsAfterThePrimerThatPassesIt) {
+    const RepeatTarget t(50);
+    const auto classic = *StandardPreset("Classic");
+    {
+        RunControl c;
+        const auto one = RunPCR_Thread(t.upper, {row(t.site, "A")}, classic, QualityParameters{}, c);
+        ASSERT_EQ(MatchesOf(one.queue).size(), 50u); // the fixture: 50 matches a primer
+    }
+    std::vector<CheckedPrimer> rows;
+    for (int i = 0; i < 6; ++i) rows.push_back(row(t.site, "P" + std::to_string(i)));
+    RunControl c;
+    const auto run = RunPCR_Thread(t.upper, rows, classic, QualityParameters{}, c);
+    // 50 after row 0, 100 after row 1 (not above the cap), 150 after row 2: stop, 3 rows left.
+    EXPECT_EQ(MatchesOf(run.queue).size(), 150u);
+    EXPECT_EQ(run.warning, "Too much matches ! Skip 3 last checked primers!");
+    EXPECT_EQ(run.queue.back().PrimerGeneralInfo, "##END_OF_QUEUE##");
+    EXPECT_EQ(run.queue.size(), 152u);
+    EXPECT_FALSE(run.cancelled);
+    // Brothers: the indexes of the same primer's elements.
+    EXPECT_EQ(run.queue[51].brothers.front(), 51);
+    EXPECT_EQ(run.queue[51].brothers.back(), 100);
+    EXPECT_EQ(run.queue[100].brothers.size(), 50u);
+    // No cap.
+    PcrOptions unlimited;
+    unlimited.maxMatches = 0;
+    RunControl c2;
+    const auto all = RunPCR_Thread(t.upper, rows, classic, QualityParameters{}, c2, unlimited);
+    EXPECT_EQ(MatchesOf(all.queue).size(), 300u);
+    EXPECT_EQ(all.warning, "");
+    EXPECT_EQ(c2.progress.load(), 100);
+}
+
+TEST(RunPCR, ProgressCancellationAndBadPrimers) {
+    const std::string upper = testdata::loadTargetUpper("ECOLAC.gcg");
+    RunControl c;
+    const auto run = RunPCR_Thread(upper, {row("ACCAGACACCCATCAACAG", "A")}, *StandardPreset("Smart"), QualityParameters{}, c);
+    EXPECT_EQ(c.progress.load(), 100);
+    EXPECT_EQ(MatchesOf(run.queue).size(), 1u);
+
+    RunControl cancelled;
+    cancelled.cancel = true;
+    const auto none = RunPCR_Thread(upper, {row("ACCAGACACCCATCAACAG", "A")}, *StandardPreset("Smart"), QualityParameters{}, cancelled);
+    EXPECT_TRUE(none.cancelled);
+    EXPECT_EQ(none.queue.size(), 1u); // placeholder only, no end marker
+
+    RunControl c3;
+    EXPECT_THROW(RunPCR_Thread(upper, {row("ACGT-ACGT", "bad")}, *StandardPreset("Smart"), QualityParameters{}, c3), InputError);
+
+    // An empty target and no primers: only the placeholder and the end marker.
+    RunControl c4;
+    const auto empty = RunPCR_Thread("", {row("ACCAGACACCCATCAACAG", "A")}, *StandardPreset("Smart"), QualityParameters{}, c4);
+    EXPECT_EQ(empty.queue.size(), 2u);
+    EXPECT_TRUE(MatchesOf(empty.queue).empty());
+}
+
+TEST(RunPCR, SeedSizeRaiseForLargeRuns) {
+    const auto smart = *StandardPreset("Smart");
+    EXPECT_EQ(PresetForRun(smart, 2001, 300001).SeedSize, 10);
+    EXPECT_EQ(PresetForRun(smart, 2000, 300001).SeedSize, 6);
+    EXPECT_EQ(PresetForRun(smart, 2001, 300000).SeedSize, 6);
+    auto big = smart;
+    big.SeedSize = 12;
+    EXPECT_EQ(PresetForRun(big, 5000, 1000000).SeedSize, 12);
+}
+
+PrimerMatchQueueElement match(const char* dir, int start, std::string seq = "ACGTACGTACGTACGTACGT", float tm = 60) {
+    PrimerMatchQueueElement e;
+    e.direction = dir;
+    e.targetStartMatch = start;
+    e.sequence = std::move(seq);
+    e.PrimerID = std::string(dir) + std::to_string(start);
+    e.TM = tm;
+    return e;
+}
+
+TEST(CreateAmplicons, PairingRuleAndOrder) {
+    const std::string upper = randomBases(2000, 5);
+    const std::vector<PrimerMatchQueueElement> m = {
+        match("F", 100), match("B", 100), match("B", 101), match("B", 200), match("B", 201), match("F", 150), match("B", 50)};
+    const auto a = CreateAmplicons(m, 100, upper);
+    // F100 pairs with B101 and B200 (same start: no; 101 bases later: over the limit);
+    // F150 pairs with B200 and B201.
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ((std::pair{a[0].PrimerF, a[0].PrimerB}), (std::pair{0, 2}));
+    EXPECT_EQ((std::pair{a[1].PrimerF, a[1].PrimerB}), (std::pair{0, 3}));
+    EXPECT_EQ((std::pair{a[2].PrimerF, a[2].PrimerB}), (std::pair{5, 3}));
+    EXPECT_EQ((std::pair{a[3].PrimerF, a[3].PrimerB}), (std::pair{5, 4}));
+    EXPECT_EQ(a[1].MatchStart, 100);
+    EXPECT_EQ(a[1].MatchEnd, 220);
+    EXPECT_EQ(a[1].caption(), "120 bp"); // longer than the limit by the primer length
+    EXPECT_EQ(AmpliconLimitFromText("0", 2000), 2000);
+    EXPECT_EQ(AmpliconLimitFromText("abc", 2000), 2000);
+    EXPECT_EQ(AmpliconLimitFromText("", 2000), 2000);
+    EXPECT_EQ(AmpliconLimitFromText("100", 2000), 100);
+}
+
+TEST(CreateAmplicons, GcOfTheProductAsGCcomposition) {
+    const std::string upper = testdata::loadTargetUpper("lambda_virus.fasta");
+    const int n = static_cast<int>(upper.size());
+    std::vector<PrimerMatchQueueElement> m;
+    std::mt19937 rng(11);
+    for (int i = 0; i < 40; ++i) m.push_back(match(i % 2 ? "B" : "F", static_cast<int>(rng() % static_cast<unsigned>(n)) - 10));
+    m.push_back(match("F", -5));
+    m.push_back(match("B", n - 3));
+    const auto a = CreateAmplicons(m, n, upper);
+    ASSERT_GT(a.size(), 50u);
+    for (const auto& x : a) {
+        const int start = std::max(1, x.MatchStart);
+        const int end = std::min(n, x.MatchEnd - 1);
+        EXPECT_FLOAT_EQ(x.GCpercent, GCcomposition(std::string_view(upper).substr(static_cast<std::size_t>(start - 1),
+                                                                                  static_cast<std::size_t>(end - start + 1))));
+    }
+}
+
+TEST(TAcalculation, FromTheIntegerTmsOfPrimersAndProduct) {
+    const std::string typed = testdata::loadTargetUpper("ECOLAC.gcg");
+    const std::string lower = [&] {
+        std::string s = typed;
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    }();
+    const std::vector<PrimerMatchQueueElement> m = {match("F", 533, "ACCAGACACCCATCAACAG", 54.0f),
+                                                    match("B", 670, "TATTTATGCCAGCCAGCCAG", 55.0f)};
+    auto amps = CreateAmplicons(m, 1000, typed);
+    ASSERT_EQ(amps.size(), 1u);
+    const float tp = TMmethodNN(std::string_view(lower).substr(532, 157), false);
+    const float expected = static_cast<float>(std::floor(0.34 * 54 + 0.46 * static_cast<int>(tp) + 0.5));
+    EXPECT_FLOAT_EQ(TAcalculation(amps[0], m, lower), expected);
+    EXPECT_FLOAT_EQ(amps[0].TA, expected);
+    amps[0].TA = 12; // cached: computed once
+    EXPECT_FLOAT_EQ(TAcalculation(amps[0], m, lower), 12.0f);
+}
+
+TEST(Composition, WindowsAroundEachPosition) {
+    const std::string polyA(40, 'A');
+    const auto arrays = ComputeCompositionArrays(polyA);
+    ASSERT_EQ(arrays.TargetComplexityArray.size(), 41u);
+    EXPECT_TRUE(arrays.complete);
+    EXPECT_EQ(arrays.TargetComplexityArray[11], 5);  // 21 identical bases: 1 x 100 / 19
+    EXPECT_EQ(arrays.TargetComplexityArray[1], 11);  // positions 1..11: 1 x 100 / 9
+    EXPECT_EQ(arrays.TargetComplexityArray[30], 5);  // tail: 20 bases from position 20
+    EXPECT_EQ(arrays.TargetComplexityArray[40], 25); // tail: positions 35..40
+    const std::string gc = std::string(20, 'G') + std::string(20, 'A');
+    const auto g = ComputeCompositionArrays(gc);
+    EXPECT_EQ(g.TargetGCcompositionArray[11], 95);       // 20 G of 21 = 95.2
+    EXPECT_EQ(g.TargetGCcompositionArray[1], 100);
+    EXPECT_EQ(g.TargetGCcompositionArray[29], 9);        // N - 11: positions 19..39, 2 G of 21
+    EXPECT_EQ(g.TargetGCcompositionArray[31], 0);        // tail: 19 bases from trunc(31 - 9.5) = 21
+    // Other letters count as their own triplets; tiny and empty targets do not fail.
+    // (a 10-base target: every window is the whole target, 5 distinct of 8 triplets)
+    EXPECT_EQ(CompositionAt("ACGTNACGTN", 1).complexity, 5 * 100 / 8);
+    for (const char* t : {"", "A", "ACGTACGTAC", "ACGTACGTACG"}) {
+        const auto a = ComputeCompositionArrays(t);
+        EXPECT_EQ(a.TargetGCcompositionArray.size(), std::string_view(t).size() + 1);
+    }
+    // The arrays equal the values computed position by position.
+    const std::string lac = testdata::loadTargetUpper("ECOLAC.gcg");
+    const auto lacArrays = ComputeCompositionArrays(lac);
+    for (int i = 1; i <= static_cast<int>(lac.size()); i += 97) {
+        EXPECT_EQ(lacArrays.TargetGCcompositionArray[static_cast<std::size_t>(i)], CompositionAt(lac, i).gc);
+        EXPECT_EQ(lacArrays.TargetComplexityArray[static_cast<std::size_t>(i)], CompositionAt(lac, i).complexity);
+    }
+}
+
+TEST(AmpliconScore, CorrectionAndScore) {
+    const QualityParameters q; // GCmax 60
+    const ScoringTables tables(16);
+    CompositionArrays arrays;
+    arrays.TargetGCcompositionArray.assign(101, 50);
+    arrays.TargetComplexityArray.assign(101, 90);
+    // Samples at 1, 22, 43 (B.pos - 10 = 50): GC 90 (bad), complexity 50.
+    for (int x : {1, 22, 43}) {
+        arrays.TargetGCcompositionArray[static_cast<std::size_t>(x)] = 90;
+        arrays.TargetComplexityArray[static_cast<std::size_t>(x)] = 50;
+    }
+    const CompositionSource source(arrays);
+    const PrimerClass f{"ACGTACGTACGTACGTAC", -4, 90, 60}, b{"ACGTACGTACGTACGTAC", 60, 81, 57};
+    std::string report;
+    // base 3 x 5 = 15 (equal primers: no dimer search); + 5 x (90 - 60) + 5 x (60 - 50) + 5 x 3.
+    EXPECT_EQ(PrimerPairAmpliconCorrectionScore(f, b, report, source, tables, q), 15 + 150 + 50 + 15);
+    EXPECT_EQ(report, "");
+    // Too short for one sample: the Tm and dimer part only.
+    const PrimerClass near{"ACGTACGTACGTACGTAC", 5, 81, 57};
+    EXPECT_EQ(PrimerPairAmpliconCorrectionScore(f, near, report, source, tables, q), 15);
+
+    // Score of an amplicon: (90 + 81 - correction) / 2, truncated towards zero.
+    std::vector<PrimerMatchQueueElement> m = {match("F", 1, "ACGTACGTACGTACGTAC", 60.0f), match("B", 5, "ACGTACGTACGTACGTAC", 57.0f)};
+    m[0].matchScore.ANS = 90;
+    m[1].matchScore.ANS = 81;
+    Amplicon a;
+    a.PrimerF = 0;
+    a.PrimerB = 1;
+    EXPECT_EQ(AmpliconScore(a, m, source, tables, q), (90 + 81 - 15) / 2);
+    m[0].matchScore.ANS = 1;
+    m[1].matchScore.ANS = 2;
+    Amplicon low = a;
+    EXPECT_EQ(AmpliconScore(low, m, source, tables, q), 78); // cached value kept
+    Amplicon fresh;
+    fresh.PrimerF = 0;
+    fresh.PrimerB = 1;
+    EXPECT_EQ(AmpliconScore(fresh, m, source, tables, q), -6); // (1 + 2 - 15) / 2
+}
+
+TEST(AmpliconScore, OnDemandCompositionEqualsTheArrays) {
+    const std::string upper = testdata::loadTargetUpper("lambda_virus.fasta");
+    const auto arrays = ComputeCompositionArrays(upper);
+    const CompositionSource fromArrays(arrays), onDemand(upper);
+    const ScoringTables tables(16);
+    std::string r1, r2;
+    for (int fpos : {-3, 1, 500, 20000})
+        for (int bpos : {fpos + 5, fpos + 300, fpos + 3000}) {
+            const PrimerClass f{"ACCAGACACCCATCAACAG", fpos, 90, 55}, b{"TATTTATGCCAGCCAGCCAG", bpos, 80, 58};
+            EXPECT_EQ(PrimerPairAmpliconCorrectionScore(f, b, r1, onDemand, tables, QualityParameters{}),
+                      PrimerPairAmpliconCorrectionScore(f, b, r2, fromArrays, tables, QualityParameters{}))
+                << fpos << " " << bpos;
+            EXPECT_EQ(r1, r2);
+        }
+}
+
+} // namespace
+} // namespace kelvora
