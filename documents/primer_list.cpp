@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "core/quality.h"
 #include "documents/program_version.h"
 #include "documents/xml_text.h"
 
@@ -107,6 +108,19 @@ bool CheckEditedID(PrimerList& list, int row) {
     return duplicate;
 }
 
+bool PrimerListCell2PrimerArray(PrimerList& list, const PrimerRecord& viewRow, int column, std::string value) {
+    const int row = PrimerArrayFindUID(list, viewRow[kColUID]);
+    if (row < 0 || column < 0 || column >= kPrimerColumnCount) return false;
+    auto& record = list.PrimerArray[static_cast<std::size_t>(row)];
+    record[static_cast<std::size_t>(column)] = value.empty() ? viewRow[static_cast<std::size_t>(column)] : std::move(value);
+    if (column == kColSequence)
+        for (int derived : {kColNote, kColTM, kColLength, kColDetails})
+            record[static_cast<std::size_t>(derived)] = viewRow[static_cast<std::size_t>(derived)];
+    return true;
+}
+
+void ResetPrimerList(PrimerList& list) { list = PrimerList{}; }
+
 void SortByUID(PrimerList& list) {
     std::stable_sort(list.PrimerArray.begin() + 1, list.PrimerArray.end(),
                      [](const PrimerRecord& a, const PrimerRecord& b) {
@@ -154,6 +168,19 @@ void UpdateQuality(PrimerRecord& record, const QualityFunction& quality) {
     record[kColLength] = std::to_string(record[kColSequence].size());
     record[kColNote] = parseXML("GlobalNote", cells.report);
     record[kColDetails] = cells.report + "<COMMENT>" + comment + "</COMMENT>";
+}
+
+QualityFunction StandardQuality(const QualityParameters& parameters) {
+    return [parameters](const std::string& sequence) {
+        QualityCells cells;
+        cells.report = NewPrimerQuality(sequence, cells.tmText, parameters);
+        return cells;
+    };
+}
+
+PrimerListLoadResult LoadPrimerList(std::string_view content, std::string_view fileName,
+                                    const QualityParameters& current, PrimerList& list) {
+    return LoadPrimerList(content, fileName, QualityparametersAsString(current), StandardQuality(current), list);
 }
 
 PrimerListLoadResult LoadPrimerList(std::string_view content, std::string_view fileName,
@@ -292,6 +319,14 @@ std::string SavePrimerList(const PrimerList& list, const std::string& path, std:
     if (!endsWithNoCase(baseName(target), ".kpl")) target += ".kpl";
     writeFileAtomically(target, PrimerListText(list, parameters));
     return target;
+}
+
+} // namespace kelvora
+
+namespace kelvora {
+
+std::string SavePrimerList(const PrimerList& list, const std::string& path, const QualityParameters& current) {
+    return SavePrimerList(list, path, QualityparametersAsString(current));
 }
 
 } // namespace kelvora

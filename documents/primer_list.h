@@ -5,6 +5,8 @@
 // the file. Tables keep an empty row / element 0, so primers are rows 1..N.
 #pragma once
 
+#include "core/quality_parameters.h"
+
 #include <array>
 #include <functional>
 #include <string>
@@ -52,6 +54,8 @@ struct QualityCells {
     std::string tmText;
 };
 using QualityFunction = std::function<QualityCells(const std::string& sequence)>;
+// The program's quality evaluation (NewPrimerQuality) with these bounds.
+QualityFunction StandardQuality(const QualityParameters& parameters);
 
 // ---- Identifiers, index and record helpers ------------------------------------
 
@@ -73,6 +77,13 @@ void UpdateIndex(std::vector<std::string>& array, const std::string& text);
 // has the same ID (case-insensitive) and, when row is the newest primer,
 // makes its ID the LastID. Returns true when the ID was marked.
 bool CheckEditedID(PrimerList& list, int row);
+// An edited cell of the list view propagated to the table: the row is found
+// by the UID of viewRow; an empty value takes the view's cell text; a new
+// sequence brings its derived cells (6, 7, 8, 9) along. False when the UID is
+// unknown.
+bool PrimerListCell2PrimerArray(PrimerList& list, const PrimerRecord& viewRow, int column, std::string value = {});
+// Empties the list for a new, unsaved one (LastUID 0, LastID "Pr0000").
+void ResetPrimerList(PrimerList& list);
 // Sorts rows 1..N by the numeric value of their UID (stable).
 void SortByUID(PrimerList& list);
 
@@ -108,11 +119,16 @@ struct PrimerListLoadResult {
     std::vector<ListMessage> messages; // to show, in order (refusal, advice, notice)
 };
 
-// Loads the text of a ".kpl" file into list. On refusal or failure list is
-// left exactly as it was. currentParameters is the quality-parameter string
-// in force; when it differs from the file's (case-insensitive) and quality is
-// set, every row's quality cells are recomputed with it. fileName is used in
+// Loads the text of a ".kpl" file into list, recomputing the quality cells
+// with NewPrimerQuality when the file's parameter string differs from
+// QualityparametersAsString(current).
+PrimerListLoadResult LoadPrimerList(std::string_view content, std::string_view fileName,
+                                    const QualityParameters& current, PrimerList& list);
+// On refusal or failure list is left exactly as it was; fileName is used in
 // messages only.
+// The same with the parameter string in force and the evaluation given
+// explicitly; an empty quality function never recomputes (the cells are kept
+// as stored).
 PrimerListLoadResult LoadPrimerList(std::string_view content, std::string_view fileName,
                                     const std::string& currentParameters, const QualityFunction& quality,
                                     PrimerList& list);
@@ -124,5 +140,7 @@ std::string PrimerListText(const PrimerList& list, std::string_view parameters);
 // Throws FileError ("The file can't be saved." for an empty path); the old
 // file is then left intact.
 std::string SavePrimerList(const PrimerList& list, const std::string& path, std::string_view parameters);
+// Saved with the parameter string of these bounds.
+std::string SavePrimerList(const PrimerList& list, const std::string& path, const QualityParameters& current);
 
 } // namespace kelvora

@@ -119,6 +119,21 @@ std::string CleanPrimerText(std::string_view text) {
     return out;
 }
 
+std::string TargetImportMessage(const TargetFile& target) {
+    return "sequence imported from file : " + target.fileName + " (parsed as " +
+           std::string(TargetFormatLabel(target.format)) + ")";
+}
+
+std::optional<char> TargetFieldKey(char key) {
+    switch (key) {
+    case 'a': case 'c': case 'g': case 't':
+    case 'A': case 'C': case 'G': case 'T': return key;
+    case 'u': return 't';
+    case 'U': return 'T';
+    default: return std::nullopt;
+    }
+}
+
 TargetFile ParseTargetText(std::string_view raw, std::string_view fileName) {
     const std::string text = normaliseLineEnds(raw);
     const std::string_view t = text;

@@ -2,6 +2,7 @@
 // DNA Strider, EnzymeX packages) and written as FASTA.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,13 @@ std::string CleanTargetText(std::string_view text);
 // Cleaning of primer sequences: u/U become t/T, then only the IUPAC codes
 // "ACGTMRWSYKVHDBNIacgtmrwsykvhdbn" are kept (lower-case i is dropped).
 std::string CleanPrimerText(std::string_view text);
+
+// "sequence imported from file : NAME (parsed as GenBank format)".
+std::string TargetImportMessage(const TargetFile& target);
+// A key typed into the target field: the character to type (a, c, g, t in
+// either case; u and U typed as t and T), or nothing for a key that is
+// refused with a beep.
+std::optional<char> TargetFieldKey(char key);
 
 // Parses the text of a text target file; fileName names rough text.
 TargetFile ParseTargetText(std::string_view text, std::string_view fileName);
