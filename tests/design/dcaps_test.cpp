@@ -62,7 +62,9 @@ TEST(DcapsInput, TargetLengthThenMarkThenSubstitution) {
     EXPECT_EQ(m.w, 'n');
     EXPECT_EQ(dCAPSAllowedSubstitutions('n'), "");
     EXPECT_THROW(dCAPSCheckSubstitution(m, "a"), InputError);
-    EXPECT_EQ(dCAPSMarkedBase(std::string(3000, 'A') .replace(2999, 1, "t")).P, 3000);
+    std::string longest(3000, 'A');
+    longest.back() = 't';
+    EXPECT_EQ(dCAPSMarkedBase(longest).P, 3000);
 
     const DcapsMark a{12, 'a'};
     EXPECT_EQ(dCAPSSubstitutionPrompt(a),
