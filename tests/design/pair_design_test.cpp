@@ -168,6 +168,25 @@ TEST(DesignSearch, NoForwardCandidateMeansNoReverseSearch) {
     EXPECT_EQ(res.info, (std::vector<std::string>{"Found 0 Forward primer", "Found 0  primer pairs"}));
 }
 
+TEST(DesignSearch, WindowsRunningPastTheEndsTakeOnlyWholeCandidates) {
+    const std::string target = ecolac().substr(3000, 700);
+    DesignParameters p;
+    p.xFmin = -30;
+    p.xFmax = 400;
+    p.xBmin = 300;
+    p.xBmax = 760;
+    p.LAmpMin = 100;
+    p.LAmpMax = 900;
+    p.Npairs = 999;
+    const DesignResult res = run(inputFor(target, p));
+    ASSERT_FALSE(res.pairs.empty());
+    for (const auto& pair : res.pairs) {
+        EXPECT_GE(pair.forward.pos, 1);
+        EXPECT_LE(pair.reverse.pos, 700);
+        EXPECT_GE(pair.reverse.pos - static_cast<int>(pair.reverse.seq.size()) + 1, 1);
+    }
+}
+
 TEST(DesignSearch, CancelledSearchReturnsNothingAndNamesTheStage) {
     const std::string target = ecolac().substr(0, 1200);
     DesignParameters p;
