@@ -304,10 +304,6 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
     if (!F.empty() && !B.empty()) {
         enter(2);
         const std::string upper = UpperCased(in.target);
-        int compFrom = upper.empty() ? 1 : static_cast<int>(upper.size()), compTo = 0;
-        for (const auto& f : F) compFrom = std::min(compFrom, std::max(1, f.pos));
-        for (const auto& r : B) compTo = std::max(compTo, r.pos - 10);
-        const CompositionArrays arrays = compositionBetween(upper, compFrom, compTo);
         const ScoringTables tables(in.preset.PrimingLength);
         const int nF = static_cast<int>(F.size()), nB = static_cast<int>(B.size());
         const int GCmax = in.quality.GCmax;
@@ -348,6 +344,12 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
                 }
             }
         } else {
+            // Composition values only where samples can fall.
+            int compFrom = upper.empty() ? 1 : static_cast<int>(upper.size()), compTo = 0;
+            for (const auto& f : F) compFrom = std::min(compFrom, std::max(1, f.pos));
+            for (const auto& r : B) compTo = std::max(compTo, r.pos - 10);
+            const CompositionArrays arrays = compositionBetween(upper, compFrom, compTo);
+
             // The same pairs in the same order, with three kinds of shared work:
             // the reverse candidates within the size range are found by
             // bisection; composition samples accumulate as the reverse position
@@ -399,8 +401,10 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
                     const int dtm = std::abs(f.TM - r.TM);
                     if (dtm >= p.dTM) continue;
                     while (nextSample <= static_cast<long>(r.pos) - 10) {
-                        const int gc = gcArr[static_cast<std::size_t>(nextSample)];
-                        const int cx = cxArr[static_cast<std::size_t>(nextSample)];
+                        // Past the target's end (an imposed primer overhanging it) a sample reads 0.
+                        const bool inside = nextSample < static_cast<long>(gcArr.size());
+                        const int gc = inside ? gcArr[static_cast<std::size_t>(nextSample)] : 0;
+                        const int cx = inside ? cxArr[static_cast<std::size_t>(nextSample)] : 0;
                         g += gc;
                         x += cx;
                         ++k;
