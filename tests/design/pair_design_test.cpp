@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace kelvora;
 
@@ -206,6 +209,26 @@ TEST(DesignSearch, CancelledSearchReturnsNothingAndNamesTheStage) {
     in.imposedForward = &f;
     in.imposedReverse = &r;
     res = SearchPrimerPairs(in, control);
+    EXPECT_EQ(res.cancelText, "Searching primer pairs cancelled by the user");
+    EXPECT_TRUE(res.pairs.empty());
+}
+
+TEST(DesignSearch, CancellingWhilePairingStopsTheRun) {
+    const std::string target = ecolac().substr(0, 4000);
+    DesignParameters p;
+    p.LAmpMin = 100;
+    p.LAmpMax = 2000;
+    DesignInput in = inputFor(target, p);
+    in.fast = false; // the plain pairing of this window runs for many seconds
+    std::atomic<int> stage{0};
+    in.stage = &stage;
+    RunControl control;
+    DesignResult res;
+    std::thread worker([&] { res = SearchPrimerPairs(in, control); });
+    while (stage.load() != 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    control.cancel = true;
+    worker.join();
+    EXPECT_TRUE(res.cancelled);
     EXPECT_EQ(res.cancelText, "Searching primer pairs cancelled by the user");
     EXPECT_TRUE(res.pairs.empty());
 }
