@@ -52,7 +52,8 @@ TEST(HotPaths, TmAndQualityNoteDoNotAllocate) {
         notes += PassPrimerQuality(primers[i].sequence, tms[i], 0, q);
         notes += PassPrimerQuality(primers[i].sequence, tms[i], 90, q);
     }
-    sum += TMmethodNN(lowerTail, false) + TMmethodNN(odd, false) + TMmethodNN("ACGTACGTACGT", true);
+    sum += TMmethodNN(lowerTail, false) + TMmethodNN(odd, false) + TMmethodNN("ACGTACGTACGT", true) +
+           TMmethodNN("ACGTRCGTNCGTACGTACGT", true);
     notes += PassPrimerQuality(lowerTail, 55.0f, 0, q) + PassPrimerQuality(odd, 55.0f, 0, q);
     // A rejected site costs nothing either.
     notes += matchQuality_v6(p, w, 0, 95, tables, q).ANS;
