@@ -162,8 +162,11 @@ void NewMatchQueueLite(MatchQueue& queue, std::string_view direction, std::strin
 TargetMatcher::TargetMatcher(std::string_view upper, const MATCH_preset& preset, const QualityParameters& quality,
                              bool useSeedIndex)
     : upper_(upper), preset_(preset), quality_(quality), tables_(preset.PrimingLength) {
-    if (useSeedIndex && preset.SeedSize >= 1) index_ = std::make_unique<SeedIndex>(upper_, preset.SeedSize);
+    if (useSeedIndex && preset.SeedSize >= 1) index_ = std::make_shared<const SeedIndex>(upper_, preset.SeedSize);
 }
+
+TargetMatcher::TargetMatcher(const TargetMatcher& other)
+    : upper_(other.upper_), preset_(other.preset_), quality_(other.quality_), tables_(other.tables_), index_(other.index_) {}
 
 template <class Accept>
 void TargetMatcher::searchDirection(std::string_view primer, bool backward, int cutOff, const RunControl* control,

@@ -79,6 +79,10 @@ public:
     // the plain perfect_match scan (same results, much slower on long targets).
     TargetMatcher(std::string_view upper, const MATCH_preset& preset, const QualityParameters& quality,
                   bool useSeedIndex = true);
+    // A matcher sharing the seed index of another (for a second worker thread;
+    // each thread needs its own matcher).
+    TargetMatcher(const TargetMatcher& other);
+    TargetMatcher& operator=(const TargetMatcher&) = delete;
 
     std::string_view upper() const noexcept { return upper_; }
     const MATCH_preset& preset() const noexcept { return preset_; }
@@ -109,7 +113,7 @@ private:
     MATCH_preset preset_;
     QualityParameters quality_;
     ScoringTables tables_;
-    std::unique_ptr<SeedIndex> index_;
+    std::shared_ptr<const SeedIndex> index_;
     ExaminedStarts examined_;
     std::string window_, reversed_;
 };

@@ -38,8 +38,8 @@ SeedIndex::SeedIndex(std::string_view upper, int seedSize) : upper_(upper), seed
     }
     for (std::uint32_t k = 1; k <= buckets; ++k) starts_[k] += starts_[k - 1];
     positions_.resize(starts_[buckets]);
-    // Pass 2: fill; positions come in increasing order within each bucket.
-    std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
+    // Pass 2: fill, advancing each bucket's start as its positions come (in
+    // increasing order); the starts then sit one bucket late and move back.
     std::uint32_t code = 0;
     int valid = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -50,8 +50,10 @@ SeedIndex::SeedIndex(std::string_view upper, int seedSize) : upper_(upper), seed
             continue;
         }
         code = ((code << 2) | static_cast<std::uint32_t>(c)) & mask;
-        if (++valid >= b) positions_[next[code]++] = static_cast<std::uint32_t>(i + 1 - static_cast<std::size_t>(b));
+        if (++valid >= b) positions_[starts_[code]++] = static_cast<std::uint32_t>(i + 1 - static_cast<std::size_t>(b));
     }
+    std::copy_backward(starts_.begin(), starts_.end() - 1, starts_.end());
+    starts_[0] = 0;
 }
 
 } // namespace kelvora
