@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace kelvora {
 
@@ -150,39 +152,57 @@ DimerResult EndPrimerDimerMatch(std::string_view primer1, std::string_view prime
     std::string drawings;
     int best = 0;
     bool found = false;
+
+    // Scores the alignment at one offset (query position k faces target position
+    // k + offset - 1), once per offset.
+    auto scoreOffset = [&](long offset) {
+        if (std::find(scoredOffsets.begin(), scoredOffsets.end(), offset) != scoredOffsets.end()) return;
+        scoredOffsets.push_back(offset);
+
+        std::string aligned(static_cast<std::size_t>(L), ' ');
+        for (long p = 1; p <= L; ++p) {
+            const long t = p + offset - 1;
+            if (t >= 1 && t <= targetLen) aligned[static_cast<std::size_t>(p - 1)] = target[static_cast<std::size_t>(t - 1)];
+        }
+        const ScoreClass r = matchQuality_v6(q, aligned, 14, quality.EndDimerScoreThreshold, tables, quality);
+        if (r.ANS <= 0) return;
+        found = true;
+        best = std::max(best, r.ANS);
+
+        const std::string shift = offset >= 2 ? spaces(offset - 1) : std::string();
+        const std::string pad = offset < 1 ? spaces(1 - offset) : std::string();
+        drawings.append("5'").append(shift).append(q).append(" 3'\n");
+        drawings.append("  ").append(shift).append(r.identitySequence).append("\n");
+        drawings.append("3'").append(pad).append(target).append(" 5'(complement)\n\n");
+    };
+    // Every occurrence of a 4-letter variant in the target, byte for byte, in
+    // order; overlapping occurrences count.
+    auto findVariant = [&](const char* variant, long seedStart) {
+        std::uint32_t key;
+        std::memcpy(&key, variant, 4);
+        for (long pos = 0; pos + kSeed <= targetLen; ++pos) {
+            std::uint32_t here;
+            std::memcpy(&here, target.data() + pos, 4);
+            if (here == key) scoreOffset(pos + 1 - seedStart + 1);
+        }
+    };
+
     for (long i = std::max(1L, L - (kSeed + 4)); i <= L - (kSeed - 1); ++i) {
-        std::vector<std::string> variants;
-        try {
-            variants = ResolveDegeneratePrimer(q.substr(static_cast<std::size_t>(i - 1), kSeed),
-                                               quality.DegAnalysisLimit);
-        } catch (const InputError&) {
-            return {}; // a seed that is not a set of variants
+        const std::string_view seed = q.substr(static_cast<std::size_t>(i - 1), kSeed);
+        char plain[kSeed];
+        bool isPlain = true;
+        for (long k = 0; k < kSeed && isPlain; ++k) {
+            const int idx = iupacIndex(seed[static_cast<std::size_t>(k)]);
+            isPlain = idx >= 0 && idx < 4;
+            if (isPlain) plain[k] = IUPAC_codes[static_cast<std::size_t>(idx)];
         }
-        for (std::size_t k = 1; k < variants.size(); ++k) {
-            for (std::size_t hit = target.find(variants[k]); hit != std::string::npos;
-                 hit = target.find(variants[k], hit + 1)) {
-                const long offset = static_cast<long>(hit) + 1 - i + 1;
-                if (std::find(scoredOffsets.begin(), scoredOffsets.end(), offset) != scoredOffsets.end()) continue;
-                scoredOffsets.push_back(offset);
-
-                std::string aligned(static_cast<std::size_t>(L), ' ');
-                for (long p = 1; p <= L; ++p) {
-                    const long t = p + offset - 1;
-                    if (t >= 1 && t <= targetLen) aligned[static_cast<std::size_t>(p - 1)] = target[static_cast<std::size_t>(t - 1)];
-                }
-                const ScoreClass r =
-                    matchQuality_v6(q, aligned, 14, quality.EndDimerScoreThreshold, tables, quality);
-                if (r.ANS <= 0) continue;
-                found = true;
-                best = std::max(best, r.ANS);
-
-                const std::string shift = offset >= 2 ? spaces(offset - 1) : std::string();
-                const std::string pad = offset < 1 ? spaces(1 - offset) : std::string();
-                drawings.append("5'").append(shift).append(q).append(" 3'\n");
-                drawings.append("  ").append(shift).append(r.identitySequence).append("\n");
-                drawings.append("3'").append(pad).append(target).append(" 5'(complement)\n\n");
-            }
+        if (isPlain) { // a plain seed is its only variant, upper-cased
+            findVariant(plain, i);
+            continue;
         }
+        if (getdegeneracy(seed, quality.DegAnalysisLimit) == 0) return {}; // not a set of variants
+        const std::vector<std::string> variants = ResolveDegeneratePrimer(seed, quality.DegAnalysisLimit);
+        for (std::size_t k = 1; k < variants.size(); ++k) findVariant(variants[k].data(), i);
     }
     if (found) {
         result.report.append("End Primer Dimer : ").append(name2).append(" versus ").append(name1).append("\n");

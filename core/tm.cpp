@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace kelvora {
 
@@ -98,9 +99,34 @@ float TMmethodNN(std::string_view sequence, bool degenerate, long degAnalysisLim
     if (count == 0) return 0;      // not a set of variants
     if (count > degAnalysisLimit) return -1;
     if (count == 1) return tmOfSequence(sequence); // the only variant is the sequence itself
-    const std::vector<std::string> variants = ResolveDegeneratePrimer(sequence, degAnalysisLimit);
+
+    // Variants k = 1..count built one at a time into one buffer, with the letter
+    // choice and order of ResolveDegeneratePrimer: the float sum sees the same
+    // values in the same order.
+    const std::size_t n = sequence.size();
+    std::array<char, 128> localVariant;
+    std::array<unsigned char, 128> localCode;
+    std::string heapVariant;
+    std::vector<unsigned char> heapCode;
+    char* variant = localVariant.data();
+    unsigned char* code = localCode.data();
+    if (n > localVariant.size()) {
+        heapVariant.resize(n);
+        heapCode.resize(n);
+        variant = heapVariant.data();
+        code = heapCode.data();
+    }
+    for (std::size_t j = 0; j < n; ++j) code[j] = static_cast<unsigned char>(iupacIndex(sequence[j]));
     float sum = 0;
-    for (long k = 1; k <= count; ++k) sum += tmOfSequence(variants[static_cast<std::size_t>(k)]);
+    for (long k = 1; k <= count; ++k) {
+        long left = 1; // product of the degeneracies to the left, capped above count
+        for (std::size_t j = 0; j < n; ++j) {
+            const long d = IUPAC_degeneracy[code[j]];
+            variant[j] = IUPAC_equiv[code[j]][static_cast<std::size_t>((k / left) % d)];
+            left = left > count ? left : left * d;
+        }
+        sum += tmOfSequence(std::string_view(variant, n));
+    }
     return static_cast<float>(static_cast<double>(sum) / static_cast<double>(count));
 }
 

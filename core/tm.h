@@ -19,8 +19,8 @@ namespace kelvora {
 //   degAnalysisLimit; 0 when a character is not a nucleotide code.
 // An empty sequence gives 0.
 //
-// Accumulators and the result are single precision. Allocation-free when
-// degenerate is false.
+// Accumulators and the result are single precision. Never allocates, except
+// with degenerate == true on a sequence of more than 128 characters.
 float TMmethodNN(std::string_view sequence, bool degenerate, long degAnalysisLimit = 256);
 
 // The stacking parameters as one text: entries "XY/X'Y',dH,dS" separated by

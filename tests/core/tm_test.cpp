@@ -99,6 +99,30 @@ TEST(TMmethodNN, DegenerateSequences) {
     EXPECT_EQ(TMmethodNN("ACGTXACGT", true), 0.0f) << "not a set of variants";
 }
 
+TEST(TMmethodNN, DegenerateMeanAsOverTheExpandedVariants) {
+    // The mean over ResolveDegeneratePrimer's list, summed in its order.
+    auto expandedMean = [](const std::string& s, long limit) {
+        const auto variants = ResolveDegeneratePrimer(s, limit);
+        float sum = 0;
+        for (std::size_t k = 1; k < variants.size(); ++k) sum += TMmethodNN(variants[k], false);
+        return static_cast<float>(static_cast<double>(sum) / static_cast<double>(variants.size() - 1));
+    };
+    int compared = 0;
+    for (const auto& p : testdata::realPrimers()) {
+        const long count = getdegeneracy(p.sequence, 256);
+        if (count < 2 || count > 256) continue;
+        EXPECT_EQ(TMmethodNN(p.sequence, true), expandedMean(p.sequence, 256)) << p.id << ' ' << p.sequence;
+        ++compared;
+    }
+    EXPECT_GE(compared, 5);
+    std::string longDegenerate;
+    for (int i = 0; i < 150; ++i) longDegenerate += "ACGTTACGGTC"[i % 11];
+    longDegenerate[10] = 'R';
+    longDegenerate[70] = 'y';
+    longDegenerate[140] = 'N'; // 16 variants of 150 bases
+    EXPECT_EQ(TMmethodNN(longDegenerate, true), expandedMean(longDegenerate, 256));
+}
+
 TEST(TMmethodNN, ShortAndOddSequences) {
     EXPECT_EQ(TMmethodNN("", false), 0.0f);
     EXPECT_EQ(TMmethodNN("", true), 0.0f);

@@ -1,7 +1,311 @@
+// tm, quality, dimer, dimers, score: the primer analysis of the engine.
 #include "tools/cli/commands.h"
+#include "tools/cli/primer_input.h"
+
+#include "core/errors.h"
+#include "core/quality.h"
+#include "core/scoring.h"
+#include "core/tm.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <memory>
+#include <string_view>
 
 namespace kelvora::cli {
 
-void addAnalysisCommands(CLI::App&, Registry&) {}
+namespace {
+
+// Read-only view of a whole sequence file, mapped rather than copied (the
+// --file runs are meant for hundreds of thousands of primers).
+class SequenceFile {
+public:
+    explicit SequenceFile(const std::string& path) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) throw FileError("Cannot read the file \"" + path + "\".");
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw FileError("Cannot read the file \"" + path + "\".");
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            throw FileError("Cannot read the file \"" + path + "\".");
+        }
+        size_ = static_cast<std::size_t>(st.st_size);
+        if (size_ > 0) {
+            void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (p == MAP_FAILED) {
+                ::close(fd);
+                throw FileError("Cannot read the file \"" + path + "\".");
+            }
+            data_ = static_cast<const char*>(p);
+        }
+        ::close(fd);
+    }
+    ~SequenceFile() {
+        if (data_) ::munmap(const_cast<char*>(data_), size_);
+    }
+    SequenceFile(const SequenceFile&) = delete;
+    SequenceFile& operator=(const SequenceFile&) = delete;
+
+    std::string_view text() const { return {data_ ? data_ : "", size_}; }
+
+private:
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Hands a finished answer to out, without a copy when out is the (still empty)
+// string stream that collects the answer.
+void writeAnswer(std::ostream& out, std::string&& answer) {
+    if (auto* collector = dynamic_cast<std::ostringstream*>(&out); collector && collector->tellp() == 0) {
+        collector->str(std::move(answer));
+        collector->seekp(0, std::ios::end);
+        return;
+    }
+    out.write(answer.data(), static_cast<std::streamsize>(answer.size()));
+}
+
+// Calls f(sequence) for each line of a sequence file: blank lines skipped,
+// spaces, tabs and CR around a sequence removed. Each sequence must be a primer.
+template <class F>
+void forEachSequence(std::string_view text, F&& f) {
+    int lineNo = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++lineNo;
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos) continue;
+        line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+        static const std::array<bool, 256> isCode = [] {
+            std::array<bool, 256> t{};
+            for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = iupacIndex(static_cast<char>(c)) >= 0;
+            return t;
+        }();
+        for (char c : line)
+            if (!isCode[static_cast<unsigned char>(c)])
+                requirePrimer(std::string(line), "sequence on line " + std::to_string(lineNo));
+        f(line);
+    }
+}
+
+void requireNonEmptyPrimer(const std::string& seq, const std::string& what) {
+    if (seq.empty()) throw InputError("The " + what + " is empty.");
+    requirePrimer(seq, what);
+}
+
+// Shortest text that reads back as the same float.
+void appendFloat(std::string& out, float v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+std::string elementText(const std::string& report, const std::string& tag) {
+    const auto open = report.find("<" + tag + ">");
+    if (open == std::string::npos) return {};
+    const auto from = open + tag.size() + 2;
+    const auto close = report.find("</" + tag + ">", from);
+    return close == std::string::npos ? std::string() : report.substr(from, close - from);
+}
+
+void addTm(CLI::App& app, Registry& registry) {
+    struct Args {
+        std::string sequence, file;
+        bool degenerate = false;
+    };
+    auto args = std::make_shared<Args>();
+    auto* sub = app.add_subcommand("tm", "Nearest-neighbour melting temperature (degrees C, not rounded)");
+    auto* seqOpt = sub->add_option("SEQ", args->sequence, "Primer sequence");
+    auto* fileOpt = sub->add_option("--file", args->file, "File of sequences, one a line");
+    seqOpt->excludes(fileOpt);
+    sub->add_flag("--degenerate", args->degenerate, "Mean over the plain-base variants of a degenerate primer");
+    registry.add(sub, [args, seqOpt, fileOpt](const Common& common, std::ostream& out) {
+        const long limit = common.quality.DegAnalysisLimit;
+        if (fileOpt->count() == 0) {
+            if (seqOpt->count() == 0) throw InputError("Give a sequence or --file FILE.");
+            requireNonEmptyPrimer(args->sequence, "primer");
+            const float tm = TMmethodNN(args->sequence, args->degenerate, limit);
+            if (common.json) {
+                printJson(out, {{"tm", static_cast<double>(tm)}});
+            } else {
+                std::string line;
+                appendFloat(line, tm);
+                out << line << '\n';
+            }
+            return;
+        }
+        const SequenceFile file(args->file);
+        const std::string_view text = file.text();
+        if (common.json) {
+            nlohmann::json results = nlohmann::json::array();
+            forEachSequence(text, [&](std::string_view seq) {
+                results.push_back({{"sequence", seq}, {"tm", static_cast<double>(TMmethodNN(seq, args->degenerate, limit))}});
+            });
+            printJson(out, {{"results", std::move(results)}});
+        } else {
+            // Sequence, tab, Tm: about 1.4 times the input.
+            std::string lines;
+            lines.reserve(text.size() + text.size() / 2 + 64);
+            forEachSequence(text, [&](std::string_view seq) {
+                lines.append(seq).push_back('\t');
+                appendFloat(lines, TMmethodNN(seq, args->degenerate, limit));
+                lines.push_back('\n');
+            });
+            writeAnswer(out, std::move(lines));
+        }
+    });
+}
+
+void addQuality(CLI::App& app, Registry& registry) {
+    struct Args {
+        std::string sequence, file;
+    };
+    auto args = std::make_shared<Args>();
+    auto* sub = app.add_subcommand("quality", "Quality report of a primer");
+    auto* seqOpt = sub->add_option("SEQ", args->sequence, "Primer sequence");
+    auto* fileOpt = sub->add_option("--file", args->file, "File of sequences, one a line");
+    seqOpt->excludes(fileOpt);
+    registry.add(sub, [args, seqOpt, fileOpt](const Common& common, std::ostream& out) {
+        struct Row {
+            std::string sequence, report, tmText, note;
+        };
+        auto evaluate = [&](std::string_view seq) {
+            Row r{std::string(seq), {}, {}, {}};
+            r.report = NewPrimerQuality(seq, r.tmText, common.quality);
+            r.note = elementText(r.report, "GlobalNote");
+            return r;
+        };
+        if (fileOpt->count() == 0) {
+            if (seqOpt->count() == 0) throw InputError("Give a sequence or --file FILE.");
+            requireNonEmptyPrimer(args->sequence, "primer");
+            const Row r = evaluate(args->sequence);
+            if (common.json) {
+                printJson(out, {{"report", r.report}, {"tm_text", r.tmText}, {"global_note", r.note}});
+                return;
+            }
+            out << "Tm: " << r.tmText << '\n';
+            for (const char* tag : {"TM", "GC", "EndStability", "Complexity", "SelfEndDimer", "Triplet", "SelfDimer"}) {
+                const std::string e = elementText(r.report, tag);
+                if (e.empty()) continue;
+                out << tag << ": " << elementText(e, "Value") << " (" << elementText(e, "Class") << ")\n";
+            }
+            out << "GlobalNote: " << r.note << '\n';
+            return;
+        }
+        const SequenceFile file(args->file);
+        const std::string_view text = file.text();
+        if (common.json) {
+            nlohmann::json results = nlohmann::json::array();
+            forEachSequence(text, [&](std::string_view seq) {
+                const Row r = evaluate(seq);
+                results.push_back(
+                    {{"sequence", r.sequence}, {"report", r.report}, {"tm_text", r.tmText}, {"global_note", r.note}});
+            });
+            printJson(out, {{"results", std::move(results)}});
+        } else {
+            forEachSequence(text, [&](std::string_view seq) {
+                const Row r = evaluate(seq);
+                out << r.sequence << '\t' << r.tmText << '\t' << r.note << '\t' << r.report << '\n';
+            });
+        }
+    });
+}
+
+void addDimer(CLI::App& app, Registry& registry) {
+    struct Args {
+        std::string primer1, primer2, name1 = "Primer1", name2 = "Primer2";
+    };
+    auto args = std::make_shared<Args>();
+    auto* sub = app.add_subcommand("dimer", "3'-end dimer search of the second primer against the first");
+    sub->add_option("PRIMER1", args->primer1, "First primer (the partner)")->required();
+    sub->add_option("PRIMER2", args->primer2, "Second primer (its 3' end is searched)")->required();
+    sub->add_option("--name1", args->name1, "Name of the first primer in the report");
+    sub->add_option("--name2", args->name2, "Name of the second primer in the report");
+    registry.add(sub, [args](const Common& common, std::ostream& out) {
+        requireNonEmptyPrimer(args->primer1, "first primer");
+        requireNonEmptyPrimer(args->primer2, "second primer");
+        const ScoringTables tables(common.preset.PrimingLength);
+        const DimerResult d =
+            EndPrimerDimerMatch(args->primer1, args->primer2, args->name1, args->name2, tables, common.quality);
+        if (common.json) printJson(out, {{"report", d.report}, {"score", d.score}});
+        else out << d.report << "Best score: " << d.score << '\n';
+    });
+}
+
+void addDimers(CLI::App& app, Registry& registry) {
+    auto file = std::make_shared<std::string>();
+    auto* sub = app.add_subcommand("dimers", "Dimer check of every ordered pair of primers");
+    sub->add_option("--primers", *file, "Primer file: tab-separated (ID, sequence) or FASTA")->required();
+    registry.add(sub, [file](const Common& common, std::ostream& out) {
+        std::vector<NamedPrimer> primers;
+        for (auto& p : readPrimerFile(*file)) {
+            requireNonEmptyPrimer(p.sequence, "primer " + p.id);
+            primers.push_back({std::move(p.id), std::move(p.sequence)});
+        }
+        const ScoringTables tables(common.preset.PrimingLength);
+        const DimerResult d = CheckDimers(primers, tables, common.quality);
+        if (common.json) printJson(out, {{"report", d.report}});
+        else out << d.report;
+    });
+}
+
+void addScore(CLI::App& app, Registry& registry) {
+    struct Args {
+        std::string primer, window;
+        int primingLength = 0, cutOff = 0;
+    };
+    auto args = std::make_shared<Args>();
+    auto* sub = app.add_subcommand("score", "Site score of a primer against a window of the same length");
+    sub->add_option("PRIMER", args->primer, "Primer sequence")->required();
+    sub->add_option("WINDOW", args->window, "Target stretch on the primer's strand, as long as the primer")->required();
+    sub->add_option("--window-length", args->primingLength, "Priming length of the scorer (0 = the preset's)")
+        ->check(CLI::Range(0, 30));
+    sub->add_option("--cutoff", args->cutOff, "Cut-off: lower scores give 0")->check(CLI::Range(0, 100));
+    registry.add(sub, [args](const Common& common, std::ostream& out) {
+        requireNonEmptyPrimer(args->primer, "primer");
+        if (args->window.size() != args->primer.size())
+            throw InputError("The window must be as long as the primer (" + std::to_string(args->primer.size()) +
+                             " characters).");
+        const ScoringTables tables(common.preset.PrimingLength);
+        const ScoreClass s =
+            matchQuality_v6(args->primer, args->window, args->primingLength, args->cutOff, tables, common.quality);
+        if (common.json) {
+            printJson(out, {{"ans", s.ANS},
+                            {"identity", s.identitySequence},
+                            {"tm", static_cast<double>(s.matchingTM)},
+                            {"quality", s.matchingPrimerQualtity}});
+            return;
+        }
+        std::string tm;
+        appendFloat(tm, s.matchingTM);
+        out << "Score: " << s.ANS << '\n'
+            << "5'" << args->primer << " 3'\n"
+            << "  " << s.identitySequence << '\n'
+            << "5'" << args->window << " 3'\n"
+            << "Tm: " << tm << '\n'
+            << "Quality: " << s.matchingPrimerQualtity << '\n';
+    });
+}
+
+} // namespace
+
+void addAnalysisCommands(CLI::App& app, Registry& registry) {
+    addTm(app, registry);
+    addQuality(app, registry);
+    addDimer(app, registry);
+    addDimers(app, registry);
+    addScore(app, registry);
+}
 
 } // namespace kelvora::cli

@@ -1,7 +1,243 @@
 #include "tools/cli/commands.h"
 
+#include "core/errors.h"
+#include "design/dcaps.h"
+#include "design/pair_design.h"
+#include "design/restriction_enzymes.h"
+#include "documents/target_file.h"
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <thread>
+
 namespace kelvora::cli {
 
-void addDesignCommands(CLI::App&, Registry&) {}
+namespace {
+
+// The catalogue of a command: the built-in one, or an enzyme list file. A list
+// file the program does not support gives the built-in catalogue and its notice.
+EnzymeCatalogue loadCatalogue(const std::string& enzymesFile) {
+    EnzymeCatalogue cat = enzymesFile.empty() ? BuiltInCatalogue() : OpenREList(enzymesFile);
+    if (!cat.warning.empty()) std::cerr << cat.warning << '\n';
+    return cat;
+}
+
+void addEnzymesCommand(CLI::App& app, Registry& registry) {
+    auto file = std::make_shared<std::string>();
+    auto* sub = app.add_subcommand("enzymes", "The restriction enzyme catalogue");
+    sub->add_option("--enzymes", *file, "Enzyme list file (.krl) instead of the built-in catalogue");
+    registry.add(sub, [file](const Common& common, std::ostream& out) {
+        const EnzymeCatalogue cat = loadCatalogue(*file);
+        if (common.json) {
+            nlohmann::json suppliers = nlohmann::json::object();
+            for (const auto& [code, name] : cat.RestrictionEnzymesSuppliers) suppliers[code] = name;
+            nlohmann::json enzymes = nlohmann::json::array();
+            for (const auto& e : cat.REArray)
+                enzymes.push_back({{"name", e.Name},
+                                   {"isoschizomers", e.Isoschizomers},
+                                   {"site", e.recognition_sequence},
+                                   {"suppliers", e.supplierCodes()},
+                                   {"in_stock", e.InStock},
+                                   {"use_it", e.UseIt},
+                                   {"dcaps_validated", e.dCAPSvalidated}});
+            printJson(out, {{"suppliers", suppliers}, {"enzymes", enzymes}});
+            return;
+        }
+        out << "Suppliers:\n";
+        for (const auto& [code, name] : cat.RestrictionEnzymesSuppliers) out << code << '=' << name << '\n';
+        out << "Use it!\tDescriptive name\tIsoschizomers\tRecognition site\tSuppliers\tIn stock\tdCAPS validated\n";
+        auto yesNo = [](bool b) { return b ? "yes" : "no"; };
+        for (const auto& e : cat.REArray)
+            out << yesNo(e.UseIt) << '\t' << e.Name << '\t' << e.Isoschizomers << '\t' << e.recognition_sequence << '\t'
+                << e.supplierCodes() << '\t' << yesNo(e.InStock) << '\t' << yesNo(e.dCAPSvalidated) << '\n';
+    });
+}
+
+void addSiteCommand(CLI::App& app, Registry& registry) {
+    struct Args {
+        std::string site, sequence;
+    };
+    auto args = std::make_shared<Args>();
+    auto* sub = app.add_subcommand("site", "0-based offset of the first occurrence of a site (0 when none)");
+    sub->add_option("SITE", args->site, "Recognition site (IUPAC letters)")->required();
+    sub->add_option("SEQUENCE", args->sequence, "Sequence searched")->required();
+    registry.add(sub, [args](const Common& common, std::ostream& out) {
+        requirePrimer(args->site, "site");
+        requirePrimer(args->sequence, "sequence");
+        const int offset = REcutFirstAtChecked(args->site, args->sequence);
+        if (common.json)
+            printJson(out, {{"offset", offset}});
+        else
+            out << offset << '\n';
+    });
+}
+
+void addDcapsCommand(CLI::App& app, Registry& registry) {
+    struct Args {
+        std::string target, subst, enzymes;
+    };
+    auto args = std::make_shared<Args>();
+    auto* sub = app.add_subcommand("dcaps", "CAPS and dCAPS sites for the base marked in lower case in the target");
+    sub->add_option("--target", args->target, "Target file; its first lower-case letter a..t is the marked base")
+        ->required();
+    sub->add_option("--subst", args->subst, "The mutant base")->required();
+    sub->add_option("--enzymes", args->enzymes, "Enzyme list file (.krl) instead of the built-in catalogue");
+    registry.add(sub, [args](const Common& common, std::ostream& out) {
+        const TargetFile target = LoadTarget(args->target);
+        const EnzymeCatalogue cat = loadCatalogue(args->enzymes);
+        const DcapsAnalysis res = dCAPSAnalyse(target.sequence, args->subst, cat, common.preset, common.quality);
+        if (!common.json) {
+            out << dCAPSExportText(res.rows, '\t');
+            return;
+        }
+        nlohmann::json results = nlohmann::json::array();
+        for (std::size_t i = 0; i < res.RSLT.size(); ++i) {
+            const dCAPS_result& r = res.RSLT[i];
+            const DcapsRow& row = res.rows[i];
+            results.push_back({{"enzyme", r.EnzName},
+                               {"site", r.EnzSite},
+                               {"target_site", r.TargetSite},
+                               {"type", row[3]},
+                               {"version", r.WTversion ? "WT" : "MUT"},
+                               {"strand", row[5]},
+                               {"primer", row[6]},
+                               {"next_up", row[7]},
+                               {"next_down", row[8]},
+                               {"score", r.Score},
+                               {"position", r.position},
+                               {"substitutions", r.deltaUnmatchingPos}});
+        }
+        printJson(out, {{"results", results}});
+    });
+}
+
+// Runs the search on a worker thread with a progress bar on stderr.
+DesignResult runWithProgressBar(DesignInput input) {
+    RunControl control;
+    std::atomic<int> stage{0};
+    input.stage = &stage;
+    DesignResult result;
+    std::exception_ptr failure;
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        try {
+            result = SearchPrimerPairs(input, control);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+    });
+    int shown = -1;
+    while (!finished) {
+        const int p = control.progress.load() + 1000 * stage.load();
+        if (p != shown) {
+            shown = p;
+            const int percent = p % 1000, bar = percent * 40 / 100;
+            std::cerr << "\r" << DesignStageLabel(stage.load()) << " [" << std::string(static_cast<std::size_t>(bar), '#')
+                      << std::string(static_cast<std::size_t>(40 - bar), ' ') << "] " << percent << "%  " << std::flush;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    worker.join();
+    std::cerr << "\r" << std::string(75, ' ') << "\r" << std::flush;
+    if (failure) std::rethrow_exception(failure);
+    return result;
+}
+
+void addDesignCommand(CLI::App& app, Registry& registry) {
+    struct Args {
+        std::string target;
+        DesignParameters p;
+        bool noLowerCase = false;
+        std::optional<int> lowerCaseEnd;
+        bool stats = false;
+    };
+    auto args = std::make_shared<Args>();
+    auto* sub = app.add_subcommand("design", "Primer pairs designed on a target");
+    DesignParameters& p = args->p;
+    sub->add_option("--target", args->target, "Target sequence file")->required();
+    sub->add_option("--lmin", p.Lmin, "Shortest primer (17-25)")->check(CLI::Range(17, 25));
+    sub->add_option("--lmax", p.Lmax, "Longest primer (17-30)")->check(CLI::Range(17, 30));
+    sub->add_option("--dtm", p.dTM, "Tm difference of a pair must stay below this (0-50)")->check(CLI::Range(0, 50));
+    sub->add_option("--qmin", p.Qmin, "Primer quality must be above this (50-100)")->check(CLI::Range(50, 100));
+    sub->add_option("--pairs", p.Npairs, "Number of pairs kept (1-999)")->check(CLI::Range(1, 999));
+    sub->add_option("--gc-clamp", p.GCclamp, "3'-terminal bases that must be G or C (0-2)")->check(CLI::Range(0, 2));
+    sub->add_option("--xfmin", p.xFmin, "First forward 5' position");
+    sub->add_option("--xfmax", p.xFmax, "Last forward 5' position");
+    sub->add_option("--xbmin", p.xBmin, "First reverse 5' position (rightmost base it covers)");
+    sub->add_option("--xbmax", p.xBmax, "Last reverse 5' position");
+    sub->add_option("--amp-min", p.LAmpMin, "Smallest amplicon");
+    sub->add_option("--amp-max", p.LAmpMax, "Largest amplicon");
+    auto* noLower = sub->add_flag("--no-lowercase", args->noLowerCase, "Primers may not cover lower-case bases");
+    sub->add_option("--lowercase-end", args->lowerCaseEnd, "The primer's last X bases must cover lower-case bases")
+        ->check(CLI::Range(1, 30))
+        ->excludes(noLower);
+    sub->add_flag("--stats", args->stats, "Also print the numbers of candidates and pairs considered on stderr");
+    registry.add(sub, [args](const Common& common, std::ostream& out) {
+        const TargetFile target = LoadTarget(args->target);
+        DesignParameters p = args->p;
+        const int L = static_cast<int>(target.sequence.size());
+        auto inRange = [&](int v, int lo, const char* what) {
+            if (v != 0 && (v < lo || v > L))
+                throw InputError(std::string("The value ") + std::to_string(v) + " of " + what + " is outside " +
+                                 std::to_string(lo) + ".." + std::to_string(L) + ".");
+        };
+        inRange(p.xFmin, 1, "--xfmin");
+        inRange(p.xFmax, 1, "--xfmax");
+        inRange(p.xBmin, 1, "--xbmin");
+        inRange(p.xBmax, 1, "--xbmax");
+        inRange(p.LAmpMin, 20, "--amp-min");
+        inRange(p.LAmpMax, 20, "--amp-max");
+        p.noLowerCaseOption = args->noLowerCase;
+        if (args->lowerCaseEnd) {
+            p.OnlyLowercaseAttheEndOption = true;
+            p.LowerCaseAtEndXvalue = *args->lowerCaseEnd;
+        }
+        CompleteDesignWindows(p, L);
+        DesignInput input;
+        input.target = target.sequence;
+        input.parameters = p;
+        input.preset = common.preset;
+        input.quality = common.quality;
+        RunControl control;
+        const DesignResult res = common.progressOnTerminal ? runWithProgressBar(input) : SearchPrimerPairs(input, control);
+        if (args->stats)
+            std::cerr << "forward candidates " << res.forwardCandidates << ", reverse candidates "
+                      << res.reverseCandidates << ", pairs in size range " << res.pairsInSizeRange
+                      << ", pairs scored " << res.pairsScored << '\n';
+        if (common.json) {
+            nlohmann::json pairs = nlohmann::json::array();
+            for (const auto& pair : res.pairs)
+                pairs.push_back({{"forward", pair.forward.seq},
+                                 {"forward_pos", pair.forward.pos},
+                                 {"forward_tm", pair.forward.TM},
+                                 {"forward_quality", pair.forward.Quality},
+                                 {"reverse", pair.reverse.seq},
+                                 {"reverse_pos", pair.reverse.pos},
+                                 {"reverse_tm", pair.reverse.TM},
+                                 {"reverse_quality", pair.reverse.Quality},
+                                 {"size", pair.size},
+                                 {"score", pair.score}});
+            printJson(out, {{"pairs", pairs}, {"info", res.info}});
+            return;
+        }
+        for (const auto& line : res.info) out << line << '\n';
+        out << "Forward primer\tPos\tTM\tQ\tReverse primer\tPos\tTM\tQ\tSize\tScore\n";
+        for (const auto& pair : res.pairs) out << DesignResultRow(pair) << '\n';
+    });
+}
+
+} // namespace
+
+void addDesignCommands(CLI::App& app, Registry& registry) {
+    addEnzymesCommand(app, registry);
+    addSiteCommand(app, registry);
+    addDcapsCommand(app, registry);
+    addDesignCommand(app, registry);
+}
 
 } // namespace kelvora::cli

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
             if (!run) throw InputError("The subcommand \"" + sub->get_name() + "\" is not available yet.");
             std::ostringstream out; // nothing is written unless the whole answer is ready
             (*run)(common, out);
-            std::cout << out.str();
+            std::cout << std::move(out).str();
         }
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';

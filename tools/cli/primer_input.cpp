@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "documents/primer_list.h"
 
 #include <sstream>
 
@@ -58,10 +59,32 @@ std::vector<PrimerInput> readTabs(const std::string& text) {
     return out;
 }
 
+bool isPrimerList(const std::string& text) {
+    return text.rfind("// Kelvora Primer list", 0) == 0 ||
+           (text.find("</version>") != std::string::npos && text.find("<primer>") != std::string::npos);
+}
+
+// Rows in list order; the stored quality cells are not needed here.
+std::vector<PrimerInput> readPrimerList(const std::string& text, const std::string& path) {
+    PrimerList list;
+    const auto result = LoadPrimerList(text, path, std::string(), nullptr, list);
+    if (result.status != PrimerListLoadStatus::Loaded)
+        throw InputError(result.messages.empty() ? "The primer list \"" + path + "\" cannot be read."
+                                                 : result.messages.front().text);
+    std::vector<PrimerInput> out;
+    out.reserve(static_cast<std::size_t>(list.count()));
+    for (int row = 1; row <= list.count(); ++row) {
+        const auto& r = list.PrimerArray[static_cast<std::size_t>(row)];
+        out.push_back({r[kColID], r[kColSequence], r[kColName]});
+    }
+    return out;
+}
+
 } // namespace
 
 std::vector<PrimerInput> readPrimerFile(const std::string& path) {
     const std::string text = readWholeFile(path);
+    if (isPrimerList(text)) return readPrimerList(text, path);
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && text[first] == '>') return readFasta(text);
     return readTabs(text);

@@ -1,5 +1,6 @@
-// Primers given to kelvora-cli as a file: a tab-separated file (ID, tab,
-// sequence, one primer a line) or FASTA (the header's first word is the ID).
+// Primers given to kelvora-cli as a file: a Kelvora primer list (.kpl), a
+// tab-separated file (ID, tab, sequence, one primer a line) or FASTA (the
+// header's first word is the ID).
 #pragma once
 
 #include <string>

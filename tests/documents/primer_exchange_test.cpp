@@ -1,0 +1,105 @@
+#include "documents/primer_exchange.h"
+
+#include "core/errors.h"
+#include "core/file_io.h"
+#include "core/quality.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvora {
+namespace {
+
+RGBColor fixedColour() { return {10, 20, 30}; }
+
+TEST(PrimerImport, TabFileWithDefaultColumns) {
+    PrimerList list;
+    list.LastUID = 41;
+    const auto result = ImportPrimers("ACGTACGTu ACGTAC\tP1\r\nggccNNxx\tP2\r\n\r\n", DefaultExchangeColumns(), false, list,
+                                      StandardQuality(QualityParameters{}), fixedColour);
+    EXPECT_EQ(result.separator, '\t');
+    EXPECT_EQ(result.imported, 2);
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.PrimerArray[1][kColSequence], "ACGTACGTtACGTAC");
+    EXPECT_EQ(list.PrimerArray[1][kColID], "P1");
+    EXPECT_EQ(list.PrimerArray[1][kColUID], "0000042");
+    EXPECT_EQ(list.PrimerArray[2][kColSequence], "ggccNN");
+    EXPECT_EQ(list.PrimerArray[2][kColUID], "0000043");
+    EXPECT_EQ(list.LastUID, 43);
+    // Quality cells are computed.
+    std::string tm;
+    const std::string report = NewPrimerQuality("ACGTACGTtACGTAC", tm, QualityParameters{});
+    EXPECT_EQ(list.PrimerArray[1][kColDetails], report + "<COMMENT></COMMENT>");
+    EXPECT_EQ(list.PrimerArray[1][kColLength], "15");
+    EXPECT_EQ(list.PrimerArray[1][kColTM], tm);
+}
+
+TEST(PrimerImport, SemicolonsFamiliesOwnersAndComments) {
+    PrimerList list;
+    list.FamillyColors.push_back({"1/1/1", "Cloning"});
+    const std::vector<int> columns = {kColID, kColSequence, kColOwner, kColFamily, kColDetails};
+    const std::string text = "ID;Seq;Owner;Family;Comment\n"
+                             "A1;ACGT;bob;qPCR;first\n"
+                             "A2;GGCC;Alice;cloning;second\n"
+                             "A3;TTTT;bob;qpcr;third;extra\n"
+                             "A4;CCCC;alice;QPCR;fourth\n";
+    const auto result = ImportPrimers(text, columns, true, list, nullptr, fixedColour);
+    EXPECT_EQ(result.separator, ';');
+    EXPECT_EQ(result.imported, 3);
+    EXPECT_EQ(result.skipped, 1);
+    ASSERT_EQ(list.count(), 3);
+    ASSERT_EQ(list.FamillyColors.size(), 3u); // one new family for all "qPCR" labels
+    EXPECT_EQ(list.FamillyColors[2], (FamilyRow{"10/20/30", "qPCR"}));
+    EXPECT_EQ(list.PrimerArray[1][kColFamily], "2");
+    EXPECT_EQ(list.PrimerArray[2][kColFamily], "1");
+    EXPECT_EQ(list.PrimerArray[3][kColFamily], "2");
+    EXPECT_EQ(list.PrimerArray[1][kColDetails], "<COMMENT>first</COMMENT>");
+    EXPECT_EQ(list.OwnerIndex, (std::vector<std::string>{"", "Alice", "bob"}));
+}
+
+TEST(PrimerImport, WrongColumnCountIsRefusedAndChangesNothing) {
+    PrimerList list;
+    NewPrimer(list);
+    const PrimerList before = list;
+    EXPECT_THROW(ImportPrimers("a\tb\tc\nd\te\tf\n", DefaultExchangeColumns(), false, list, nullptr, fixedColour), InputError);
+    EXPECT_THROW(ImportPrimers("", DefaultExchangeColumns(), false, list, nullptr, fixedColour), InputError);
+    EXPECT_EQ(list.PrimerArray, before.PrimerArray);
+    EXPECT_EQ(list.LastUID, before.LastUID);
+}
+
+TEST(PrimerExport, SeparatorsHeadersCommentsAndFamilies) {
+    test::TempFolder folder;
+    PrimerList list;
+    list.FamillyColors.push_back({"255/0/0", "Cloning"});
+    for (const char* seq : {"ACGT", "GGCC"}) {
+        const int row = NewPrimer(list);
+        list.PrimerArray[static_cast<std::size_t>(row)][kColSequence] = seq;
+    }
+    list.PrimerArray[1][kColFamily] = "1";
+    list.PrimerArray[1][kColDetails] = WithComment("<TM>50</TM>", "line one\nline two");
+    const std::vector<int> columns = {kColID, kColSequence, kColFamily, kColDetails};
+    const std::vector<int> rows = {2, 1}; // display order
+
+    ExportPrimers(folder.file("sel.csv"), list, rows, columns, true);
+    EXPECT_EQ(readWholeFile(folder.file("sel.csv")), "Primer ID;Sequence;Familly/Category;Comments\n"
+                                                     "Pr0002;GGCC;;\n"
+                                                     "Pr0001;ACGT;Cloning;line one - line two\n");
+    ExportPrimers(folder.file("sel.xls"), list, {1}, {kColSequence, kColID}, false);
+    EXPECT_EQ(readWholeFile(folder.file("sel.xls")), "ACGT\tPr0001\n");
+    EXPECT_EQ(ExportSeparatorFor("a.XLS"), '\t');
+    EXPECT_EQ(ExportSeparatorFor("a.txt"), ';');
+    EXPECT_THROW(ExportPrimers(folder.file("none/sel.csv"), list, rows, columns, true), FileError);
+
+    // What was exported imports again.
+    PrimerList back;
+    ImportPrimers(readWholeFile(folder.file("sel.csv")), columns, true, back, nullptr, fixedColour);
+    ASSERT_EQ(back.count(), 2);
+    EXPECT_EQ(back.PrimerArray[2][kColSequence], "ACGT");
+    EXPECT_EQ(CommentOf(back.PrimerArray[2][kColDetails]), "line one - line two");
+    ASSERT_EQ(back.FamillyColors.size(), 2u); // an empty family cell is no family
+    EXPECT_EQ(back.FamillyColors[1][1], "Cloning");
+    EXPECT_EQ(back.PrimerArray[1][kColFamily], "");
+}
+
+} // namespace
+} // namespace kelvora
