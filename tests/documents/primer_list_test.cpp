@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace kelvora {
 namespace {
 
@@ -55,6 +57,23 @@ TEST(XmlText, ElementsAndPositions) {
     EXPECT_EQ(RGB2text({255, 0, 0}), "255/0/0");
     EXPECT_EQ(Text2RGB("12/200/7/99"), (RGBColor{12, 200, 7}));
     EXPECT_EQ(Text2RGB("300/x"), (RGBColor{255, 0, 0}));
+}
+
+TEST(XmlText, CaseInsensitiveSearchMatchesAPlainScan) {
+    auto naive = [](const std::string& hay, const std::string& needle, std::size_t from) {
+        for (std::size_t i = from; i + needle.size() <= hay.size(); ++i)
+            if (equalsNoCase(std::string_view(hay).substr(i, needle.size()), needle)) return i;
+        return std::string::npos;
+    };
+    std::mt19937 rng(5);
+    const std::string alphabet = "aAbB<>/1";
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::string hay(rng() % 40, ' '), needle(1 + rng() % 4, ' ');
+        for (char& c : hay) c = alphabet[rng() % alphabet.size()];
+        for (char& c : needle) c = alphabet[rng() % alphabet.size()];
+        const std::size_t from = hay.empty() ? 0 : rng() % (hay.size() + 1);
+        ASSERT_EQ(findNoCase(hay, needle, from), naive(hay, needle, from)) << hay << " / " << needle << " / " << from;
+    }
 }
 
 TEST(XmlText, FormatBasePairNumber) {
