@@ -7,11 +7,9 @@
 #include "matching/target.h"
 #include "matching/virtual_pcr.h"
 
-#if __has_include("documents/target_file.h")
 #include "documents/target_file.h"
-#define KELVORA_HAVE_TARGET_FILES 1
-#endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -28,23 +26,12 @@ namespace {
 std::string loadTargetSequence(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) throw FileError("Cannot read the file \"" + path + "\".");
-#ifdef KELVORA_HAVE_TARGET_FILES
     return LoadTarget(path).sequence;
-#else
-    // FASTA (header line dropped), GCG (text after the ".." line) or plain text.
-    std::string text = readFile(path);
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && text[first] == '>') {
-        const auto eol = text.find('\n', first);
-        text = eol == std::string::npos ? std::string() : text.substr(eol);
-    } else if (const auto dots = text.find(".."); dots != std::string::npos) {
-        const auto eol = text.find('\n', dots);
-        text = eol == std::string::npos ? std::string() : text.substr(eol);
-    }
-    XqFastString buffer(std::move(text));
-    return trimTarget(buffer, false);
-#endif
 }
+
+// JSON texts of single values, formatted as a dump of the whole object would.
+std::string jsonText(const std::string& s) { return nlohmann::json(s).dump(); }
+std::string jsonNumber(float f) { return nlohmann::json(static_cast<double>(f)).dump(); }
 
 std::string globalNoteOf(const std::string& report) {
     const std::string open = "<GlobalNote>", close = "</GlobalNote>";
@@ -122,6 +109,7 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
         const std::string upper = UpperCased(sequence);
         PcrOptions options;
         options.maxMatches = args->maxMatches;
+        options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
         RunControl control;
         const PcrRunResult run = common.progressOnTerminal
                                      ? runWithProgressBar(upper, rows, common, options)
@@ -131,42 +119,32 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
         const int n = static_cast<int>(upper.size());
         const int limit = args->limit < 1 ? n : args->limit;
         auto amplicons = CreateAmplicons(matches, limit, upper);
-        const ScoringTables tables = PresetScoringTables(run.preset);
-        const CompositionSource composition(upper);
-        for (auto& a : amplicons) {
-            TAcalculation(a, matches, sequence, common.quality.DegAnalysisLimit);
-            AmpliconScore(a, matches, composition, tables, common.quality);
-        }
+        ComputeAmpliconValues(amplicons, matches, upper, sequence, PresetScoringTables(run.preset), common.quality,
+                              options.threads);
 
         if (common.json) {
-            // Written element by element (same text as one dump of the whole
-            // object, keys in order) so that large runs need no document in memory.
+            // Written element by element, keys in the order of a dump of the
+            // whole object, so that large runs need no document in memory.
             out << "{\"amplicons\":[";
             for (std::size_t i = 0; i < amplicons.size(); ++i) {
                 const auto& a = amplicons[i];
-                const nlohmann::json o = {{"forward", matches[static_cast<std::size_t>(a.PrimerF)].PrimerID},
-                                          {"reverse", matches[static_cast<std::size_t>(a.PrimerB)].PrimerID},
-                                          {"start", a.MatchStart},
-                                          {"end", a.MatchEnd},
-                                          {"size", a.size()},
-                                          {"gc", static_cast<double>(a.GCpercent)},
-                                          {"ta", static_cast<double>(a.TA)},
-                                          {"score", a.AmpliconScore.value_or(0)}};
-                out << (i ? "," : "") << o.dump();
+                out << (i ? ",{" : "{") << "\"end\":" << a.MatchEnd
+                    << ",\"forward\":" << jsonText(matches[static_cast<std::size_t>(a.PrimerF)].PrimerID)
+                    << ",\"gc\":" << jsonNumber(a.GCpercent)
+                    << ",\"reverse\":" << jsonText(matches[static_cast<std::size_t>(a.PrimerB)].PrimerID)
+                    << ",\"score\":" << a.AmpliconScore.value_or(0) << ",\"size\":" << a.size()
+                    << ",\"start\":" << a.MatchStart << ",\"ta\":" << jsonNumber(a.TA) << "}";
             }
             out << "],\"matches\":[";
             for (std::size_t i = 0; i < matches.size(); ++i) {
                 const auto& m = matches[i];
-                const nlohmann::json o = {{"id", m.PrimerID},
-                                          {"direction", m.direction},
-                                          {"start", m.targetStartMatch},
-                                          {"window", m.targetSequence},
-                                          {"ans", m.matchScore.ANS},
-                                          {"identity", m.matchScore.identitySequence},
-                                          {"description", m.PrimerGeneralInfo}};
-                out << (i ? "," : "") << o.dump();
+                out << (i ? ",{" : "{") << "\"ans\":" << m.matchScore.ANS
+                    << ",\"description\":" << jsonText(m.PrimerGeneralInfo)
+                    << ",\"direction\":" << jsonText(m.direction) << ",\"id\":" << jsonText(m.PrimerID)
+                    << ",\"identity\":" << jsonText(m.matchScore.identitySequence)
+                    << ",\"start\":" << m.targetStartMatch << ",\"window\":" << jsonText(m.targetSequence) << "}";
             }
-            out << "],\"warning\":" << nlohmann::json(run.warning).dump() << "}\n";
+            out << "],\"warning\":" << jsonText(run.warning) << "}\n";
             return;
         }
         out << matches.size() << (matches.size() == 1 ? " match" : " matches") << "\n\n";
