@@ -221,8 +221,7 @@ MatchQueue TargetMatcher::FindThisPrimerMatch(std::string_view primer) {
             NewMatchQueueLite(queue, dir, kImposedPrimerID, primer, w, s, p, quality_.DegAnalysisLimit);
         });
     }
-    std::vector<int> all;
-    for (int i = 1; i < static_cast<int>(queue.size()); ++i) all.push_back(i);
+    const BrotherIndexes all{1, static_cast<int>(queue.size()) - 1};
     for (std::size_t i = 1; i < queue.size(); ++i) queue[i].brothers = all;
     return queue;
 }

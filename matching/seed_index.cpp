@@ -37,7 +37,7 @@ SeedIndex::SeedIndex(std::string_view upper, int seedSize) : upper_(upper), seed
         }
     }
     for (std::uint32_t k = 1; k <= buckets; ++k) starts_[k] += starts_[k - 1];
-    positions_.resize(starts_[buckets]);
+    positions_.reset(new std::uint32_t[starts_[buckets] + 1]);
     // Pass 2: fill, advancing each bucket's start as its positions come (in
     // increasing order); the starts then sit one bucket late and move back.
     std::uint32_t code = 0;

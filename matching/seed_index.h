@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +63,7 @@ private:
     int seedSize_ = 0;
     int bucketBases_ = 0;                // leading bases that select the bucket
     std::vector<std::uint32_t> starts_;  // bucket b holds positions_[starts_[b] .. starts_[b+1])
-    std::vector<std::uint32_t> positions_;
+    std::unique_ptr<std::uint32_t[]> positions_; // filled completely by the constructor
 };
 
 } // namespace kelvora

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -45,10 +46,7 @@ namespace {
 // with their brothers.
 void appendPrimerMatches(PcrRunResult& result, std::vector<PrimerMatchQueueElement>& found) {
     const int first = static_cast<int>(result.queue.size());
-    const int last = first + static_cast<int>(found.size());
-    std::vector<int> brothers;
-    brothers.reserve(found.size());
-    for (int i = first; i < last; ++i) brothers.push_back(i);
+    const BrotherIndexes brothers{first, static_cast<int>(found.size())};
     for (auto& e : found) {
         e.brothers = brothers;
         result.queue.push_back(std::move(e));
@@ -166,14 +164,28 @@ std::span<const PrimerMatchQueueElement> MatchesOf(const MatchQueue& queue) {
 
 std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> matches, int limit,
                                       std::string_view upper) {
-    // GC counts by prefix so that each amplicon costs the same whatever its size.
+    // Short products are counted directly; long ones (a large limit) from GC
+    // counts by prefix, built at the first such product.
     const long n = static_cast<long>(upper.size());
-    std::vector<int> gcBefore(static_cast<std::size_t>(n) + 1, 0);
-    for (long i = 0; i < n; ++i) {
-        const char ch = upper[static_cast<std::size_t>(i)];
-        gcBefore[static_cast<std::size_t>(i) + 1] =
-            gcBefore[static_cast<std::size_t>(i)] + ((ch == 'G' || ch == 'C' || ch == 'g' || ch == 'c') ? 1 : 0);
-    }
+    std::vector<std::uint32_t> gcBefore;
+    auto gcCount = [&](long start, long length) -> long {
+        if (length <= 4096) {
+            long gc = 0;
+            for (const char ch : upper.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)))
+                gc += (ch == 'G' || ch == 'C' || ch == 'g' || ch == 'c') ? 1 : 0;
+            return gc;
+        }
+        if (gcBefore.empty()) {
+            gcBefore.resize(static_cast<std::size_t>(n) + 1);
+            gcBefore[0] = 0;
+            for (long i = 0; i < n; ++i) {
+                const char ch = upper[static_cast<std::size_t>(i)];
+                gcBefore[static_cast<std::size_t>(i) + 1] =
+                    gcBefore[static_cast<std::size_t>(i)] + ((ch == 'G' || ch == 'C' || ch == 'g' || ch == 'c') ? 1 : 0);
+            }
+        }
+        return static_cast<long>(gcBefore[static_cast<std::size_t>(start + length - 1)] - gcBefore[static_cast<std::size_t>(start - 1)]);
+    };
     // Backward matches by start, so that each forward match visits only the
     // backward matches within the limit; those are then taken in match order.
     std::vector<std::pair<int, int>> backward; // (start, match index)
@@ -202,10 +214,7 @@ std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> m
             a.MatchStart = fm.targetStartMatch;
             a.MatchEnd = bm.targetStartMatch + static_cast<int>(bm.sequence.size());
             const auto [start, length] = clipRange(a.MatchStart, static_cast<long>(a.MatchEnd) - a.MatchStart, n);
-            if (length > 0) {
-                const int gc = gcBefore[static_cast<std::size_t>(start + length - 1)] - gcBefore[static_cast<std::size_t>(start - 1)];
-                a.GCpercent = static_cast<float>(gc * 100.0 / static_cast<double>(length));
-            }
+            if (length > 0) a.GCpercent = static_cast<float>(static_cast<double>(gcCount(start, length)) * 100.0 / static_cast<double>(length));
             out.push_back(std::move(a));
         }
     }
