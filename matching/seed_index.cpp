@@ -17,7 +17,8 @@ SeedIndex::SeedIndex(std::string_view upper, int seedSize) : upper_(upper), seed
     bucketBases_ = std::min(seedSize, kMaxBucketBases);
     const std::uint32_t buckets = 1u << (2 * bucketBases_);
     const std::uint32_t mask = buckets - 1;
-    starts_.assign(static_cast<std::size_t>(buckets) + 1, 0);
+    starts_.allocate(static_cast<std::size_t>(buckets) + 1);
+    std::fill(starts_.data(), starts_.data() + starts_.size(), 0u);
 
     const std::size_t n = upper.size();
     const int b = bucketBases_;
@@ -37,7 +38,7 @@ SeedIndex::SeedIndex(std::string_view upper, int seedSize) : upper_(upper), seed
         }
     }
     for (std::uint32_t k = 1; k <= buckets; ++k) starts_[k] += starts_[k - 1];
-    positions_.reset(new std::uint32_t[starts_[buckets] + 1]);
+    positions_.allocate(static_cast<std::size_t>(starts_[buckets]) + 1);
     // Pass 2: fill, advancing each bucket's start as its positions come (in
     // increasing order); the starts then sit one bucket late and move back.
     std::uint32_t code = 0;
@@ -52,7 +53,7 @@ SeedIndex::SeedIndex(std::string_view upper, int seedSize) : upper_(upper), seed
         code = ((code << 2) | static_cast<std::uint32_t>(c)) & mask;
         if (++valid >= b) positions_[starts_[code]++] = static_cast<std::uint32_t>(i + 1 - static_cast<std::size_t>(b));
     }
-    std::copy_backward(starts_.begin(), starts_.end() - 1, starts_.end());
+    std::copy_backward(starts_.data(), starts_.data() + buckets, starts_.data() + buckets + 1);
     starts_[0] = 0;
 }
 

@@ -6,8 +6,9 @@
 // increasing order, so a search may use either and produce the same results.
 #pragma once
 
+#include "matching/large_buffer.h"
+
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,8 +63,8 @@ private:
     std::string_view upper_;
     int seedSize_ = 0;
     int bucketBases_ = 0;                // leading bases that select the bucket
-    std::vector<std::uint32_t> starts_;  // bucket b holds positions_[starts_[b] .. starts_[b+1])
-    std::unique_ptr<std::uint32_t[]> positions_; // filled completely by the constructor
+    LargeBuffer<std::uint32_t> starts_;    // bucket b holds positions_[starts_[b] .. starts_[b+1])
+    LargeBuffer<std::uint32_t> positions_; // filled completely by the constructor
 };
 
 } // namespace kelvora

@@ -29,9 +29,40 @@ std::string loadTargetSequence(const std::string& path) {
     return LoadTarget(path).sequence;
 }
 
-// JSON texts of single values, formatted as a dump of the whole object would.
-std::string jsonText(const std::string& s) { return nlohmann::json(s).dump(); }
-std::string jsonNumber(float f) { return nlohmann::json(static_cast<double>(f)).dump(); }
+// JSON texts of single values appended to out, formatted as a dump of the
+// whole object would format them. Plain ASCII is escaped here; other texts go
+// through the JSON library, which also checks their UTF-8.
+void appendJsonText(std::string& out, const std::string& s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) {
+            out += nlohmann::json(s).dump();
+            return;
+        }
+    out += '"';
+    for (const char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                static const char* hex = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[(c >> 4) & 0xF];
+                out += hex[c & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+void appendJsonNumber(std::string& out, float f) { out += nlohmann::json(static_cast<double>(f)).dump(); }
+void appendJsonNumber(std::string& out, int i) { out += std::to_string(i); }
 
 std::string globalNoteOf(const std::string& report) {
     const std::string open = "<GlobalNote>", close = "</GlobalNote>";
@@ -123,28 +154,63 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
                               options.threads);
 
         if (common.json) {
-            // Written element by element, keys in the order of a dump of the
-            // whole object, so that large runs need no document in memory.
-            out << "{\"amplicons\":[";
+            // Written element by element through a small buffer, keys in the
+            // order of a dump of the whole object: large runs need no document
+            // in memory.
+            std::string text;
+            constexpr std::size_t chunk = std::size_t{1} << 20;
+            text.reserve(chunk + 8192);
+            auto flush = [&](std::size_t above) {
+                if (text.size() < above) return;
+                out.write(text.data(), static_cast<std::streamsize>(text.size()));
+                text.clear();
+            };
+            text += "{\"amplicons\":[";
             for (std::size_t i = 0; i < amplicons.size(); ++i) {
                 const auto& a = amplicons[i];
-                out << (i ? ",{" : "{") << "\"end\":" << a.MatchEnd
-                    << ",\"forward\":" << jsonText(matches[static_cast<std::size_t>(a.PrimerF)].PrimerID)
-                    << ",\"gc\":" << jsonNumber(a.GCpercent)
-                    << ",\"reverse\":" << jsonText(matches[static_cast<std::size_t>(a.PrimerB)].PrimerID)
-                    << ",\"score\":" << a.AmpliconScore.value_or(0) << ",\"size\":" << a.size()
-                    << ",\"start\":" << a.MatchStart << ",\"ta\":" << jsonNumber(a.TA) << "}";
+                text += i ? ",{\"end\":" : "{\"end\":";
+                appendJsonNumber(text, a.MatchEnd);
+                text += ",\"forward\":";
+                appendJsonText(text, matches[static_cast<std::size_t>(a.PrimerF)].PrimerID);
+                text += ",\"gc\":";
+                appendJsonNumber(text, a.GCpercent);
+                text += ",\"reverse\":";
+                appendJsonText(text, matches[static_cast<std::size_t>(a.PrimerB)].PrimerID);
+                text += ",\"score\":";
+                appendJsonNumber(text, a.AmpliconScore.value_or(0));
+                text += ",\"size\":";
+                appendJsonNumber(text, a.size());
+                text += ",\"start\":";
+                appendJsonNumber(text, a.MatchStart);
+                text += ",\"ta\":";
+                appendJsonNumber(text, a.TA);
+                text += '}';
+                flush(chunk);
             }
-            out << "],\"matches\":[";
+            text += "],\"matches\":[";
             for (std::size_t i = 0; i < matches.size(); ++i) {
                 const auto& m = matches[i];
-                out << (i ? ",{" : "{") << "\"ans\":" << m.matchScore.ANS
-                    << ",\"description\":" << jsonText(m.PrimerGeneralInfo)
-                    << ",\"direction\":" << jsonText(m.direction) << ",\"id\":" << jsonText(m.PrimerID)
-                    << ",\"identity\":" << jsonText(m.matchScore.identitySequence)
-                    << ",\"start\":" << m.targetStartMatch << ",\"window\":" << jsonText(m.targetSequence) << "}";
+                text += i ? ",{\"ans\":" : "{\"ans\":";
+                appendJsonNumber(text, m.matchScore.ANS);
+                text += ",\"description\":";
+                appendJsonText(text, m.PrimerGeneralInfo);
+                text += ",\"direction\":";
+                appendJsonText(text, m.direction);
+                text += ",\"id\":";
+                appendJsonText(text, m.PrimerID);
+                text += ",\"identity\":";
+                appendJsonText(text, m.matchScore.identitySequence);
+                text += ",\"start\":";
+                appendJsonNumber(text, m.targetStartMatch);
+                text += ",\"window\":";
+                appendJsonText(text, m.targetSequence);
+                text += '}';
+                flush(chunk);
             }
-            out << "],\"warning\":" << jsonText(run.warning) << "}\n";
+            text += "],\"warning\":";
+            appendJsonText(text, run.warning);
+            text += "}\n";
+            flush(0);
             return;
         }
         out << matches.size() << (matches.size() == 1 ? " match" : " matches") << "\n\n";
