@@ -165,6 +165,25 @@ TargetMatcher::TargetMatcher(std::string_view upper, const MATCH_preset& preset,
     if (useSeedIndex && preset.SeedSize >= 1) index_ = std::make_shared<const SeedIndex>(upper_, preset.SeedSize);
 }
 
+TargetMatcher::TargetMatcher(std::string_view upper, const MATCH_preset& preset, const QualityParameters& quality,
+                             const std::vector<std::string>& primers)
+    : upper_(upper), preset_(preset), quality_(quality), tables_(preset.PrimingLength) {
+    if (preset.SeedSize >= 1)
+        index_ = std::make_shared<const SeedIndex>(upper_, preset.SeedSize, SeedsOfPrimers(primers, preset, quality));
+}
+
+std::vector<std::string> SeedsOfPrimers(const std::vector<std::string>& primers, const MATCH_preset& preset,
+                                        const QualityParameters& quality) {
+    std::vector<std::string> seeds;
+    for (const auto& p : primers) {
+        if (getdegeneracy(p, quality.DegAnalysisLimit) > quality.DegAnalysisLimit) continue;
+        for (const auto& list : {ForwardSeeds(p, preset, quality.DegAnalysisLimit), BackwardSeeds(p, preset, quality.DegAnalysisLimit)})
+            for (const auto& seed : list)
+                for (std::size_t v = 1; v < seed.variants.size(); ++v) seeds.push_back(seed.variants[v]);
+    }
+    return seeds;
+}
+
 TargetMatcher::TargetMatcher(const TargetMatcher& other)
     : upper_(other.upper_), preset_(other.preset_), quality_(other.quality_), tables_(other.tables_), index_(other.index_) {}
 

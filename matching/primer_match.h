@@ -100,6 +100,9 @@ public:
     // the plain perfect_match scan (same results, much slower on long targets).
     TargetMatcher(std::string_view upper, const MATCH_preset& preset, const QualityParameters& quality,
                   bool useSeedIndex = true);
+    // The same for a known set of primers: the index keeps only their seeds.
+    TargetMatcher(std::string_view upper, const MATCH_preset& preset, const QualityParameters& quality,
+                  const std::vector<std::string>& primers);
     // A matcher sharing the seed index of another (for a second worker thread;
     // each thread needs its own matcher).
     TargetMatcher(const TargetMatcher& other);
@@ -138,6 +141,11 @@ private:
     ExaminedStarts examined_;
     std::string window_, reversed_;
 };
+
+// Every plain-base seed variant that the list search of these primers looks
+// up (both directions; primers over the degeneracy limit left out).
+std::vector<std::string> SeedsOfPrimers(const std::vector<std::string>& primers, const MATCH_preset& preset,
+                                        const QualityParameters& quality);
 
 // Appends a fully described element (list search). For "B" the symbols are
 // reversed so that they read along the top-strand window.

@@ -65,7 +65,11 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
 
     PcrRunResult result;
     result.preset = PresetForRun(preset, rows.size(), upper.size());
-    TargetMatcher matcher(upper, result.preset, quality, options.useSeedIndex);
+    std::vector<std::string> sequences;
+    sequences.reserve(rows.size());
+    for (const auto& row : rows) sequences.push_back(row.SEQ);
+    TargetMatcher matcher = options.useSeedIndex ? TargetMatcher(upper, result.preset, quality, sequences)
+                                                 : TargetMatcher(upper, result.preset, quality, false);
     const std::size_t c = rows.size();
     const int threads = static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(options.threads, 1)), 1, std::max<std::size_t>(c, 1)));
 
