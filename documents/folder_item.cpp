@@ -31,6 +31,8 @@ XqFolderItem::XqFolderItem(DocumentFileType type, DocumentPrompts& prompts_, Loa
     : myFileType(std::move(type)), prompts(prompts_), LoadContentHandler(std::move(load)),
       SaveContentHandler(std::move(save)), myOwner(std::move(owner)), myHome(home.empty() ? HomeFolder() : home) {}
 
+XqFolderItem::~XqFolderItem() { UnlockMe(); }
+
 std::string XqFolderItem::ShortHostName() {
     char buffer[256] = {};
     if (::gethostname(buffer, sizeof buffer - 1) != 0) return "unknown";

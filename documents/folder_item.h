@@ -66,6 +66,10 @@ public:
 
     XqFolderItem(DocumentFileType type, DocumentPrompts& prompts, LoadHandler load, SaveHandler save,
                  std::string owner = ShortHostName(), std::string home = std::string());
+    // Releases this user's lock, as closing does.
+    ~XqFolderItem();
+    XqFolderItem(const XqFolderItem&) = delete;
+    XqFolderItem& operator=(const XqFolderItem&) = delete;
 
     // Opens path: closes the open document first (false when the user
     // cancels), reads the text, calls the load handler and takes the lock.

@@ -135,6 +135,7 @@ std::optional<char> TargetFieldKey(char key) {
 }
 
 TargetFile ParseTargetText(std::string_view raw, std::string_view fileName) {
+    if (raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3); // UTF-8 byte order mark of some editors
     const std::string text = normaliseLineEnds(raw);
     const std::string_view t = text;
     TargetFile target;

@@ -243,6 +243,23 @@ TEST(DocumentLocks, RefusedContentKeepsThePreviousDocument) {
     EXPECT_EQ(readWholeFile(path), "list A v2");
 }
 
+TEST(DocumentLocks, DestroyingTheWrapperReleasesOnlyItsOwnLock) {
+    test::TempFolder folder;
+    const std::string mine = folder.write("mine.kpl", "a");
+    const std::string theirs = folder.write("theirs.kpl", "b");
+    folder.write(".theirs", XqFolderItem::LockFileText("labpc7", "today"));
+    {
+        Fixture f;
+        ASSERT_TRUE(f.doc.Open(mine));
+        Fixture g;
+        g.prompts.lockAnswers = {LockedFileAnswer::OK};
+        ASSERT_TRUE(g.doc.Open(theirs));
+        EXPECT_TRUE(fs::exists(folder.file(".mine")));
+    }
+    EXPECT_FALSE(fs::exists(folder.file(".mine")));
+    EXPECT_TRUE(fs::exists(folder.file(".theirs")));
+}
+
 TEST(DocumentLocks, RemoveFromDisk) {
     Fixture f;
     const std::string path = f.folder.write("primers.kpl", "list A");

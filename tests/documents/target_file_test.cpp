@@ -88,6 +88,7 @@ TEST(TargetFiles, FormatRulesOnSmallTexts) {
          "", "AgtCcACGT"},
         {"gcg name from the header line", "!!NA_SEQUENCE 1.0\n\nlac  operon\n\nECOLAC  Length: 4  Check: 1 ..\n\n 1 ACGT\n",
          TargetFormat::GCG, "ECOLAC", "ACGT"},
+        {"fasta after a byte order mark", "\xEF\xBB\xBF>bom\nACGT\n", TargetFormat::Fasta, "bom", "ACGT"},
         {"rough", "1 acgu nnn ACGT\n", TargetFormat::Rough, "r.txt", "acgtACGT"},
     };
     for (const auto& c : cases) {
