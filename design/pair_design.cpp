@@ -266,6 +266,13 @@ PartnerInfo partnerInfo(const PrimerClass& f) {
 
 } // namespace
 
+std::vector<PrimerClass> SearchPrimerCandidates(std::string_view target, const DesignParameters& p,
+                                                const QualityParameters& quality, bool reverse, RunControl& control) {
+    std::vector<PrimerClass> out;
+    if (!searchCandidates(target, p, quality, reverse, control, out)) out.clear();
+    return out;
+}
+
 std::string_view DesignStageLabel(int stage) { return stage >= 0 && stage <= 2 ? kStageLabels[stage] : ""; }
 
 DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {

@@ -84,6 +84,13 @@ inline constexpr std::string_view kImposedQualityCaution =
 ImposedPrimerCheck TestImposedPrimer(std::string_view primer, bool forward, std::string_view upperTarget,
                                      int Qmin, const MATCH_preset& preset, const QualityParameters& quality);
 
+// The candidates of one strand in search order (positions ascending, then
+// lengths): forward candidates start at xFmin..xFmax, reverse ones end at
+// xBmin..xBmax. Lengthening stops at a position as soon as the truncated Tm
+// passes TMmax. Empty when control is cancelled.
+std::vector<PrimerClass> SearchPrimerCandidates(std::string_view target, const DesignParameters& p,
+                                                const QualityParameters& quality, bool reverse, RunControl& control);
+
 struct DesignInput {
     std::string_view target; // as typed, case kept
     DesignParameters parameters; // windows already completed

@@ -131,6 +131,39 @@ TEST(DesignCandidates, EveryPairObeysTheWindowsAndTests) {
     EXPECT_EQ(res.info[2], "Found 300  primer pairs");
 }
 
+TEST(DesignCandidates, TmBoundsQualityBoundAndLengthening) {
+    const std::string target = ecolac().substr(500, 600);
+    DesignParameters p;
+    p.xFmin = 1;
+    p.xFmax = 570;
+    p.Lmin = 17;
+    p.Lmax = 30;
+    p.Qmin = 50;
+    QualityParameters q;
+    q.TMmax = 60;
+    RunControl control;
+    const auto cands = SearchPrimerCandidates(target, p, q, false, control);
+    ASSERT_FALSE(cands.empty());
+    bool atTmMax = false;
+    for (const auto& c : cands) {
+        atTmMax |= c.TM == q.TMmax;
+        EXPECT_GT(c.Quality, p.Qmin);
+        EXPECT_EQ(c.Quality, PassPrimerQuality(c.seq, static_cast<float>(c.TM), p.Qmin, q));
+        // No candidate is longer than the first length whose Tm passed TMmax.
+        for (std::size_t len = 17; len < c.seq.size(); ++len)
+            EXPECT_LE(static_cast<int>(TMmethodNN(target.substr(static_cast<std::size_t>(c.pos - 1), len), false)),
+                      q.TMmax)
+                << c.pos << " " << c.seq;
+    }
+    EXPECT_TRUE(atTmMax); // a truncated Tm equal to TMmax is kept
+    // Raising Qmin to a candidate's quality rejects it: the quality must be above Qmin.
+    DesignParameters strict = p;
+    strict.Qmin = cands.front().Quality;
+    for (const auto& c : SearchPrimerCandidates(target, strict, q, false, control)) EXPECT_GT(c.Quality, strict.Qmin);
+    control.cancel = true;
+    EXPECT_TRUE(SearchPrimerCandidates(target, p, q, false, control).empty());
+}
+
 TEST(DesignCandidates, LowerCaseOptions) {
     // The target with its middle third in lower case.
     std::string target = ecolac().substr(2000, 900);
