@@ -186,18 +186,24 @@ private:
     std::vector<Entry> kept_;
 };
 
-CompositionArrays compositionBetween(std::string_view upper, int from, int to) {
-    CompositionArrays arrays;
-    const int n = static_cast<int>(upper.size());
-    arrays.TargetGCcompositionArray.assign(static_cast<std::size_t>(n) + 1, 0);
-    arrays.TargetComplexityArray.assign(static_cast<std::size_t>(n) + 1, 0);
-    for (int i = std::max(1, from); i <= std::min(n, to); ++i) {
-        const CompositionValue v = CompositionAt(upper, i);
-        arrays.TargetGCcompositionArray[static_cast<std::size_t>(i)] = v.gc;
-        arrays.TargetComplexityArray[static_cast<std::size_t>(i)] = v.complexity;
+// Composition values of positions from..to (0 outside the target).
+struct CompositionWindow {
+    int from = 1;
+    std::vector<int> gc, complexity;
+};
+
+CompositionWindow compositionBetween(std::string_view upper, int from, int to) {
+    CompositionWindow w;
+    w.from = from;
+    const std::size_t n = to >= from ? static_cast<std::size_t>(to - from + 1) : 0;
+    w.gc.resize(n);
+    w.complexity.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const CompositionValue v = CompositionAt(upper, from + static_cast<int>(i));
+        w.gc[i] = v.gc;
+        w.complexity[i] = v.complexity;
     }
-    arrays.complete = true;
-    return arrays;
+    return w;
 }
 
 int baseCode(char c) {
@@ -355,7 +361,7 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
             int compFrom = upper.empty() ? 1 : static_cast<int>(upper.size()), compTo = 0;
             for (const auto& f : F) compFrom = std::min(compFrom, std::max(1, f.pos));
             for (const auto& r : B) compTo = std::max(compTo, r.pos - 10);
-            const CompositionArrays arrays = compositionBetween(upper, compFrom, compTo);
+            const CompositionWindow composition = compositionBetween(upper, compFrom, compTo);
 
             // The same pairs in the same order, with three kinds of shared work:
             // the reverse candidates within the size range are found by
@@ -372,8 +378,6 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
             }
             std::vector<QueryInfo> queries(B.size());
             for (std::size_t i = 0; i < B.size(); ++i) queries[i] = queryInfo(B[i], in.imposedReverse == nullptr);
-            const auto& gcArr = arrays.TargetGCcompositionArray;
-            const auto& cxArr = arrays.TargetComplexityArray;
             // Dimer scores shared by reverse candidates with the same 3' base, per forward candidate.
             const std::size_t memoSize = static_cast<std::size_t>(std::max(0, p.LAmpMax - p.LAmpMin + p.Lmax + 3));
             std::vector<int> memoValue(memoSize, 0), memoStamp(memoSize, -1);
@@ -408,10 +412,9 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
                     const int dtm = std::abs(f.TM - r.TM);
                     if (dtm >= p.dTM) continue;
                     while (nextSample <= static_cast<long>(r.pos) - 10) {
-                        // Past the target's end (an imposed primer overhanging it) a sample reads 0.
-                        const bool inside = nextSample < static_cast<long>(gcArr.size());
-                        const int gc = inside ? gcArr[static_cast<std::size_t>(nextSample)] : 0;
-                        const int cx = inside ? cxArr[static_cast<std::size_t>(nextSample)] : 0;
+                        const auto at = static_cast<std::size_t>(nextSample - composition.from);
+                        const int gc = composition.gc[at];
+                        const int cx = composition.complexity[at];
                         g += gc;
                         x += cx;
                         ++k;
