@@ -30,7 +30,7 @@ run_job() { # name, our command..., then primer3 jobs
   hyperfine --style none --warmup 2 --min-runs 15 --export-json "$WORK/$name.json" \
     -n kelvora "$q >/dev/null" \
     -n "primer3 (default, thermodynamic checks)" "primer3_core $DATA/$p3_default >/dev/null" \
-    -n "primer3 (no thermodynamic checks)" "primer3_core $DATA/$p3_fast >/dev/null" >/dev/null
+    -n "primer3 (no thermodynamic checks)" "primer3_core $DATA/$p3_fast >/dev/null" >/dev/null 2>"$WORK/$name.hyperfine.log"
   "${ours[@]}" --stats 2>"$WORK/$name.stats" >"$WORK/$name.out"
   primer3_core "$DATA/$p3_default" >"$WORK/$name.p3"
   python3 - "$name" "$WORK/$name.json" "$WORK/$name.stats" "$WORK/$name.p3" <<'PY'

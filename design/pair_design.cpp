@@ -84,15 +84,18 @@ ImposedPrimerCheck TestImposedPrimer(std::string_view primer, bool forward, std:
     const MatchQueue queue = matcher.FindThisPrimerMatch(primer);
     const std::size_t matches = queue.empty() ? 0 : queue.size() - 1;
     if (matches == 0) {
+        out.refusal = ImposedRefusal::NoMatch;
         out.message = kImposedNoMatch;
         return out;
     }
     if (matches > 1) {
+        out.refusal = ImposedRefusal::MultipleMatches;
         out.message = kImposedMultipleMatches;
         return out;
     }
     const PrimerMatchQueueElement& m = queue[1];
     if (m.direction != (forward ? "F" : "B")) {
+        out.refusal = ImposedRefusal::WrongStrand;
         out.message = kImposedWrongStrand;
         return out;
     }
@@ -183,18 +186,24 @@ private:
     std::vector<Entry> kept_;
 };
 
-CompositionArrays compositionBetween(std::string_view upper, int from, int to) {
-    CompositionArrays arrays;
-    const int n = static_cast<int>(upper.size());
-    arrays.TargetGCcompositionArray.assign(static_cast<std::size_t>(n) + 1, 0);
-    arrays.TargetComplexityArray.assign(static_cast<std::size_t>(n) + 1, 0);
-    for (int i = std::max(1, from); i <= std::min(n, to); ++i) {
-        const CompositionValue v = CompositionAt(upper, i);
-        arrays.TargetGCcompositionArray[static_cast<std::size_t>(i)] = v.gc;
-        arrays.TargetComplexityArray[static_cast<std::size_t>(i)] = v.complexity;
+// Composition values of positions from..to (0 outside the target).
+struct CompositionWindow {
+    int from = 1;
+    std::vector<int> gc, complexity;
+};
+
+CompositionWindow compositionBetween(std::string_view upper, int from, int to) {
+    CompositionWindow w;
+    w.from = from;
+    const std::size_t n = to >= from ? static_cast<std::size_t>(to - from + 1) : 0;
+    w.gc.resize(n);
+    w.complexity.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const CompositionValue v = CompositionAt(upper, from + static_cast<int>(i));
+        w.gc[i] = v.gc;
+        w.complexity[i] = v.complexity;
     }
-    arrays.complete = true;
-    return arrays;
+    return w;
 }
 
 int baseCode(char c) {
@@ -263,6 +272,13 @@ PartnerInfo partnerInfo(const PrimerClass& f) {
 
 } // namespace
 
+std::vector<PrimerClass> SearchPrimerCandidates(std::string_view target, const DesignParameters& p,
+                                                const QualityParameters& quality, bool reverse, RunControl& control) {
+    std::vector<PrimerClass> out;
+    if (!searchCandidates(target, p, quality, reverse, control, out)) out.clear();
+    return out;
+}
+
 std::string_view DesignStageLabel(int stage) { return stage >= 0 && stage <= 2 ? kStageLabels[stage] : ""; }
 
 DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
@@ -301,16 +317,14 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
     if (!F.empty() && !B.empty()) {
         enter(2);
         const std::string upper = UpperCased(in.target);
-        int compFrom = upper.empty() ? 1 : static_cast<int>(upper.size()), compTo = 0;
-        for (const auto& f : F) compFrom = std::min(compFrom, std::max(1, f.pos));
-        for (const auto& r : B) compTo = std::max(compTo, r.pos - 10);
-        const CompositionArrays arrays = compositionBetween(upper, compFrom, compTo);
         const ScoringTables tables(in.preset.PrimingLength);
         const int nF = static_cast<int>(F.size()), nB = static_cast<int>(B.size());
         const int GCmax = in.quality.GCmax;
 
         if (!in.fast) {
-            const CompositionSource composition(arrays);
+            // The composition of the whole target, as the map computes it.
+            const CompositionArrays whole = ComputeCompositionArrays(upper);
+            const CompositionSource composition(whole);
             std::string report;
             int lo = 1;
             for (int fi = 1; fi <= nF; ++fi) {
@@ -343,6 +357,12 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
                 }
             }
         } else {
+            // Composition values only where samples can fall.
+            int compFrom = upper.empty() ? 1 : static_cast<int>(upper.size()), compTo = 0;
+            for (const auto& f : F) compFrom = std::min(compFrom, std::max(1, f.pos));
+            for (const auto& r : B) compTo = std::max(compTo, r.pos - 10);
+            const CompositionWindow composition = compositionBetween(upper, compFrom, compTo);
+
             // The same pairs in the same order, with three kinds of shared work:
             // the reverse candidates within the size range are found by
             // bisection; composition samples accumulate as the reverse position
@@ -358,8 +378,6 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
             }
             std::vector<QueryInfo> queries(B.size());
             for (std::size_t i = 0; i < B.size(); ++i) queries[i] = queryInfo(B[i], in.imposedReverse == nullptr);
-            const auto& gcArr = arrays.TargetGCcompositionArray;
-            const auto& cxArr = arrays.TargetComplexityArray;
             // Dimer scores shared by reverse candidates with the same 3' base, per forward candidate.
             const std::size_t memoSize = static_cast<std::size_t>(std::max(0, p.LAmpMax - p.LAmpMin + p.Lmax + 3));
             std::vector<int> memoValue(memoSize, 0), memoStamp(memoSize, -1);
@@ -394,8 +412,9 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
                     const int dtm = std::abs(f.TM - r.TM);
                     if (dtm >= p.dTM) continue;
                     while (nextSample <= static_cast<long>(r.pos) - 10) {
-                        const int gc = gcArr[static_cast<std::size_t>(nextSample)];
-                        const int cx = cxArr[static_cast<std::size_t>(nextSample)];
+                        const auto at = static_cast<std::size_t>(nextSample - composition.from);
+                        const int gc = composition.gc[at];
+                        const int cx = composition.complexity[at];
                         g += gc;
                         x += cx;
                         ++k;

@@ -50,9 +50,12 @@ bool SeqContainsLowerCase(std::string_view text);
 // Some character equals its upper-case form (an upper-case letter or any non-letter).
 bool SeqContainsUpperCase(std::string_view text);
 
+enum class ImposedRefusal { None, NoMatch, MultipleMatches, WrongStrand };
+
 // An imposed primer checked against the target.
 struct ImposedPrimerCheck {
     bool accepted = false;
+    ImposedRefusal refusal = ImposedRefusal::None;
     // Refusal text when not accepted.
     std::string message;
     // When accepted: cautions the user has to confirm ("Continue") for the
@@ -80,6 +83,13 @@ inline constexpr std::string_view kImposedQualityCaution =
 // candidates.
 ImposedPrimerCheck TestImposedPrimer(std::string_view primer, bool forward, std::string_view upperTarget,
                                      int Qmin, const MATCH_preset& preset, const QualityParameters& quality);
+
+// The candidates of one strand in search order (positions ascending, then
+// lengths): forward candidates start at xFmin..xFmax, reverse ones end at
+// xBmin..xBmax. Lengthening stops at a position as soon as the truncated Tm
+// passes TMmax. Empty when control is cancelled.
+std::vector<PrimerClass> SearchPrimerCandidates(std::string_view target, const DesignParameters& p,
+                                                const QualityParameters& quality, bool reverse, RunControl& control);
 
 struct DesignInput {
     std::string_view target; // as typed, case kept

@@ -214,6 +214,16 @@ EnzymeCatalogue OpenREList(const std::string& path) {
     return cat;
 }
 
+EnzymeCatalogue InitREbase(const std::string& rememberedFile) {
+    if (!rememberedFile.empty()) {
+        try {
+            return OpenREList(rememberedFile);
+        } catch (const FileError&) {
+        }
+    }
+    return BuiltInCatalogue();
+}
+
 std::string REListText(const EnzymeCatalogue& catalogue, std::string_view version) {
     const char* nl = "\n";
     std::string out;

@@ -66,6 +66,11 @@ std::string REListUnsupportedMessage(const std::string& fileName);
 // file cannot be read.
 EnzymeCatalogue OpenREList(const std::string& path);
 
+// The catalogue the program starts with: the remembered list file when there is
+// one that can be read and is supported (see OpenREList), otherwise the
+// built-in catalogue. Never throws for a missing or unreadable file.
+EnzymeCatalogue InitREbase(const std::string& rememberedFile);
+
 // The whole catalogue in the list file layout; version is the program's dotted
 // version number. Lines are separated by "\n".
 std::string REListText(const EnzymeCatalogue& catalogue, std::string_view version);

@@ -24,43 +24,43 @@ const std::array<signed char, 256>& baseCodes() {
     return t;
 }
 
-// trunc(GCcomposition(w)), computed the same way.
-int gcPercent(std::string_view w) {
-    if (w.empty()) return 0;
-    int gc = 0;
-    for (char c : w) gc += (c == 'C' || c == 'G' || c == 'c' || c == 'g') ? 1 : 0;
-    return static_cast<int>(static_cast<float>(gc * 100.0 / static_cast<double>(w.size())));
-}
-
-int windowComplexity(std::string_view w) {
+// trunc(GCcomposition(w)) and the complexity of w, in one pass when w holds
+// only plain bases.
+CompositionValue windowValue(std::string_view w) {
     const int len = static_cast<int>(w.size());
-    if (len <= 2) return 0;
-    // Plain bases: the 64 possible triplets as bits of one word.
+    if (len == 0) return {};
     const auto& code = baseCodes();
-    std::uint64_t mask = 0;
+    int gc = 0;
+    std::uint64_t mask = 0; // the 64 possible triplets of plain bases as bits of one word
     bool plain = true;
     int triplet = 0;
     for (int i = 0; i < len; ++i) {
-        const int b = code[static_cast<unsigned char>(w[static_cast<std::size_t>(i)])];
-        if (b < 0) {
-            plain = false;
-            break;
-        }
-        triplet = ((triplet << 2) | b) & 63;
+        const char ch = w[static_cast<std::size_t>(i)];
+        gc += (ch == 'C' || ch == 'G' || ch == 'c' || ch == 'g') ? 1 : 0;
+        const int b = code[static_cast<unsigned char>(ch)];
+        plain = plain && b >= 0;
+        triplet = ((triplet << 2) | (b & 3)) & 63;
         if (i >= 2) mask |= std::uint64_t{1} << triplet;
     }
-    if (plain) return static_cast<int>(static_cast<long>(std::popcount(mask)) * 100 / (len - 2));
-    // Other letters: windows hold at most 19 triplets: a short linear set on the stack is fastest.
+    CompositionValue v;
+    v.gc = static_cast<int>(static_cast<float>(gc * 100.0 / static_cast<double>(len)));
+    if (len <= 2) return v;
+    if (plain) {
+        v.complexity = static_cast<int>(static_cast<long>(std::popcount(mask)) * 100 / (len - 2));
+        return v;
+    }
+    // Other letters: at most 19 triplets in a window, a short linear set on the stack.
     std::array<std::uint32_t, 24> seen{};
     std::size_t count = 0;
     for (int i = 0; i + 2 < len; ++i) {
-        const std::uint32_t code = (static_cast<std::uint32_t>(static_cast<unsigned char>(w[i])) << 16) |
-                                   (static_cast<std::uint32_t>(static_cast<unsigned char>(w[i + 1])) << 8) |
-                                   static_cast<std::uint32_t>(static_cast<unsigned char>(w[i + 2]));
-        if (std::find(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(count), code) == seen.begin() + static_cast<std::ptrdiff_t>(count))
-            seen[count++] = code;
+        const std::uint32_t t = (static_cast<std::uint32_t>(static_cast<unsigned char>(w[static_cast<std::size_t>(i)])) << 16) |
+                                (static_cast<std::uint32_t>(static_cast<unsigned char>(w[static_cast<std::size_t>(i) + 1])) << 8) |
+                                static_cast<std::uint32_t>(static_cast<unsigned char>(w[static_cast<std::size_t>(i) + 2]));
+        const auto end = seen.begin() + static_cast<std::ptrdiff_t>(count);
+        if (std::find(seen.begin(), end, t) == end) seen[count++] = t;
     }
-    return static_cast<int>(static_cast<long>(count) * 100 / (len - 2));
+    v.complexity = static_cast<int>(static_cast<long>(count) * 100 / (len - 2));
+    return v;
 }
 
 // Positions start..start+length-1 with a start below 1 moved to 1 (shortening
@@ -89,7 +89,7 @@ CompositionValue CompositionAt(std::string_view upper, int i) {
         const double start = static_cast<double>(i) - static_cast<double>(a) / 2.0;
         w = clippedWindow(upper, static_cast<long>(start), a);
     }
-    return {gcPercent(w), windowComplexity(w)};
+    return windowValue(w);
 }
 
 CompositionArrays ComputeCompositionArrays(std::string_view upper, RunControl* control) {

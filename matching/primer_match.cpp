@@ -162,8 +162,30 @@ void NewMatchQueueLite(MatchQueue& queue, std::string_view direction, std::strin
 TargetMatcher::TargetMatcher(std::string_view upper, const MATCH_preset& preset, const QualityParameters& quality,
                              bool useSeedIndex)
     : upper_(upper), preset_(preset), quality_(quality), tables_(preset.PrimingLength) {
-    if (useSeedIndex && preset.SeedSize >= 1) index_ = std::make_unique<SeedIndex>(upper_, preset.SeedSize);
+    if (useSeedIndex && preset.SeedSize >= 1) index_ = std::make_shared<const SeedIndex>(upper_, preset.SeedSize);
 }
+
+TargetMatcher::TargetMatcher(std::string_view upper, const MATCH_preset& preset, const QualityParameters& quality,
+                             const std::vector<std::string>& primers)
+    : upper_(upper), preset_(preset), quality_(quality), tables_(preset.PrimingLength) {
+    if (preset.SeedSize >= 1)
+        index_ = std::make_shared<const SeedIndex>(upper_, preset.SeedSize, SeedsOfPrimers(primers, preset, quality));
+}
+
+std::vector<std::string> SeedsOfPrimers(const std::vector<std::string>& primers, const MATCH_preset& preset,
+                                        const QualityParameters& quality) {
+    std::vector<std::string> seeds;
+    for (const auto& p : primers) {
+        if (getdegeneracy(p, quality.DegAnalysisLimit) > quality.DegAnalysisLimit) continue;
+        for (const auto& list : {ForwardSeeds(p, preset, quality.DegAnalysisLimit), BackwardSeeds(p, preset, quality.DegAnalysisLimit)})
+            for (const auto& seed : list)
+                for (std::size_t v = 1; v < seed.variants.size(); ++v) seeds.push_back(seed.variants[v]);
+    }
+    return seeds;
+}
+
+TargetMatcher::TargetMatcher(const TargetMatcher& other)
+    : upper_(other.upper_), preset_(other.preset_), quality_(other.quality_), tables_(other.tables_), index_(other.index_) {}
 
 template <class Accept>
 void TargetMatcher::searchDirection(std::string_view primer, bool backward, int cutOff, const RunControl* control,
@@ -218,8 +240,7 @@ MatchQueue TargetMatcher::FindThisPrimerMatch(std::string_view primer) {
             NewMatchQueueLite(queue, dir, kImposedPrimerID, primer, w, s, p, quality_.DegAnalysisLimit);
         });
     }
-    std::vector<int> all;
-    for (int i = 1; i < static_cast<int>(queue.size()); ++i) all.push_back(i);
+    const BrotherIndexes all{1, static_cast<int>(queue.size()) - 1};
     for (std::size_t i = 1; i < queue.size(); ++i) queue[i].brothers = all;
     return queue;
 }

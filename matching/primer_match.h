@@ -39,6 +39,27 @@ struct CheckedPrimer {
     std::string Cat; // column 11: family number
 };
 
+// Queue indexes of the matches of one primer in one run. They always follow
+// each other in the queue, so the list is kept as its first index and count
+// (a primer with thousands of sites would otherwise hold a list per site).
+struct BrotherIndexes {
+    int first = 0;
+    int count = 0;
+
+    int size() const noexcept { return count; }
+    bool empty() const noexcept { return count == 0; }
+    int operator[](int k) const noexcept { return first + k; }
+    int front() const noexcept { return first; }
+    int back() const noexcept { return first + count - 1; }
+    std::vector<int> list() const {
+        std::vector<int> out;
+        out.reserve(static_cast<std::size_t>(count));
+        for (int k = 0; k < count; ++k) out.push_back(first + k);
+        return out;
+    }
+    bool operator==(const BrotherIndexes&) const = default;
+};
+
 // One accepted site.
 struct PrimerMatchQueueElement {
     std::string PrimerID;
@@ -52,7 +73,7 @@ struct PrimerMatchQueueElement {
     std::string PrimerGeneralInfo; // five-line description, or the end marker
     std::string MatchColorAsText;
     std::string PrimerUID;
-    std::vector<int> brothers; // queue indexes of every match of the same primer in the run
+    BrotherIndexes brothers;  // queue indexes of every match of the same primer in the run
     int PrimerQuality = 0;
 
     // Fills PrimerGeneralInfo with the five-line description ("\n" line ends,
@@ -79,6 +100,13 @@ public:
     // the plain perfect_match scan (same results, much slower on long targets).
     TargetMatcher(std::string_view upper, const MATCH_preset& preset, const QualityParameters& quality,
                   bool useSeedIndex = true);
+    // The same for a known set of primers: the index keeps only their seeds.
+    TargetMatcher(std::string_view upper, const MATCH_preset& preset, const QualityParameters& quality,
+                  const std::vector<std::string>& primers);
+    // A matcher sharing the seed index of another (for a second worker thread;
+    // each thread needs its own matcher).
+    TargetMatcher(const TargetMatcher& other);
+    TargetMatcher& operator=(const TargetMatcher&) = delete;
 
     std::string_view upper() const noexcept { return upper_; }
     const MATCH_preset& preset() const noexcept { return preset_; }
@@ -109,10 +137,15 @@ private:
     MATCH_preset preset_;
     QualityParameters quality_;
     ScoringTables tables_;
-    std::unique_ptr<SeedIndex> index_;
+    std::shared_ptr<const SeedIndex> index_;
     ExaminedStarts examined_;
     std::string window_, reversed_;
 };
+
+// Every plain-base seed variant that the list search of these primers looks
+// up (both directions; primers over the degeneracy limit left out).
+std::vector<std::string> SeedsOfPrimers(const std::vector<std::string>& primers, const MATCH_preset& preset,
+                                        const QualityParameters& quality);
 
 // Appends a fully described element (list search). For "B" the symbols are
 // reversed so that they read along the top-strand window.

@@ -1,11 +1,17 @@
-// An index of every position of the upper-cased target by the seed of
+// An index of the positions of the upper-cased target by the seed of
 // `seedSize` plain bases (A, C, G, T) starting there, built once per run.
 //
 // Looking a plain-base seed up gives exactly the positions that a repeated
 // perfect_match scan gives (every occurrence, overlapping ones included), in
 // increasing order, so a search may use either and produce the same results.
+// An index built for a given set of seeds keeps only the positions of those
+// (much smaller for a run of many primers on a long target); any other seed is
+// then found by the scan.
 #pragma once
 
+#include "matching/large_buffer.h"
+
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,8 +22,10 @@ namespace kelvora {
 class SeedIndex {
 public:
     SeedIndex() = default;
-    // upper must outlive the index. seedSize is 1..32.
+    // Every seed of the target. upper must outlive the index; seedSize is 1..32.
     SeedIndex(std::string_view upper, int seedSize);
+    // Only the seeds listed (others are still found, by a scan).
+    SeedIndex(std::string_view upper, int seedSize, const std::vector<std::string>& wanted);
 
     int seedSize() const noexcept { return seedSize_; }
 
@@ -36,7 +44,17 @@ public:
         const std::string_view rest = seed.substr(static_cast<std::size_t>(bucketBases_));
         for (char c : rest)
             if (baseCode(c) < 0) return;
-        const std::uint32_t first = starts_[code], last = starts_[code + 1];
+        std::uint32_t bucket = code;
+        if (restricted_) {
+            if (!wantedBucket(code)) {
+                // Not indexed: the plain scan.
+                for (std::size_t h = upper_.find(seed); h != std::string_view::npos; h = upper_.find(seed, h + 1))
+                    fn(static_cast<int>(h) + 1);
+                return;
+            }
+            bucket = slotOf(code);
+        }
+        const std::uint32_t first = starts_[bucket], last = starts_[bucket + 1];
         for (std::uint32_t k = first; k < last; ++k) {
             const std::uint32_t pos = positions_[k]; // 0-based
             if (!rest.empty()) {
@@ -58,11 +76,22 @@ public:
     }
 
 private:
+    void build(std::string_view upper, int seedSize, const std::vector<std::string>* wanted);
+    bool wantedBucket(std::uint32_t code) const noexcept { return (wanted_[code >> 6] >> (code & 63)) & 1u; }
+    // Rank of a wanted bucket among the wanted buckets.
+    std::uint32_t slotOf(std::uint32_t code) const noexcept {
+        const std::uint64_t below = wanted_[code >> 6] & ((std::uint64_t{1} << (code & 63)) - 1);
+        return rank_[code >> 6] + static_cast<std::uint32_t>(std::popcount(below));
+    }
+
     std::string_view upper_;
     int seedSize_ = 0;
-    int bucketBases_ = 0;                // leading bases that select the bucket
-    std::vector<std::uint32_t> starts_;  // bucket b holds positions_[starts_[b] .. starts_[b+1])
-    std::vector<std::uint32_t> positions_;
+    int bucketBases_ = 0;  // leading bases that select the bucket
+    bool restricted_ = false;
+    std::vector<std::uint64_t> wanted_; // restricted: one bit per bucket code
+    std::vector<std::uint32_t> rank_;   // restricted: wanted buckets before each word
+    LargeBuffer<std::uint32_t> starts_;    // bucket (or slot) b holds positions_[starts_[b] .. starts_[b+1])
+    LargeBuffer<std::uint32_t> positions_; // filled completely by the constructor
 };
 
 } // namespace kelvora

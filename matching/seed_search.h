@@ -16,6 +16,7 @@
 #include "matching/target.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,26 +42,28 @@ public:
     // Starts may range from -(maxPrimerLength) to targetLength.
     void prepare(int targetLength, int maxPrimerLength) {
         offset_ = maxPrimerLength + 1;
-        const std::size_t size = static_cast<std::size_t>(targetLength) + 2 * static_cast<std::size_t>(offset_) + 2;
-        if (marks_.size() < size) marks_.assign(size, 0);
+        const std::size_t bits = static_cast<std::size_t>(targetLength) + 2 * static_cast<std::size_t>(offset_) + 2;
+        if (words_.size() * 64 < bits) words_.assign(bits / 64 + 1, 0);
         clear();
     }
     // True when p was not yet marked (and marks it).
     bool mark(int p) {
         const std::size_t i = static_cast<std::size_t>(p + offset_);
-        if (marks_[i]) return false;
-        marks_[i] = 1;
-        touched_.push_back(i);
+        std::uint64_t& word = words_[i >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (i & 63);
+        if (word & bit) return false;
+        if (word == 0) touched_.push_back(i >> 6);
+        word |= bit;
         return true;
     }
     void clear() {
-        for (auto i : touched_) marks_[i] = 0;
+        for (auto w : touched_) words_[w] = 0;
         touched_.clear();
     }
 
 private:
     int offset_ = 0;
-    std::vector<unsigned char> marks_;
+    std::vector<std::uint64_t> words_;
     std::vector<std::size_t> touched_;
 };
 

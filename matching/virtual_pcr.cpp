@@ -7,7 +7,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace kelvora {
 
@@ -34,6 +40,22 @@ MATCH_preset PresetForRun(const MATCH_preset& preset, std::size_t primerCount, s
     return p;
 }
 
+namespace {
+
+// Appends one primer's elements (already in search order) to the run's queue
+// with their brothers.
+void appendPrimerMatches(PcrRunResult& result, std::vector<PrimerMatchQueueElement>& found) {
+    const int first = static_cast<int>(result.queue.size());
+    const BrotherIndexes brothers{first, static_cast<int>(found.size())};
+    for (auto& e : found) {
+        e.brothers = brothers;
+        result.queue.push_back(std::move(e));
+    }
+    found.clear();
+}
+
+} // namespace
+
 PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrimer>& rows, const MATCH_preset& preset,
                            const QualityParameters& quality, RunControl& control, const PcrOptions& options) {
     for (const auto& row : rows)
@@ -43,32 +65,94 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
 
     PcrRunResult result;
     result.preset = PresetForRun(preset, rows.size(), upper.size());
-    TargetMatcher matcher(upper, result.preset, quality, options.useSeedIndex);
+    std::vector<std::string> sequences;
+    sequences.reserve(rows.size());
+    for (const auto& row : rows) sequences.push_back(row.SEQ);
+    TargetMatcher matcher = options.useSeedIndex ? TargetMatcher(upper, result.preset, quality, sequences)
+                                                 : TargetMatcher(upper, result.preset, quality, false);
     const std::size_t c = rows.size();
+    const int threads = static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(options.threads, 1)), 1, std::max<std::size_t>(c, 1)));
+
+    // Each row's elements; with several threads the rows are searched ahead of
+    // the assembly, which takes them strictly in row order.
+    std::vector<std::vector<PrimerMatchQueueElement>> found(c);
+    std::vector<std::atomic<bool>> ready(threads > 1 ? c : 0);
+    std::atomic<std::size_t> nextRow{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable rowDone;
+    auto search = [&](TargetMatcher& m, std::size_t r) {
+        MatchQueue scratch = EmptyMatchQueue(); // ListSearch appends after a placeholder
+        m.ListSearch(rows[r], scratch, &control);
+        found[r].assign(std::make_move_iterator(scratch.begin() + 1), std::make_move_iterator(scratch.end()));
+    };
+    std::vector<std::thread> workers;
+    std::vector<std::unique_ptr<TargetMatcher>> matchers;
+    for (int t = 1; t < threads; ++t) matchers.push_back(std::make_unique<TargetMatcher>(matcher));
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (;;) {
+                if (stop.load() || control.cancelled()) break;
+                const std::size_t r = nextRow.fetch_add(1); // a claimed row is always searched
+                if (r >= c) break;
+                search(*matchers[static_cast<std::size_t>(t - 1)], r);
+                {
+                    std::lock_guard lock(mutex);
+                    ready[r] = true;
+                }
+                rowDone.notify_all();
+            }
+        });
+
     for (std::size_t r = 0; r < c; ++r) {
         if (control.cancelled()) {
             result.cancelled = true;
-            return result;
+            break;
         }
         control.setProgress(static_cast<int>((r + 1) * 100 / c));
-        const int first = static_cast<int>(result.queue.size());
-        matcher.ListSearch(rows[r], result.queue, &control);
-        const int last = static_cast<int>(result.queue.size());
-        if (last > first) {
-            std::vector<int> brothers;
-            brothers.reserve(static_cast<std::size_t>(last - first));
-            for (int i = first; i < last; ++i) brothers.push_back(i);
-            for (int i = first; i < last; ++i) result.queue[static_cast<std::size_t>(i)].brothers = brothers;
+        if (threads == 1) {
+            search(matcher, r);
+        } else {
+            // Search rows here too until row r is ready.
+            for (;;) {
+                {
+                    std::unique_lock lock(mutex);
+                    if (ready[r]) break;
+                }
+                const std::size_t own = nextRow.fetch_add(1);
+                if (own < c && !control.cancelled()) {
+                    search(matcher, own);
+                    {
+                        std::lock_guard lock(mutex);
+                        ready[own] = true;
+                    }
+                    rowDone.notify_all();
+                } else {
+                    std::unique_lock lock(mutex);
+                    rowDone.wait(lock, [&] { return ready[r].load() || control.cancelled(); });
+                    if (!ready[r]) break;
+                }
+            }
+            if (!ready[r]) {
+                result.cancelled = true;
+                break;
+            }
         }
+        appendPrimerMatches(result, found[r]);
         if (control.cancelled()) {
             result.cancelled = true;
-            return result;
+            break;
         }
-        if (options.maxMatches > 0 && last - 1 > options.maxMatches) {
+        const int lastIndex = static_cast<int>(result.queue.size()) - 1;
+        if (options.maxMatches > 0 && lastIndex > options.maxMatches) {
             result.warning = "Too much matches ! Skip " + std::to_string(c - 1 - r) + " last checked primers!";
             break;
         }
     }
+    stop = true;
+    rowDone.notify_all();
+    for (auto& w : workers) w.join();
+    if (result.cancelled) return result;
     PrimerMatchQueueElement marker;
     marker.PrimerGeneralInfo = std::string(kEndOfQueueMarker);
     result.queue.push_back(std::move(marker));
@@ -84,14 +168,28 @@ std::span<const PrimerMatchQueueElement> MatchesOf(const MatchQueue& queue) {
 
 std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> matches, int limit,
                                       std::string_view upper) {
-    // GC counts by prefix so that each amplicon costs the same whatever its size.
+    // Short products are counted directly; long ones (a large limit) from GC
+    // counts by prefix, built at the first such product.
     const long n = static_cast<long>(upper.size());
-    std::vector<int> gcBefore(static_cast<std::size_t>(n) + 1, 0);
-    for (long i = 0; i < n; ++i) {
-        const char ch = upper[static_cast<std::size_t>(i)];
-        gcBefore[static_cast<std::size_t>(i) + 1] =
-            gcBefore[static_cast<std::size_t>(i)] + ((ch == 'G' || ch == 'C' || ch == 'g' || ch == 'c') ? 1 : 0);
-    }
+    std::vector<std::uint32_t> gcBefore;
+    auto gcCount = [&](long start, long length) -> long {
+        if (length <= 4096) {
+            long gc = 0;
+            for (const char ch : upper.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)))
+                gc += (ch == 'G' || ch == 'C' || ch == 'g' || ch == 'c') ? 1 : 0;
+            return gc;
+        }
+        if (gcBefore.empty()) {
+            gcBefore.resize(static_cast<std::size_t>(n) + 1);
+            gcBefore[0] = 0;
+            for (long i = 0; i < n; ++i) {
+                const char ch = upper[static_cast<std::size_t>(i)];
+                gcBefore[static_cast<std::size_t>(i) + 1] =
+                    gcBefore[static_cast<std::size_t>(i)] + ((ch == 'G' || ch == 'C' || ch == 'g' || ch == 'c') ? 1 : 0);
+            }
+        }
+        return static_cast<long>(gcBefore[static_cast<std::size_t>(start + length - 1)] - gcBefore[static_cast<std::size_t>(start - 1)]);
+    };
     // Backward matches by start, so that each forward match visits only the
     // backward matches within the limit; those are then taken in match order.
     std::vector<std::pair<int, int>> backward; // (start, match index)
@@ -120,10 +218,7 @@ std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> m
             a.MatchStart = fm.targetStartMatch;
             a.MatchEnd = bm.targetStartMatch + static_cast<int>(bm.sequence.size());
             const auto [start, length] = clipRange(a.MatchStart, static_cast<long>(a.MatchEnd) - a.MatchStart, n);
-            if (length > 0) {
-                const int gc = gcBefore[static_cast<std::size_t>(start + length - 1)] - gcBefore[static_cast<std::size_t>(start - 1)];
-                a.GCpercent = static_cast<float>(gc * 100.0 / static_cast<double>(length));
-            }
+            if (length > 0) a.GCpercent = static_cast<float>(static_cast<double>(gcCount(start, length)) * 100.0 / static_cast<double>(length));
             out.push_back(std::move(a));
         }
     }
@@ -161,6 +256,30 @@ float TAcalculation(Amplicon& amplicon, std::span<const PrimerMatchQueueElement>
     const long tp = static_cast<long>(TMmethodNN(product, false, degAnalysisLimit));
     amplicon.TA = static_cast<float>(roundHalfAway(0.34 * static_cast<double>(std::min(t1, t2)) + 0.46 * static_cast<double>(tp)));
     return amplicon.TA;
+}
+
+void ComputeAmpliconValues(std::vector<Amplicon>& amplicons, std::span<const PrimerMatchQueueElement> matches,
+                           std::string_view upper, std::string_view targetText, const ScoringTables& tables,
+                           const QualityParameters& quality, int threads) {
+    // Contiguous shares: amplicons of one forward match follow each other and
+    // sample the same composition positions.
+    auto work = [&](std::size_t from, std::size_t to) {
+        const CompositionSource composition(upper);
+        for (std::size_t i = from; i < to; ++i) {
+            TAcalculation(amplicons[i], matches, targetText, quality.DegAnalysisLimit);
+            AmpliconScore(amplicons[i], matches, composition, tables, quality);
+        }
+    };
+    const std::size_t n = amplicons.size();
+    const std::size_t t = static_cast<std::size_t>(std::clamp(threads, 1, 64));
+    if (t == 1 || n < 256) {
+        work(0, n);
+        return;
+    }
+    std::vector<std::thread> pool;
+    for (std::size_t k = 1; k < t; ++k) pool.emplace_back(work, n * k / t, n * (k + 1) / t);
+    work(0, n / t);
+    for (auto& th : pool) th.join();
 }
 
 CompositionValue CompositionSource::at(int position) const {

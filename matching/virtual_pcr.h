@@ -28,6 +28,9 @@ struct PcrOptions {
     int maxMatches = MatchMaxNumber;
     // Look seeds up in an index of the target (false: the plain scan; same results).
     bool useSeedIndex = true;
+    // Worker threads searching primers side by side; the queue is assembled in
+    // primer order, so the result does not depend on this number.
+    int threads = 1;
 };
 
 struct PcrRunResult {
@@ -93,6 +96,12 @@ PrimerClass ToPrimerClass(const PrimerMatchQueueElement& match);
 // matches and tp the integer Tm of the product in the target as typed.
 float TAcalculation(Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
                     std::string_view targetText, long degAnalysisLimit = 256);
+
+// Computes TAcalculation and AmpliconScore of every amplicon, on up to
+// `threads` threads (each with its own on-demand composition source).
+void ComputeAmpliconValues(std::vector<Amplicon>& amplicons, std::span<const PrimerMatchQueueElement> matches,
+                           std::string_view upper, std::string_view targetText, const ScoringTables& tables,
+                           const QualityParameters& quality, int threads = 1);
 
 // Composition values at positions 1..N, from precomputed arrays or computed on
 // demand. On demand, the values of the latest run of positions 21 apart are

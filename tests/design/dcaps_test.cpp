@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/nucleotides.h"
+#include "documents/target_file.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,9 @@ TEST(DcapsInput, TargetLengthThenMarkThenSubstitution) {
     EXPECT_EQ(m.w, 'n');
     EXPECT_EQ(dCAPSAllowedSubstitutions('n'), "");
     EXPECT_THROW(dCAPSCheckSubstitution(m, "a"), InputError);
-    EXPECT_EQ(dCAPSMarkedBase(std::string(3000, 'A') .replace(2999, 1, "t")).P, 3000);
+    std::string longest(3000, 'A');
+    longest.back() = 't';
+    EXPECT_EQ(dCAPSMarkedBase(longest).P, 3000);
 
     const DcapsMark a{12, 'a'};
     EXPECT_EQ(dCAPSSubstitutionPrompt(a),
@@ -129,6 +132,10 @@ TEST(DcapsScan, WindowsPastTheEndsAndReversePositions) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].position, 1);
     out.clear();
+    // A site letter without a pairing entry leaves every window unscored.
+    dCAPSScanSite("AAAAGAITCAAAA", 7, enzyme("Odd", "GAITC"), true, true, w, out);
+    dCAPSScanSite("AAAAGAITCAAAA", 7, enzyme("Odd", "GAATC"), true, true, w, out);
+    EXPECT_TRUE(out.empty());
     // On the reverse strand the position is the forward-strand start of the window.
     const std::string fwd = "AAAAGAATTCAAAA";
     const std::string rev = complement(fwd);
@@ -213,4 +220,57 @@ TEST(DcapsExport, ElevenFieldsTabForXls) {
     EXPECT_EQ(std::count(l2.begin(), l2.end(), ';'), 10);
     std::filesystem::remove_all(dir);
     EXPECT_THROW(dCAPSExport((dir / "missing" / "r.csv").string(), {row}), FileError);
+}
+
+TEST(DcapsPrimer, SuggestedPrimersCarryTheSiteUpToTheMarkedBase) {
+    const std::string target = LoadTarget(KELVORA_TEST_DATA "/design_dcaps_lambda600.fasta").sequence;
+    std::string upper = target;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const int P = dCAPSMarkedBase(target).P;
+    const DcapsAnalysis res = dCAPSAnalyse(target, "c", BuiltInCatalogue(), StandardPresets()[0], QualityParameters{});
+    int checked = 0;
+    for (std::size_t i = 0; i < res.RSLT.size(); ++i) {
+        const dCAPS_result& r = res.RSLT[i];
+        const std::string& primer = res.rows[i][6];
+        if (r.Score == 0 || primer.empty()) continue;
+        ++checked;
+        ASSERT_EQ(primer.size(), 35u) << r.EnzName;
+        EXPECT_EQ(primer.find_first_not_of("ACGT"), std::string::npos) << primer;
+        const std::size_t m = static_cast<std::size_t>(r.deltaEditedNuclPos - 1);
+        // The version's sequence on the analysed strand, 5'->3' from the primer's start.
+        std::string version = target;
+        if (!r.WTversion) version[static_cast<std::size_t>(P - 1)] = 'c';
+        std::string strand = r.ForwardStrand ? version : complement(version);
+        const int e = r.ForwardStrand ? P : static_cast<int>(target.size()) - P + 1;
+        // The primer copies the template up to its last m bases ...
+        const std::string templ = strand.substr(static_cast<std::size_t>(e - 1 - 35), 35);
+        for (auto& c : strand) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(primer.substr(0, 35 - m), strand.substr(static_cast<std::size_t>(e - 1 - 35), 35 - m)) << r.EnzName;
+        // ... and its product holds the site: primer 3' end, then the version from the marked base.
+        const std::string product = primer.substr(35 - m) + strand.substr(static_cast<std::size_t>(e - 1), r.EnzSite.size() - m);
+        for (std::size_t j = 0; j < r.EnzSite.size(); ++j)
+            EXPECT_EQ(MismatchClassTable(r.EnzSite[j], product[j]), 0) << r.EnzName << " " << product;
+        EXPECT_EQ(res.rows[i][r.ForwardStrand ? 7 : 8], "NR");
+    }
+    EXPECT_GT(checked, 20);
+}
+
+TEST(DcapsPrimer, CutOffAndClippingNearTheStart) {
+    const std::string upper = "ACGTTGCAAGGCTTACCGATGCATTGACCGTAGGCTAACGTTAGC";
+    const MATCH_preset smart = StandardPresets()[0];
+    // Forward primer ending at position 40 with one class-1 substitution at its 3' base.
+    const std::string part = std::string(1, upper[38]) + (upper[39] == 'A' ? "G" : "A");
+    const std::string primer = SETdCAPSprimer(part, 39, true, upper, smart, QualityParameters{});
+    EXPECT_EQ(primer, upper.substr(5, 33) + part);
+    MATCH_preset strict = smart;
+    strict.WeakCutOff = 99;
+    EXPECT_EQ(SETdCAPSprimer(part, 39, true, upper, strict, QualityParameters{}), "");
+    // Close to the start the template, and so the primer, is clipped (here to
+    // 34 bases); an N takes the template letter under it.
+    EXPECT_EQ(SETdCAPSprimer("AN", 33, true, upper, smart, QualityParameters{}), upper.substr(0, 32) + "AG");
+    // Much shorter than the priming length, a clipped primer scores too low.
+    EXPECT_EQ(SETdCAPSprimer("GN", 5, true, upper, smart, QualityParameters{}), "");
+    // Reverse strand: the reverse complement of the 35 bases from p, the 3' part replaced.
+    const std::string rev = SETdCAPSprimer("NN", 3, false, upper, smart, QualityParameters{});
+    EXPECT_EQ(rev, complement(upper.substr(2, 35)));
 }

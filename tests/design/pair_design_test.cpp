@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace kelvora;
 
@@ -128,6 +131,39 @@ TEST(DesignCandidates, EveryPairObeysTheWindowsAndTests) {
     EXPECT_EQ(res.info[2], "Found 300  primer pairs");
 }
 
+TEST(DesignCandidates, TmBoundsQualityBoundAndLengthening) {
+    const std::string target = ecolac().substr(500, 600);
+    DesignParameters p;
+    p.xFmin = 1;
+    p.xFmax = 570;
+    p.Lmin = 17;
+    p.Lmax = 30;
+    p.Qmin = 50;
+    QualityParameters q;
+    q.TMmax = 60;
+    RunControl control;
+    const auto cands = SearchPrimerCandidates(target, p, q, false, control);
+    ASSERT_FALSE(cands.empty());
+    bool atTmMax = false;
+    for (const auto& c : cands) {
+        atTmMax |= c.TM == q.TMmax;
+        EXPECT_GT(c.Quality, p.Qmin);
+        EXPECT_EQ(c.Quality, PassPrimerQuality(c.seq, static_cast<float>(c.TM), p.Qmin, q));
+        // No candidate is longer than the first length whose Tm passed TMmax.
+        for (std::size_t len = 17; len < c.seq.size(); ++len)
+            EXPECT_LE(static_cast<int>(TMmethodNN(target.substr(static_cast<std::size_t>(c.pos - 1), len), false)),
+                      q.TMmax)
+                << c.pos << " " << c.seq;
+    }
+    EXPECT_TRUE(atTmMax); // a truncated Tm equal to TMmax is kept
+    // Raising Qmin to a candidate's quality rejects it: the quality must be above Qmin.
+    DesignParameters strict = p;
+    strict.Qmin = cands.front().Quality;
+    for (const auto& c : SearchPrimerCandidates(target, strict, q, false, control)) EXPECT_GT(c.Quality, strict.Qmin);
+    control.cancel = true;
+    EXPECT_TRUE(SearchPrimerCandidates(target, p, q, false, control).empty());
+}
+
 TEST(DesignCandidates, LowerCaseOptions) {
     // The target with its middle third in lower case.
     std::string target = ecolac().substr(2000, 900);
@@ -168,6 +204,25 @@ TEST(DesignSearch, NoForwardCandidateMeansNoReverseSearch) {
     EXPECT_EQ(res.info, (std::vector<std::string>{"Found 0 Forward primer", "Found 0  primer pairs"}));
 }
 
+TEST(DesignSearch, WindowsRunningPastTheEndsTakeOnlyWholeCandidates) {
+    const std::string target = ecolac().substr(3000, 700);
+    DesignParameters p;
+    p.xFmin = -30;
+    p.xFmax = 400;
+    p.xBmin = 300;
+    p.xBmax = 760;
+    p.LAmpMin = 100;
+    p.LAmpMax = 900;
+    p.Npairs = 999;
+    const DesignResult res = run(inputFor(target, p));
+    ASSERT_FALSE(res.pairs.empty());
+    for (const auto& pair : res.pairs) {
+        EXPECT_GE(pair.forward.pos, 1);
+        EXPECT_LE(pair.reverse.pos, 700);
+        EXPECT_GE(pair.reverse.pos - static_cast<int>(pair.reverse.seq.size()) + 1, 1);
+    }
+}
+
 TEST(DesignSearch, CancelledSearchReturnsNothingAndNamesTheStage) {
     const std::string target = ecolac().substr(0, 1200);
     DesignParameters p;
@@ -191,6 +246,26 @@ TEST(DesignSearch, CancelledSearchReturnsNothingAndNamesTheStage) {
     EXPECT_TRUE(res.pairs.empty());
 }
 
+TEST(DesignSearch, CancellingWhilePairingStopsTheRun) {
+    const std::string target = ecolac().substr(0, 4000);
+    DesignParameters p;
+    p.LAmpMin = 100;
+    p.LAmpMax = 2000;
+    DesignInput in = inputFor(target, p);
+    in.fast = false; // the plain pairing of this window runs for many seconds
+    std::atomic<int> stage{0};
+    in.stage = &stage;
+    RunControl control;
+    DesignResult res;
+    std::thread worker([&] { res = SearchPrimerPairs(in, control); });
+    while (stage.load() != 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    control.cancel = true;
+    worker.join();
+    EXPECT_TRUE(res.cancelled);
+    EXPECT_EQ(res.cancelText, "Searching primer pairs cancelled by the user");
+    EXPECT_TRUE(res.pairs.empty());
+}
+
 TEST(DesignImposed, CheckAndUseAsTheOnlyCandidateOfItsStrand) {
     const std::string target = ecolac();
     const std::string upper = UpperCased(target);
@@ -209,6 +284,13 @@ TEST(DesignImposed, CheckAndUseAsTheOnlyCandidateOfItsStrand) {
 
     EXPECT_EQ(TestImposedPrimer("ACCAGACACCCATCAACAG", false, upper, 90, preset, quality).message, kImposedWrongStrand);
     EXPECT_EQ(TestImposedPrimer("GGGGGGGGGGCCCCCCCCCC", true, upper, 90, preset, quality).message, kImposedNoMatch);
+    const std::string repeated = upper.substr(0, 800) + upper.substr(0, 200);
+    const ImposedPrimerCheck twice =
+        TestImposedPrimer(upper.substr(50, 20), true, repeated, 90, preset, quality);
+    EXPECT_EQ(twice.refusal, ImposedRefusal::MultipleMatches);
+    EXPECT_EQ(twice.message, kImposedMultipleMatches);
+    EXPECT_EQ(TestImposedPrimer("ACCAGACACCCATCAACAG", false, upper, 90, preset, quality).refusal,
+              ImposedRefusal::WrongStrand);
     // Score 100 is not below a cut-off of 100: no caution; a Tm outside the bounds is one.
     QualityParameters narrow;
     narrow.TMmin = 60;

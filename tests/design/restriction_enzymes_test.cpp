@@ -162,6 +162,15 @@ TEST_F(REListFile, FlagsAreReadWithoutRegardToCaseAndUnknownSupplierIsBadInput) 
                  InputError);
 }
 
+TEST_F(REListFile, StartUpCatalogueFallsBackToTheBuiltInOne) {
+    const std::size_t builtIn = BuiltInCatalogue().REArray.size();
+    EXPECT_EQ(InitREbase("").REArray.size(), builtIn);
+    EXPECT_EQ(InitREbase((dir / "gone.krl").string()).REArray.size(), builtIn);
+    const std::string path = (dir / "mine.krl").string();
+    SaveREList(path, ParseREBaseText(kSmallRebase), "2.1.1");
+    EXPECT_EQ(InitREbase(path).REArray.size(), 2u);
+}
+
 TEST(REListFile2, SelectBySupplier) {
     EnzymeCatalogue cat = ParseREBaseText(kSmallRebase);
     SelectBySupplier(cat, "*", false);

@@ -68,7 +68,13 @@ inline std::vector<CheckedPrimer> manyPrimers(const std::string& upper, int coun
         if (rng() % 2) p = complement(p);
         if (rng() % 3 == 0) p[rng() % p.size()] = "ACGT"[rng() % 4];
         if (rng() % 7 == 0) p[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(p[0])));
-        out.push_back({p, "R" + std::to_string(i), "100", "60", "", ""});
+        CheckedPrimer row;
+        row.SEQ = p;
+        row.ID = "R";
+        row.ID += std::to_string(i);
+        row.Q = "100";
+        row.TM = "60";
+        out.push_back(std::move(row));
     }
     return out;
 }

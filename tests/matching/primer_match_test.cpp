@@ -192,7 +192,7 @@ TEST(ImposedSearch, LightElementsWithAllBrothers) {
     EXPECT_EQ(q[1].targetStartMatch, 533);
     EXPECT_FLOAT_EQ(q[1].TM, TMmethodNN("ACCAGACACCCATCAACAG", false));
     EXPECT_TRUE(q[1].PrimerGeneralInfo.empty());
-    EXPECT_EQ(q[1].brothers, std::vector<int>{1});
+    EXPECT_EQ(q[1].brothers.list(), std::vector<int>{1});
     // A palindrome appears on both strands; both list each other.
     const std::string site = "GAATTCACGTACGTGAATTC";
     const std::string small = "TTTTTTTTTT" + site + "AAAAAAAAAA";
@@ -200,8 +200,8 @@ TEST(ImposedSearch, LightElementsWithAllBrothers) {
     const auto both = p.FindThisPrimerMatch(site);
     ASSERT_EQ(both.size(), 3u);
     EXPECT_EQ(both[2].direction, "B");
-    EXPECT_EQ(both[1].brothers, (std::vector<int>{1, 2}));
-    EXPECT_EQ(both[2].brothers, (std::vector<int>{1, 2}));
+    EXPECT_EQ(both[1].brothers.list(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(both[2].brothers.list(), (std::vector<int>{1, 2}));
 }
 
 TEST(QueueElement, TmTextsAndNumericValues) {

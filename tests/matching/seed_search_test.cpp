@@ -103,16 +103,19 @@ TEST(Seeds, OffsetsOfBothDirections) {
 
 TEST(SeedIndex, SameOccurrencesAsTheScan) {
     const std::string t = "NNACGTACGTACNGTACGTTTTTTACGTA";
+    const std::vector<std::string> wanted = {"ACGT", "TTTTTTACGTA", "GTACGTTTTTTA", "A", "GTACG", "ACG"};
     for (int k : {1, 3, 4, 11, 12}) {
-        const SeedIndex index(t, k);
+      for (bool restricted : {false, true}) {
+        const SeedIndex index = restricted ? SeedIndex(t, k, wanted) : SeedIndex(t, k);
         for (std::size_t at = 0; at + static_cast<std::size_t>(k) <= t.size(); ++at) {
             const std::string seed = t.substr(at, static_cast<std::size_t>(k));
             std::vector<int> fromIndex, fromScan;
             index.forEachOccurrence(seed, [&](int h) { fromIndex.push_back(h); });
             ScanOccurrences{t}(seed, [&](int h) { fromScan.push_back(h); });
             if (seed.find('N') != std::string::npos) fromScan.clear(); // only plain-base seeds occur
-            EXPECT_EQ(fromIndex, fromScan) << seed;
+            EXPECT_EQ(fromIndex, fromScan) << seed << (restricted ? " restricted" : "");
         }
+      }
     }
 }
 
@@ -129,14 +132,21 @@ TEST(SeedIndex, CandidateStartsEqualTheScanOnRealTargets) {
         const std::string upper = testdata::loadTargetUpper(file);
         ASSERT_GT(upper.size(), 7000u);
         const auto primers = testdata::manyPrimers(upper, 150, 42);
+        std::vector<std::string> sequences;
+        for (const auto& row : primers) sequences.push_back(row.SEQ);
         for (const auto& preset : presets) {
             TargetMatcher fast(upper, preset, q, true), plain(upper, preset, q, false);
+            // An index of the seeds of half of the primers: the others fall back to the scan.
+            const std::vector<std::string> half(sequences.begin(), sequences.begin() + static_cast<long>(sequences.size() / 2));
+            TargetMatcher restricted(upper, preset, q, half);
             long total = 0;
             for (const auto& row : primers)
                 for (bool backward : {false, true}) {
                     const auto a = fast.CandidateStarts(row.SEQ, backward);
                     ASSERT_EQ(a, plain.CandidateStarts(row.SEQ, backward))
                         << file << " " << preset.Name << " " << row.SEQ << (backward ? " B" : " F");
+                    ASSERT_EQ(a, restricted.CandidateStarts(row.SEQ, backward))
+                        << file << " " << preset.Name << " " << row.SEQ << (backward ? " B" : " F") << " restricted";
                     total += static_cast<long>(a.size());
                 }
             EXPECT_GT(total, static_cast<long>(primers.size()) / 2) << file << " " << preset.Name;

@@ -254,3 +254,45 @@ TEST(AmpliconScore, OnDemandCompositionEqualsTheArrays) {
 
 } // namespace
 } // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+// Searching primers on two threads must give the queue of the one-thread run,
+// with and without a cap.
+TEST(RunPCR, TwoThreadsGiveTheSameQueue) {
+    const std::string upper = testdata::loadTargetUpper("lambda_virus.fasta");
+    const auto rows = testdata::manyPrimers(upper, 150, 21);
+    for (int cap : {0, 100, 37}) {
+        PcrOptions one, two;
+        one.maxMatches = two.maxMatches = cap;
+        two.threads = 2;
+        RunControl c1, c2;
+        const auto a = RunPCR_Thread(upper, rows, *StandardPreset("Smart"), QualityParameters{}, c1, one);
+        const auto b = RunPCR_Thread(upper, rows, *StandardPreset("Smart"), QualityParameters{}, c2, two);
+        ASSERT_EQ(a.queue.size(), b.queue.size()) << cap;
+        EXPECT_EQ(a.warning, b.warning);
+        for (std::size_t i = 1; i < a.queue.size(); ++i) {
+            EXPECT_EQ(a.queue[i].PrimerGeneralInfo, b.queue[i].PrimerGeneralInfo) << cap << " " << i;
+            EXPECT_EQ(a.queue[i].brothers, b.queue[i].brothers) << cap << " " << i;
+        }
+        EXPECT_EQ(c2.progress.load(), a.warning.empty() ? 100 : c1.progress.load());
+    }
+    // Amplicon values on two threads equal those of one.
+    RunControl c;
+    PcrOptions all;
+    all.maxMatches = 0;
+    const auto run = RunPCR_Thread(upper, rows, *StandardPreset("Smart"), QualityParameters{}, c, all);
+    const auto matches = MatchesOf(run.queue);
+    auto x = CreateAmplicons(matches, static_cast<int>(upper.size()), upper), y = x;
+    ASSERT_GT(x.size(), 300u);
+    ComputeAmpliconValues(x, matches, upper, upper, ScoringTables(16), QualityParameters{}, 1);
+    ComputeAmpliconValues(y, matches, upper, upper, ScoringTables(16), QualityParameters{}, 2);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        EXPECT_EQ(x[i].TA, y[i].TA);
+        EXPECT_EQ(x[i].AmpliconScore, y[i].AmpliconScore);
+    }
+}
+
+} // namespace
+} // namespace kelvora

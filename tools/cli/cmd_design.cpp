@@ -49,7 +49,7 @@ void addEnzymesCommand(CLI::App& app, Registry& registry) {
         }
         out << "Suppliers:\n";
         for (const auto& [code, name] : cat.RestrictionEnzymesSuppliers) out << code << '=' << name << '\n';
-        out << "Use it!\tDescriptive name\tIsoschizomers\tRecognition site\tSuppliers\tIn stock\tdCAPS validated\n";
+        out << "Use it!\tDescriptive name\tIsoschizomers\tRecognition site\tSuppliers\tIn stock\tdCAOS validated\n";
         auto yesNo = [](bool b) { return b ? "yes" : "no"; };
         for (const auto& e : cat.REArray)
             out << yesNo(e.UseIt) << '\t' << e.Name << '\t' << e.Isoschizomers << '\t' << e.recognition_sequence << '\t'

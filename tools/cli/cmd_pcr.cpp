@@ -7,11 +7,9 @@
 #include "matching/target.h"
 #include "matching/virtual_pcr.h"
 
-#if __has_include("documents/target_file.h")
 #include "documents/target_file.h"
-#define KELVORA_HAVE_TARGET_FILES 1
-#endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -28,23 +26,43 @@ namespace {
 std::string loadTargetSequence(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) throw FileError("Cannot read the file \"" + path + "\".");
-#ifdef KELVORA_HAVE_TARGET_FILES
     return LoadTarget(path).sequence;
-#else
-    // FASTA (header line dropped), GCG (text after the ".." line) or plain text.
-    std::string text = readFile(path);
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && text[first] == '>') {
-        const auto eol = text.find('\n', first);
-        text = eol == std::string::npos ? std::string() : text.substr(eol);
-    } else if (const auto dots = text.find(".."); dots != std::string::npos) {
-        const auto eol = text.find('\n', dots);
-        text = eol == std::string::npos ? std::string() : text.substr(eol);
-    }
-    XqFastString buffer(std::move(text));
-    return trimTarget(buffer, false);
-#endif
 }
+
+// JSON texts of single values appended to out, formatted as a dump of the
+// whole object would format them. Plain ASCII is escaped here; other texts go
+// through the JSON library, which also checks their UTF-8.
+void appendJsonText(std::string& out, const std::string& s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) {
+            out += nlohmann::json(s).dump();
+            return;
+        }
+    out += '"';
+    for (const char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                static const char* hex = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[(c >> 4) & 0xF];
+                out += hex[c & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+void appendJsonNumber(std::string& out, float f) { out += nlohmann::json(static_cast<double>(f)).dump(); }
+void appendJsonNumber(std::string& out, int i) { out += std::to_string(i); }
 
 std::string globalNoteOf(const std::string& report) {
     const std::string open = "<GlobalNote>", close = "</GlobalNote>";
@@ -122,6 +140,7 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
         const std::string upper = UpperCased(sequence);
         PcrOptions options;
         options.maxMatches = args->maxMatches;
+        options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
         RunControl control;
         const PcrRunResult run = common.progressOnTerminal
                                      ? runWithProgressBar(upper, rows, common, options)
@@ -131,42 +150,67 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
         const int n = static_cast<int>(upper.size());
         const int limit = args->limit < 1 ? n : args->limit;
         auto amplicons = CreateAmplicons(matches, limit, upper);
-        const ScoringTables tables = PresetScoringTables(run.preset);
-        const CompositionSource composition(upper);
-        for (auto& a : amplicons) {
-            TAcalculation(a, matches, sequence, common.quality.DegAnalysisLimit);
-            AmpliconScore(a, matches, composition, tables, common.quality);
-        }
+        ComputeAmpliconValues(amplicons, matches, upper, sequence, PresetScoringTables(run.preset), common.quality,
+                              options.threads);
 
         if (common.json) {
-            // Written element by element (same text as one dump of the whole
-            // object, keys in order) so that large runs need no document in memory.
-            out << "{\"amplicons\":[";
+            // Written element by element through a small buffer, keys in the
+            // order of a dump of the whole object: large runs need no document
+            // in memory.
+            std::string text;
+            constexpr std::size_t chunk = std::size_t{1} << 20;
+            text.reserve(chunk + 8192);
+            auto flush = [&](std::size_t above) {
+                if (text.size() < above) return;
+                out.write(text.data(), static_cast<std::streamsize>(text.size()));
+                text.clear();
+            };
+            text += "{\"amplicons\":[";
             for (std::size_t i = 0; i < amplicons.size(); ++i) {
                 const auto& a = amplicons[i];
-                const nlohmann::json o = {{"forward", matches[static_cast<std::size_t>(a.PrimerF)].PrimerID},
-                                          {"reverse", matches[static_cast<std::size_t>(a.PrimerB)].PrimerID},
-                                          {"start", a.MatchStart},
-                                          {"end", a.MatchEnd},
-                                          {"size", a.size()},
-                                          {"gc", static_cast<double>(a.GCpercent)},
-                                          {"ta", static_cast<double>(a.TA)},
-                                          {"score", a.AmpliconScore.value_or(0)}};
-                out << (i ? "," : "") << o.dump();
+                text += i ? ",{\"end\":" : "{\"end\":";
+                appendJsonNumber(text, a.MatchEnd);
+                text += ",\"forward\":";
+                appendJsonText(text, matches[static_cast<std::size_t>(a.PrimerF)].PrimerID);
+                text += ",\"gc\":";
+                appendJsonNumber(text, a.GCpercent);
+                text += ",\"reverse\":";
+                appendJsonText(text, matches[static_cast<std::size_t>(a.PrimerB)].PrimerID);
+                text += ",\"score\":";
+                appendJsonNumber(text, a.AmpliconScore.value_or(0));
+                text += ",\"size\":";
+                appendJsonNumber(text, a.size());
+                text += ",\"start\":";
+                appendJsonNumber(text, a.MatchStart);
+                text += ",\"ta\":";
+                appendJsonNumber(text, a.TA);
+                text += '}';
+                flush(chunk);
             }
-            out << "],\"matches\":[";
+            text += "],\"matches\":[";
             for (std::size_t i = 0; i < matches.size(); ++i) {
                 const auto& m = matches[i];
-                const nlohmann::json o = {{"id", m.PrimerID},
-                                          {"direction", m.direction},
-                                          {"start", m.targetStartMatch},
-                                          {"window", m.targetSequence},
-                                          {"ans", m.matchScore.ANS},
-                                          {"identity", m.matchScore.identitySequence},
-                                          {"description", m.PrimerGeneralInfo}};
-                out << (i ? "," : "") << o.dump();
+                text += i ? ",{\"ans\":" : "{\"ans\":";
+                appendJsonNumber(text, m.matchScore.ANS);
+                text += ",\"description\":";
+                appendJsonText(text, m.PrimerGeneralInfo);
+                text += ",\"direction\":";
+                appendJsonText(text, m.direction);
+                text += ",\"id\":";
+                appendJsonText(text, m.PrimerID);
+                text += ",\"identity\":";
+                appendJsonText(text, m.matchScore.identitySequence);
+                text += ",\"start\":";
+                appendJsonNumber(text, m.targetStartMatch);
+                text += ",\"window\":";
+                appendJsonText(text, m.targetSequence);
+                text += '}';
+                flush(chunk);
             }
-            out << "],\"warning\":" << nlohmann::json(run.warning).dump() << "}\n";
+            text += "],\"warning\":";
+            appendJsonText(text, run.warning);
+            text += "}\n";
+            flush(0);
             return;
         }
         out << matches.size() << (matches.size() == 1 ? " match" : " matches") << "\n\n";
