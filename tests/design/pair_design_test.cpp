@@ -362,6 +362,40 @@ TEST(DesignSearch, SharedWorkGivesTheSameRankingAsThePlainSearch) {
     }
 }
 
+TEST(DesignSearch, PairsOfExactlyTheSmallestSizeAreAllFound) {
+    // A single amplicon size: every valid pair has reverse pos = forward pos +
+    // LAmpMin - 1, and several reverse candidates (of different lengths) share
+    // each position, so a scan starting at the last of them would miss pairs.
+    const std::string target = ecolac().substr(1000, 400);
+    DesignParameters p;
+    p.LAmpMin = p.LAmpMax = 250;
+    p.Npairs = 999;
+    const DesignInput base = inputFor(target, p);
+    const QualityParameters quality;
+    RunControl control;
+    const auto F = SearchPrimerCandidates(target, base.parameters, quality, false, control);
+    const auto B = SearchPrimerCandidates(target, base.parameters, quality, true, control);
+    std::size_t inRange = 0, valid = 0;
+    for (const auto& f : F)
+        for (const auto& r : B)
+            if (r.pos - f.pos + 1 == 250) {
+                ++inRange;
+                valid += std::abs(f.TM - r.TM) < 3;
+            }
+    ASSERT_GT(valid, 20u);
+    ASSERT_LT(valid, 999u);
+    for (const bool fast : {false, true}) {
+        DesignInput in = base;
+        in.fast = fast;
+        const DesignResult res = run(in);
+        EXPECT_EQ(res.pairsInSizeRange, inRange) << fast;
+        std::size_t kept = 0;
+        for (const auto& pair : res.pairs) kept += pair.size == 250;
+        // Candidate qualities are above 90, so no correction here makes a score negative.
+        EXPECT_EQ(kept, valid) << fast;
+    }
+}
+
 TEST(DesignSearch, ResultRow) {
     DesignPair pair{{"ACGTACGTACGTACGTACGT", 5, 98, 55}, {"TTTTGGGGCCCCAAAATTTT", 300, 96, 54}, 296, 97};
     EXPECT_EQ(DesignResultRow(pair), "ACGTACGTACGTACGTACGT\t5\t55\t98\tTTTTGGGGCCCCAAAATTTT\t300\t54\t96\t296\t97");
