@@ -189,8 +189,7 @@ std::string SETdCAPSprimer(std::string_view part, int p, bool forward, std::stri
         const ScoringTables tables(preset.PrimingLength);
         std::string best;
         int bestANS = 0;
-        const std::size_t last = std::min<std::size_t>(variants.size() - 1, static_cast<std::size_t>(quality.DegAnalysisLimit));
-        for (std::size_t v = 1; v <= last; ++v) {
+        for (std::size_t v = 1; v < variants.size(); ++v) {
             const std::string candidate = fivePrime + variants[v];
             const ScoreClass sc = matchQuality_v6(candidate, templ, 0, bestANS, tables, quality);
             if (sc.ANS > 0) {

@@ -274,3 +274,14 @@ TEST(DcapsPrimer, CutOffAndClippingNearTheStart) {
     const std::string rev = SETdCAPSprimer("NN", 3, false, upper, smart, QualityParameters{});
     EXPECT_EQ(rev, complement(upper.substr(2, 35)));
 }
+
+TEST(DcapsPrimer, EveryVariantOfAVeryDegeneratePartIsTried) {
+    // Nine R give 512 variants; the expansion then stops after the limit + 1
+    // first ones, and the last of those is the one that fits the template.
+    const QualityParameters quality; // variant limit 256
+    const auto variants = ResolveDegeneratePrimer("RRRRRRRRR", quality.DegAnalysisLimit);
+    ASSERT_EQ(variants.size(), static_cast<std::size_t>(quality.DegAnalysisLimit) + 2);
+    const std::string upper = "ACGTTGCAAGGCTTACCGATGCATTG" + variants.back() + "TTACGGATCC";
+    const std::string primer = SETdCAPSprimer("RRRRRRRRR", 27, true, upper, StandardPresets()[0], quality);
+    EXPECT_EQ(primer, upper.substr(0, 35));
+}
