@@ -61,10 +61,17 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
            });
 }
 
+// Supplier codes are letters; "b" names the same supplier as "B".
 const std::string* findSupplier(const SupplierTable& table, std::string_view code) {
     for (const auto& [c, name] : table)
-        if (c == code) return &name;
+        if (equalsNoCase(c, code)) return &name;
     return nullptr;
+}
+
+bool containsNoCase(std::string_view text, std::string_view what) {
+    for (std::size_t at = 0; at + what.size() <= text.size(); ++at)
+        if (equalsNoCase(text.substr(at, what.size()), what)) return true;
+    return false;
 }
 
 // Reads a number the way a lenient text-to-number conversion does: leading
@@ -251,7 +258,7 @@ void SaveREList(const std::string& path, const EnzymeCatalogue& catalogue, std::
 
 void SelectBySupplier(EnzymeCatalogue& catalogue, std::string_view code, bool useIt) {
     for (auto& e : catalogue.REArray)
-        if (code == "*" || e.supplierCodes().find(code) != std::string::npos) e.UseIt = useIt;
+        if (code == "*" || containsNoCase(e.supplierCodes(), code)) e.UseIt = useIt;
 }
 
 int REcutFirstAtChecked(std::string_view site, std::string_view sequence) {

@@ -162,6 +162,17 @@ TEST_F(REListFile, FlagsAreReadWithoutRegardToCaseAndUnknownSupplierIsBadInput) 
                  InputError);
 }
 
+TEST(REListFile2, SupplierCodesAreMatchedWithoutRegardToCase) {
+    EnzymeCatalogue cat;
+    ASSERT_TRUE(ReadREListText("#Kelvora Restriction Enzymes list\n#Version: 2.0.0\n#Suppliers:B=Thermo;N=NEB;\n#Name\n"
+                               "EcoRI\t\tG^AATTC\tbN\tFalse\tTrue\tFalse",
+                               cat));
+    ASSERT_EQ(cat.REArray.size(), 1u);
+    EXPECT_EQ(cat.REArray[0].Suppliers, (SupplierTable{{"b", "Thermo"}, {"N", "NEB"}}));
+    SelectBySupplier(cat, "B", false);
+    EXPECT_FALSE(cat.REArray[0].UseIt);
+}
+
 TEST_F(REListFile, StartUpCatalogueFallsBackToTheBuiltInOne) {
     const std::size_t builtIn = BuiltInCatalogue().REArray.size();
     EXPECT_EQ(InitREbase("").REArray.size(), builtIn);
