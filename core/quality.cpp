@@ -158,7 +158,7 @@ std::string NewPrimerQuality(std::string_view sequence, std::string& tmText, con
     const float tm = TMmethodNN(part, false, quality.DegAnalysisLimit);
     tmText = std::to_string(roundTm(tm));
     if (part.size() < sequence.size())
-        tmText += "(" + std::to_string(roundTm(TMmethodNN(sequence, true, quality.DegAnalysisLimit))) + ")";
+        tmText.append("(").append(std::to_string(roundTm(TMmethodNN(sequence, true, quality.DegAnalysisLimit)))).append(")");
 
     int note = 100;
     const double tmDeviation = QualityDeviation(tm, quality.TMmin, quality.TMmax);
@@ -185,7 +185,7 @@ std::string NewPrimerQuality(std::string_view sequence, std::string& tmText, con
     note -= excess;
     appendElement(report, "SelfEndDimer", std::to_string(dimer), Appreciations[dimerClass(excess)]);
 
-    report += "<GlobalNote>" + std::to_string(std::max(0, note)) + "</GlobalNote>";
+    report.append("<GlobalNote>").append(std::to_string(std::max(0, note))).append("</GlobalNote>");
     return report;
 }
 
