@@ -313,12 +313,20 @@ LoadPrefResult LoadPref(const PreferencesContext& context) {
     LoadPrefResult result;
     const std::string path = PreferenceFilePath(context);
     std::error_code ec;
-    if (!fs::exists(path, ec)) result.importedFrom = LoadOldPref(context);
-    if (!fs::exists(path, ec)) {
-        CreateStandardPref(result.prefs, context);
-        result.createdStandard = true;
+    try {
+        if (!fs::exists(path, ec)) result.importedFrom = LoadOldPref(context);
+        if (!fs::exists(path, ec)) {
+            result.createdStandard = true;
+            CreateStandardPref(result.prefs, context);
+        }
+        ParsePreferences(readWholeFile(path), context, result);
+    } catch (const FileError& e) {
+        // An unreadable or unwritable preference folder: run with the
+        // standard settings, still marked changed so that quitting tries again.
+        result.prefs = StandardPreferences(context.screen);
+        result.prefs.changed = true;
+        result.error = e.what();
     }
-    ParsePreferences(readWholeFile(path), context, result);
     return result;
 }
 

@@ -124,7 +124,9 @@ struct LoadPrefResult {
 };
 
 // Start-up: imports the newest older preference file when this version's is
-// missing, creates the standard one when there is none, then reads it.
+// missing, creates the standard one when there is none, then reads it. When
+// the folder cannot be read or written, the standard settings are used and
+// error says why.
 LoadPrefResult LoadPref(const PreferencesContext& context);
 // Reads preference text into result.prefs (which starts from the defaults).
 void ParsePreferences(std::string_view text, const PreferencesContext& context, LoadPrefResult& result);

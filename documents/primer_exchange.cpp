@@ -130,6 +130,18 @@ ImportResult ImportPrimers(std::string_view text, const std::vector<int>& column
     return result;
 }
 
+ImportResult ImportPrimerFile(const std::string& path, const std::vector<int>& columns, bool skipFirstLine,
+                              PrimerList& list, const QualityFunction& quality, const ColourPicker& colour) {
+    std::string text;
+    try {
+        text = readWholeFile(path);
+    } catch (const FileError&) {
+        throw FileError("The file to import doesn\u2019t seem to be in the appropriate format. The authorized column "
+                        "separators are tabulation or semicolon.");
+    }
+    return ImportPrimers(text, columns, skipFirstLine, list, quality, colour);
+}
+
 char ExportSeparatorFor(std::string_view path) { return endsWithNoCase(path, ".xls") ? '\t' : ';'; }
 
 std::string ExportPrimersText(const PrimerList& list, const std::vector<int>& rows, const std::vector<int>& columns,

@@ -50,6 +50,11 @@ char DetectImportSeparator(std::string_view text, std::size_t columnCount);
 ImportResult ImportPrimers(std::string_view text, const std::vector<int>& columns, bool skipFirstLine,
                            PrimerList& list, const QualityFunction& quality, const ColourPicker& colour);
 
+// The same for a file; a file that cannot be read is refused with "The file
+// to import doesn't seem to be in the appropriate format..." (FileError).
+ImportResult ImportPrimerFile(const std::string& path, const std::vector<int>& columns, bool skipFirstLine,
+                              PrimerList& list, const QualityFunction& quality, const ColourPicker& colour);
+
 // Number of the family with that label (case-insensitive), or 0.
 int LabeColorYetUsed(const PrimerList& list, std::string_view label);
 

@@ -211,6 +211,21 @@ TEST(DocumentLocks, SaveAsNamesAndRefusals) {
     EXPECT_TRUE(fs::exists(f.folder.file(".final")));
 }
 
+TEST(DocumentLocks, UnreachableFolderAsksWhereToSave) {
+    Fixture f;
+    const std::string path = f.folder.write("share/primers.kpl", "list A");
+    ASSERT_TRUE(f.doc.Open(path));
+    fs::remove_all(f.folder.file("share")); // the network volume went away
+    f.prompts.saveFiles = {f.folder.file("local.kpl")};
+    ASSERT_TRUE(f.doc.Save(false));
+    ASSERT_EQ(f.prompts.messages.size(), 1u);
+    EXPECT_EQ(f.prompts.messages[0], "The volume " + f.folder.file("share") +
+                                         " is not available. Try to connect it again or choose an other one.");
+    ASSERT_EQ(f.prompts.dialogs.size(), 1u);
+    EXPECT_EQ(f.prompts.dialogs[0].startFolder, "");
+    EXPECT_EQ(readWholeFile(f.folder.file("local.kpl")), "list A");
+}
+
 TEST(DocumentLocks, FailedSaveKeepsTheDocument) {
     Fixture f;
     const std::string path = f.folder.write("primers.kpl", "list A");

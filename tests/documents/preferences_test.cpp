@@ -111,6 +111,15 @@ TEST(Preferences, EverySettingSurvivesSaveAndLoad) {
     (void)enzymes;
 }
 
+TEST(Preferences, UnusableFolderGivesTheStandardSettings) {
+    PrefFolder s;
+    fs::create_directory(PreferenceFilePath(s.context)); // the file name is taken by a folder
+    const LoadPrefResult r = LoadPref(s.context);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(r.prefs.Pref_Presets, StandardPresets());
+    EXPECT_TRUE(r.prefs.changed);
+}
+
 TEST(Preferences, OlderFilesAreImportedAndNewerOnesNotTrusted) {
     PrefFolder s;
     writeFileAtomically(s.context.folder + "/Kelvora 1.9 preferences", "<Version>1.9.0</Version><Qmin>70</Qmin>");

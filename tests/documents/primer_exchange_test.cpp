@@ -63,6 +63,8 @@ TEST(PrimerImport, WrongColumnCountIsRefusedAndChangesNothing) {
     const PrimerList before = list;
     EXPECT_THROW(ImportPrimers("a\tb\tc\nd\te\tf\n", DefaultExchangeColumns(), false, list, nullptr, fixedColour), InputError);
     EXPECT_THROW(ImportPrimers("", DefaultExchangeColumns(), false, list, nullptr, fixedColour), InputError);
+    EXPECT_THROW(ImportPrimerFile("/no/such/file.txt", DefaultExchangeColumns(), false, list, nullptr, fixedColour),
+                 FileError);
     EXPECT_EQ(list.PrimerArray, before.PrimerArray);
     EXPECT_EQ(list.LastUID, before.LastUID);
 }
