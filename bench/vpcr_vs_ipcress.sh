@@ -139,6 +139,12 @@ def case(n, suffix, target, with_ps):
                       "-outfile", "stdout", "-auto"], found_primersearch, tk)
         if k == n:
             line += "; primersearch / kelvora-cli: %.1f" % (ps / ours)
+        else:
+            ours_k = measure("kelvora-cli pcr on the same %d pairs" % k,
+                             [kelvora, "pcr", "--target", tgt, "--primers",
+                              kelvora_primers(subset(base + ".tsv", k, os.path.join(work, "pairs_%d%s.tsv" % (k, suffix)))),
+                              "--max-matches", "0", "--limit", "3000", "--json"], found_kelvora, tk)
+            line += "; primersearch / kelvora-cli (%d pairs): %.1f" % (k, ps / ours_k)
     print(line)
 
 if "--all" in args:

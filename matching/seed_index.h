@@ -55,7 +55,10 @@ public:
             bucket = slotOf(code);
         }
         const std::uint32_t first = starts_[bucket], last = starts_[bucket + 1];
+        constexpr std::uint32_t ahead = 8; // hits are scattered over the target: fetch their windows early
+        for (std::uint32_t k = first; k < last && k < first + ahead; ++k) prefetch(positions_[k]);
         for (std::uint32_t k = first; k < last; ++k) {
+            if (k + ahead < last) prefetch(positions_[k + ahead]);
             const std::uint32_t pos = positions_[k]; // 0-based
             if (!rest.empty()) {
                 const std::size_t from = pos + static_cast<std::size_t>(bucketBases_);
@@ -76,6 +79,13 @@ public:
     }
 
 private:
+    void prefetch(std::uint32_t pos) const noexcept {
+#if defined(__GNUC__)
+        __builtin_prefetch(upper_.data() + pos);
+#else
+        (void)pos;
+#endif
+    }
     void build(std::string_view upper, int seedSize, const std::vector<std::string>* wanted);
     bool wantedBucket(std::uint32_t code) const noexcept { return (wanted_[code >> 6] >> (code & 63)) & 1u; }
     // Rank of a wanted bucket among the wanted buckets.

@@ -71,7 +71,7 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
     TargetMatcher matcher = options.useSeedIndex ? TargetMatcher(upper, result.preset, quality, sequences)
                                                  : TargetMatcher(upper, result.preset, quality, false);
     const std::size_t c = rows.size();
-    const int threads = static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(options.threads, 1)), 1, std::max<std::size_t>(c, 1)));
+    const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(options.threads, 1)), std::max<std::size_t>(c, 1)));
 
     // Each row's elements; with several threads the rows are searched ahead of
     // the assembly, which takes them strictly in row order.

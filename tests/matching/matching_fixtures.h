@@ -33,10 +33,6 @@ inline std::string loadTargetUpper(const std::string& name) {
     return seq;
 }
 
-struct PrimerRow {
-    std::string id, sequence;
-};
-
 inline std::vector<CheckedPrimer> realPrimerRows() {
     std::vector<CheckedPrimer> out;
     std::istringstream in(readText("primers.tsv"));

@@ -4,10 +4,9 @@
 #include "core/errors.h"
 #include "core/quality.h"
 #include "core/run_control.h"
+#include "documents/target_file.h"
 #include "matching/target.h"
 #include "matching/virtual_pcr.h"
-
-#include "documents/target_file.h"
 
 #include <algorithm>
 #include <atomic>
@@ -116,7 +115,7 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
     auto args = std::make_shared<Args>();
     auto* sub = app.add_subcommand("pcr", "Virtual PCR: primer matches on a target and the amplicons they form");
     sub->add_option("--target", args->target, "Target sequence file")->required();
-    sub->add_option("--primers", args->primers, "Primers: tab-separated (ID, sequence) or FASTA")->required();
+    sub->add_option("--primers", args->primers, "Primers: a primer list (.kpl), tab-separated (ID, sequence) or FASTA")->required();
     sub->add_option("--limit", args->limit, "Largest distance between paired match starts (below 1: no limit)");
     sub->add_option("--max-matches", args->maxMatches, "Cap on queued matches (0: no cap)")->check(CLI::NonNegativeNumber);
     registry.add(sub, [args](const Common& common, std::ostream& out) {
