@@ -8,7 +8,7 @@
 
 namespace kelvora::cli {
 
-void printJson(std::ostream& out, const nlohmann::json& object) { out << object.dump() << '\n'; }
+void printJson(std::ostream& out, const nlohmann::ordered_json& object) { out << object.dump() << '\n'; }
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -46,7 +46,7 @@ private:
 };
 
 // Writes one JSON object followed by a newline.
-void printJson(std::ostream& out, const nlohmann::json& object);
+void printJson(std::ostream& out, const nlohmann::ordered_json& object);
 
 // Reads a whole file; throws FileError with a one-sentence message.
 std::string readFile(const std::string& path);

@@ -148,7 +148,7 @@ void addTm(CLI::App& app, Registry& registry) {
         const SequenceFile file(args->file);
         const std::string_view text = file.text();
         if (common.json) {
-            nlohmann::json results = nlohmann::json::array();
+            nlohmann::ordered_json results = nlohmann::ordered_json::array();
             forEachSequence(text, [&](std::string_view seq) {
                 results.push_back({{"sequence", seq}, {"tm", static_cast<double>(TMmethodNN(seq, args->degenerate, limit))}});
             });
@@ -206,7 +206,7 @@ void addQuality(CLI::App& app, Registry& registry) {
         const SequenceFile file(args->file);
         const std::string_view text = file.text();
         if (common.json) {
-            nlohmann::json results = nlohmann::json::array();
+            nlohmann::ordered_json results = nlohmann::ordered_json::array();
             forEachSequence(text, [&](std::string_view seq) {
                 const Row r = evaluate(seq);
                 results.push_back(

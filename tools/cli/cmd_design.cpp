@@ -33,9 +33,9 @@ void addEnzymesCommand(CLI::App& app, Registry& registry) {
     registry.add(sub, [file](const Common& common, std::ostream& out) {
         const EnzymeCatalogue cat = loadCatalogue(*file);
         if (common.json) {
-            nlohmann::json suppliers = nlohmann::json::object();
+            nlohmann::ordered_json suppliers = nlohmann::ordered_json::object();
             for (const auto& [code, name] : cat.RestrictionEnzymesSuppliers) suppliers[code] = name;
-            nlohmann::json enzymes = nlohmann::json::array();
+            nlohmann::ordered_json enzymes = nlohmann::ordered_json::array();
             for (const auto& e : cat.REArray)
                 enzymes.push_back({{"name", e.Name},
                                    {"isoschizomers", e.Isoschizomers},
@@ -94,7 +94,7 @@ void addDcapsCommand(CLI::App& app, Registry& registry) {
             out << dCAPSExportText(res.rows, '\t');
             return;
         }
-        nlohmann::json results = nlohmann::json::array();
+        nlohmann::ordered_json results = nlohmann::ordered_json::array();
         for (std::size_t i = 0; i < res.RSLT.size(); ++i) {
             const dCAPS_result& r = res.RSLT[i];
             const DcapsRow& row = res.rows[i];
@@ -210,7 +210,7 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
                       << res.reverseCandidates << ", pairs in size range " << res.pairsInSizeRange
                       << ", pairs scored " << res.pairsScored << '\n';
         if (common.json) {
-            nlohmann::json pairs = nlohmann::json::array();
+            nlohmann::ordered_json pairs = nlohmann::ordered_json::array();
             for (const auto& pair : res.pairs)
                 pairs.push_back({{"forward", pair.forward.seq},
                                  {"forward_pos", pair.forward.pos},

@@ -23,7 +23,7 @@ void addMotifCommand(CLI::App& app, Registry& registry) {
         const MotifSearch search(args->file, args->motif);
         const auto matches = search.MatchPositions();
         if (common.json) {
-            nlohmann::json list = nlohmann::json::array();
+            nlohmann::ordered_json list = nlohmann::ordered_json::array();
             for (const auto& [start, cut] : matches) list.push_back({start, cut});
             printJson(out, {{"matches", list}});
         } else {

@@ -154,8 +154,7 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
 
         if (common.json) {
             // Written element by element through a small buffer, keys in the
-            // order of a dump of the whole object: large runs need no document
-            // in memory.
+            // documented order: large runs need no document in memory.
             std::string text;
             constexpr std::size_t chunk = std::size_t{1} << 20;
             text.reserve(chunk + 8192);
@@ -164,45 +163,45 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
                 out.write(text.data(), static_cast<std::streamsize>(text.size()));
                 text.clear();
             };
-            text += "{\"amplicons\":[";
-            for (std::size_t i = 0; i < amplicons.size(); ++i) {
-                const auto& a = amplicons[i];
-                text += i ? ",{\"end\":" : "{\"end\":";
-                appendJsonNumber(text, a.MatchEnd);
-                text += ",\"forward\":";
-                appendJsonText(text, matches[static_cast<std::size_t>(a.PrimerF)].PrimerID);
-                text += ",\"gc\":";
-                appendJsonNumber(text, a.GCpercent);
-                text += ",\"reverse\":";
-                appendJsonText(text, matches[static_cast<std::size_t>(a.PrimerB)].PrimerID);
-                text += ",\"score\":";
-                appendJsonNumber(text, a.AmpliconScore.value_or(0));
-                text += ",\"size\":";
-                appendJsonNumber(text, a.size());
-                text += ",\"start\":";
-                appendJsonNumber(text, a.MatchStart);
-                text += ",\"ta\":";
-                appendJsonNumber(text, a.TA);
-                text += '}';
-                flush(chunk);
-            }
-            text += "],\"matches\":[";
+            text += "{\"matches\":[";
             for (std::size_t i = 0; i < matches.size(); ++i) {
                 const auto& m = matches[i];
-                text += i ? ",{\"ans\":" : "{\"ans\":";
-                appendJsonNumber(text, m.matchScore.ANS);
-                text += ",\"description\":";
-                appendJsonText(text, m.PrimerGeneralInfo);
+                text += i ? ",{\"id\":" : "{\"id\":";
+                appendJsonText(text, m.PrimerID);
                 text += ",\"direction\":";
                 appendJsonText(text, m.direction);
-                text += ",\"id\":";
-                appendJsonText(text, m.PrimerID);
-                text += ",\"identity\":";
-                appendJsonText(text, m.matchScore.identitySequence);
                 text += ",\"start\":";
                 appendJsonNumber(text, m.targetStartMatch);
                 text += ",\"window\":";
                 appendJsonText(text, m.targetSequence);
+                text += ",\"ans\":";
+                appendJsonNumber(text, m.matchScore.ANS);
+                text += ",\"identity\":";
+                appendJsonText(text, m.matchScore.identitySequence);
+                text += ",\"description\":";
+                appendJsonText(text, m.PrimerGeneralInfo);
+                text += '}';
+                flush(chunk);
+            }
+            text += "],\"amplicons\":[";
+            for (std::size_t i = 0; i < amplicons.size(); ++i) {
+                const auto& a = amplicons[i];
+                text += i ? ",{\"forward\":" : "{\"forward\":";
+                appendJsonText(text, matches[static_cast<std::size_t>(a.PrimerF)].PrimerID);
+                text += ",\"reverse\":";
+                appendJsonText(text, matches[static_cast<std::size_t>(a.PrimerB)].PrimerID);
+                text += ",\"start\":";
+                appendJsonNumber(text, a.MatchStart);
+                text += ",\"end\":";
+                appendJsonNumber(text, a.MatchEnd);
+                text += ",\"size\":";
+                appendJsonNumber(text, a.size());
+                text += ",\"gc\":";
+                appendJsonNumber(text, a.GCpercent);
+                text += ",\"ta\":";
+                appendJsonNumber(text, a.TA);
+                text += ",\"score\":";
+                appendJsonNumber(text, a.AmpliconScore.value_or(0));
                 text += '}';
                 flush(chunk);
             }
