@@ -29,6 +29,14 @@ std::string reverseSymbols(std::string_view s) {
     return out;
 }
 
+// Number of characters of a UTF-8 text (identifiers may hold accented letters).
+long charLength(std::string_view s) {
+    long n = 0;
+    for (const char c : s)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 std::string spaces(long n) { return std::string(n > 0 ? static_cast<std::size_t>(n) : 0, ' '); }
 
 std::string padTo10(std::string_view s) {
@@ -103,7 +111,8 @@ void PrimerMatchQueueElement::ConstructPrimerGeneralInfo() {
     const std::string tText = std::to_string(t), aText = std::to_string(a);
     const std::string primerText = forward ? "(1) 5' " + sequence + " 3' (" + aText + ")"
                                            : "(" + aText + ") 3' " + complement(sequence) + " 5' (1)";
-    const long labelLen = static_cast<long>(label.size());
+    // Columns are counted in characters, not bytes.
+    const long labelLen = charLength(label);
     const long g = forward ? labelLen - static_cast<long>(tText.size()) + 1
                            : labelLen + static_cast<long>(aText.size()) - static_cast<long>(tText.size());
     const std::string targetSpaces = g >= 1 ? spaces(g) : "";

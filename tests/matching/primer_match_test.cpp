@@ -116,6 +116,29 @@ TEST(ListSearch, ColumnsLineUpForEveryMatch) {
     }
 }
 
+// Columns are counted in characters: an identifier with accented letters
+// (several bytes each) must not shift the primer against the target.
+TEST(ListSearch, ColumnsLineUpWithAccentedIdentifiers) {
+    const std::string upper = testdata::loadTargetUpper("ECOLAC.gcg");
+    TargetMatcher m(upper, *StandardPreset("Smart"), QualityParameters{});
+    MatchQueue q = EmptyMatchQueue();
+    m.ListSearch(row("ACCAGACACCCATCAACAG", "Amorc\xC3\xA9-\xC3\xA9" "1"), q);        // forward at 533
+    m.ListSearch(row("TATTTATGCCAGCCAGCCAG", "R\xC3\xA9v\xC3\xA9rse"), q);        // backward at 670
+    ASSERT_EQ(q.size(), 3u);
+    auto column = [](const std::string& line, std::size_t byte) {
+        std::size_t chars = 0;
+        for (std::size_t i = 0; i < byte && i < line.size(); ++i)
+            if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++chars;
+        return chars;
+    };
+    for (std::size_t i = 1; i < q.size(); ++i) {
+        const auto l = lines(q[i].PrimerGeneralInfo);
+        const std::size_t seqByte = l[0].find(q[i].direction == "F" ? ") 5' " : ") 3' ") + 5;
+        EXPECT_EQ(column(l[2], l[2].find(") 5' ") + 5), column(l[0], seqByte)) << q[i].PrimerGeneralInfo;
+        EXPECT_EQ(column(l[1], l[1].find_first_not_of(' ')), column(l[0], seqByte)) << q[i].PrimerGeneralInfo;
+    }
+}
+
 TEST(ListSearch, PalindromicSiteMatchesOnBothStrands) {
     const std::string site = "GAATTCACGTACGTGAATTC"; // its own reverse complement
     ASSERT_EQ(complement(site), site);
