@@ -169,28 +169,30 @@ std::span<const PrimerMatchQueueElement> MatchesOf(const MatchQueue& queue) {
 
 std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> matches, int limit,
                                       std::string_view upper) {
-    // Products are counted directly until the bases counted so far reach the
-    // target length; from then on GC counts come by prefix (the same integers).
+    // GC counts from a count at every 64th position plus the bases between:
+    // the same integers as a direct count, with little memory.
     const long n = static_cast<long>(upper.size());
-    std::vector<std::uint32_t> gcBefore;
-    long counted = 0;
-    auto isGC = [](char ch) { return (ch == 'G' || ch == 'C' || ch == 'g' || ch == 'c') ? 1 : 0; };
+    auto isGC = [](char ch) { return (ch == 'G' || ch == 'C' || ch == 'g' || ch == 'c') ? 1u : 0u; };
+    constexpr long kStep = 64;
+    std::vector<std::uint32_t> gcAtStep; // GC among positions 1..k*kStep, at k
+    auto gcBefore = [&](long i) -> long { // GC among positions 1..i (0-based i bases)
+        const long k = i / kStep;
+        long gc = gcAtStep[static_cast<std::size_t>(k)];
+        for (long j = k * kStep; j < i; ++j) gc += isGC(upper[static_cast<std::size_t>(j)]);
+        return gc;
+    };
     auto gcCount = [&](long start, long length) -> long {
-        if (gcBefore.empty() && counted + length <= n) {
-            counted += length;
-            long gc = 0;
-            for (const char ch : upper.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)))
-                gc += isGC(ch);
-            return gc;
+        if (gcAtStep.empty()) {
+            gcAtStep.resize(static_cast<std::size_t>(n / kStep) + 1);
+            std::uint32_t gc = 0;
+            for (long k = 0; k < n / kStep; ++k) {
+                std::uint32_t block = 0;
+                for (long j = k * kStep; j < (k + 1) * kStep; ++j) block += isGC(upper[static_cast<std::size_t>(j)]);
+                gc += block;
+                gcAtStep[static_cast<std::size_t>(k) + 1] = gc;
+            }
         }
-        if (gcBefore.empty()) {
-            gcBefore.resize(static_cast<std::size_t>(n) + 1);
-            gcBefore[0] = 0;
-            for (long i = 0; i < n; ++i)
-                gcBefore[static_cast<std::size_t>(i) + 1] =
-                    gcBefore[static_cast<std::size_t>(i)] + static_cast<std::uint32_t>(isGC(upper[static_cast<std::size_t>(i)]));
-        }
-        return static_cast<long>(gcBefore[static_cast<std::size_t>(start + length - 1)] - gcBefore[static_cast<std::size_t>(start - 1)]);
+        return gcBefore(start - 1 + length) - gcBefore(start - 1);
     };
     // Backward matches by start, so that each forward match visits only the
     // backward matches within the limit; those are then taken in match order.

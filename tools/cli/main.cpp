@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
 #include <streambuf>
 #include <string>
 #include <unistd.h>
@@ -17,10 +18,8 @@ class AnswerBuffer : public std::streambuf {
 public:
     AnswerBuffer() { newBlock(0); }
     void writeTo(std::ostream& os) {
-        for (auto& b : blocks_) {
-            const std::size_t used = &b == &blocks_.back() ? static_cast<std::size_t>(pptr() - b.data()) : b.size();
-            os.write(b.data(), static_cast<std::streamsize>(used));
-        }
+        closeBlock();
+        for (const auto& b : blocks_) os.write(b.data.get(), static_cast<std::streamsize>(b.used));
     }
 
 protected:
@@ -35,8 +34,7 @@ protected:
         std::streamsize done = 0;
         while (done < n) {
             if (pptr() == epptr()) newBlock(static_cast<std::size_t>(n - done));
-            const std::streamsize room = epptr() - pptr();
-            const std::streamsize step = std::min(room, n - done);
+            const std::streamsize step = std::min<std::streamsize>(epptr() - pptr(), n - done);
             traits_type::copy(pptr(), s + done, static_cast<std::size_t>(step));
             pbump(static_cast<int>(step));
             done += step;
@@ -45,14 +43,21 @@ protected:
     }
 
 private:
+    struct Block {
+        std::unique_ptr<char[]> data; // left uninitialised: only the used part is ever read
+        std::size_t used = 0;
+    };
+    void closeBlock() {
+        if (!blocks_.empty()) blocks_.back().used = static_cast<std::size_t>(pptr() - blocks_.back().data.get());
+    }
     void newBlock(std::size_t wanted) {
         constexpr std::size_t kBlock = std::size_t{1} << 20;
-        if (!blocks_.empty()) blocks_.back().resize(static_cast<std::size_t>(pptr() - blocks_.back().data()));
-        blocks_.emplace_back(std::max(kBlock, std::min(wanted, std::size_t{1} << 30)), '\0');
-        auto& b = blocks_.back();
-        setp(b.data(), b.data() + b.size());
+        closeBlock();
+        const std::size_t size = std::max(kBlock, std::min(wanted, std::size_t{1} << 30));
+        blocks_.push_back(Block{std::unique_ptr<char[]>(new char[size]), 0});
+        setp(blocks_.back().data.get(), blocks_.back().data.get() + size);
     }
-    std::vector<std::string> blocks_;
+    std::vector<Block> blocks_;
 };
 
 } // namespace
