@@ -4,6 +4,7 @@
 #include "core/file_io.h"
 #include "documents/xml_text.h"
 
+#include <array>
 #include <filesystem>
 
 namespace kelvora {
@@ -93,17 +94,22 @@ std::string_view TargetFormatLabel(TargetFormat format) {
 }
 
 std::string CleanTargetText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case 'a': case 'c': case 'g': case 't':
-        case 'A': case 'C': case 'G': case 'T': out += c; break;
-        case 'u': out += 't'; break;
-        case 'U': out += 'T'; break;
-        default: break;
-        }
+    // Kept bytes map to themselves (u/U to t/T); 0 drops the byte.
+    static constexpr auto kept = [] {
+        std::array<char, 256> t{};
+        for (const char c : std::string_view("acgtACGT")) t[static_cast<unsigned char>(c)] = c;
+        t['u'] = 't';
+        t['U'] = 'T';
+        return t;
+    }();
+    std::string out(text.size(), '\0');
+    char* w = out.data();
+    for (const char c : text) {
+        const char k = kept[static_cast<unsigned char>(c)];
+        *w = k;
+        w += k != 0;
     }
+    out.resize(static_cast<std::size_t>(w - out.data()));
     return out;
 }
 
@@ -136,6 +142,21 @@ std::optional<char> TargetFieldKey(char key) {
 
 TargetFile ParseTargetText(std::string_view raw, std::string_view fileName) {
     if (raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3); // UTF-8 byte order mark of some editors
+    if (!raw.empty() && raw[0] == '>') {
+        // FASTA straight from the raw text: line ends only end the name line,
+        // and the cleaning drops them from the sequence.
+        TargetFile target;
+        target.fileName = std::string(fileName);
+        target.format = TargetFormat::Fasta;
+        const std::size_t firstEnd = raw.find_first_of("\r\n");
+        target.name = std::string(raw.substr(1, firstEnd == std::string_view::npos ? std::string_view::npos : firstEnd - 1));
+        if (firstEnd != std::string_view::npos) {
+            const std::size_t next = raw.find('>', firstEnd);
+            target.sequence = CleanTargetText(
+                raw.substr(firstEnd + 1, next == std::string_view::npos ? std::string_view::npos : next - firstEnd - 1));
+        }
+        return target;
+    }
     const std::string text = normaliseLineEnds(raw);
     const std::string_view t = text;
     TargetFile target;

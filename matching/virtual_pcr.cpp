@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace kelvora {
 
@@ -168,27 +169,30 @@ std::span<const PrimerMatchQueueElement> MatchesOf(const MatchQueue& queue) {
 
 std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> matches, int limit,
                                       std::string_view upper) {
-    // Short products are counted directly; long ones (a large limit) from GC
-    // counts by prefix, built at the first such product.
+    // GC counts from a count at every 64th position plus the bases between:
+    // the same integers as a direct count, with little memory.
     const long n = static_cast<long>(upper.size());
-    std::vector<std::uint32_t> gcBefore;
+    auto isGC = [](char ch) { return (ch == 'G' || ch == 'C' || ch == 'g' || ch == 'c') ? 1u : 0u; };
+    constexpr long kStep = 64;
+    std::vector<std::uint32_t> gcAtStep; // GC among positions 1..k*kStep, at k
+    auto gcBefore = [&](long i) -> long { // GC among positions 1..i (0-based i bases)
+        const long k = i / kStep;
+        long gc = gcAtStep[static_cast<std::size_t>(k)];
+        for (long j = k * kStep; j < i; ++j) gc += isGC(upper[static_cast<std::size_t>(j)]);
+        return gc;
+    };
     auto gcCount = [&](long start, long length) -> long {
-        if (length <= 4096) {
-            long gc = 0;
-            for (const char ch : upper.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)))
-                gc += (ch == 'G' || ch == 'C' || ch == 'g' || ch == 'c') ? 1 : 0;
-            return gc;
-        }
-        if (gcBefore.empty()) {
-            gcBefore.resize(static_cast<std::size_t>(n) + 1);
-            gcBefore[0] = 0;
-            for (long i = 0; i < n; ++i) {
-                const char ch = upper[static_cast<std::size_t>(i)];
-                gcBefore[static_cast<std::size_t>(i) + 1] =
-                    gcBefore[static_cast<std::size_t>(i)] + ((ch == 'G' || ch == 'C' || ch == 'g' || ch == 'c') ? 1 : 0);
+        if (gcAtStep.empty()) {
+            gcAtStep.resize(static_cast<std::size_t>(n / kStep) + 1);
+            std::uint32_t gc = 0;
+            for (long k = 0; k < n / kStep; ++k) {
+                std::uint32_t block = 0;
+                for (long j = k * kStep; j < (k + 1) * kStep; ++j) block += isGC(upper[static_cast<std::size_t>(j)]);
+                gc += block;
+                gcAtStep[static_cast<std::size_t>(k) + 1] = gc;
             }
         }
-        return static_cast<long>(gcBefore[static_cast<std::size_t>(start + length - 1)] - gcBefore[static_cast<std::size_t>(start - 1)]);
+        return gcBefore(start - 1 + length) - gcBefore(start - 1);
     };
     // Backward matches by start, so that each forward match visits only the
     // backward matches within the limit; those are then taken in match order.
@@ -241,14 +245,14 @@ PrimerClass ToPrimerClass(const PrimerMatchQueueElement& match) {
     return p;
 }
 
-float TAcalculation(Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
-                    std::string_view targetText, long degAnalysisLimit) {
-    if (amplicon.TA > 0) return amplicon.TA;
-    auto tmOf = [&](int index) {
-        const std::string text = PrimerMatchQueueElement::GetTMasString(matches[static_cast<std::size_t>(index)].TM);
-        return static_cast<long>(NumericValue(text));
-    };
-    const long t1 = tmOf(amplicon.PrimerF), t2 = tmOf(amplicon.PrimerB);
+namespace {
+
+// The integer Tm TAcalculation takes for a match.
+long taTmOf(const PrimerMatchQueueElement& match) {
+    return static_cast<long>(NumericValue(PrimerMatchQueueElement::GetTMasString(match.TM)));
+}
+
+float taFromTms(Amplicon& amplicon, long t1, long t2, std::string_view targetText, long degAnalysisLimit) {
     const auto [start, length] = clipRange(amplicon.MatchStart, static_cast<long>(amplicon.MatchEnd) - amplicon.MatchStart,
                                            static_cast<long>(targetText.size()));
     const std::string_view product =
@@ -258,16 +262,70 @@ float TAcalculation(Amplicon& amplicon, std::span<const PrimerMatchQueueElement>
     return amplicon.TA;
 }
 
+// The correction score once the pair's dimer is known.
+int correctionWithDimer(const PrimerClass& forward, const PrimerClass& backward, int dimerScore,
+                        const CompositionSource& composition, const QualityParameters& quality) {
+    const long base = std::labs(static_cast<long>(forward.TM) - backward.TM) * 5 + dimerScore;
+    long g = 0, x = 0, k = 0, bad = 0;
+    for (long pos = std::max(1, forward.pos); pos <= static_cast<long>(backward.pos) - 10; pos += 21) {
+        const auto v = composition.at(static_cast<int>(pos));
+        g += v.gc;
+        x += v.complexity;
+        ++k;
+        if (v.gc < 20 || v.gc > 80 || v.complexity < 20) ++bad;
+    }
+    long penalty = base;
+    if (k > 0) penalty += 5 * std::max(0L, g / k - quality.GCmax) + 5 * std::max(0L, 60 - x / k) + 5 * bad;
+    return static_cast<int>(std::max(0L, penalty));
+}
+
+} // namespace
+
+float TAcalculation(Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
+                    std::string_view targetText, long degAnalysisLimit) {
+    if (amplicon.TA > 0) return amplicon.TA;
+    return taFromTms(amplicon, taTmOf(matches[static_cast<std::size_t>(amplicon.PrimerF)]),
+                     taTmOf(matches[static_cast<std::size_t>(amplicon.PrimerB)]), targetText, degAnalysisLimit);
+}
+
 void ComputeAmpliconValues(std::vector<Amplicon>& amplicons, std::span<const PrimerMatchQueueElement> matches,
                            std::string_view upper, std::string_view targetText, const ScoringTables& tables,
                            const QualityParameters& quality, int threads) {
+    // What depends on one match only is taken once per match: its primer
+    // record, its integer Tm for Ta and a number for its sequence, which keys
+    // the dimer results (they depend on the two sequences only).
+    const std::size_t m = matches.size();
+    std::vector<PrimerClass> records(m);
+    std::vector<long> taTms(m);
+    std::vector<std::uint32_t> sequenceIds(m);
+    {
+        std::vector<char> used(m, 0);
+        for (const auto& a : amplicons) used[static_cast<std::size_t>(a.PrimerF)] = used[static_cast<std::size_t>(a.PrimerB)] = 1;
+        std::unordered_map<std::string_view, std::uint32_t> ids;
+        for (std::size_t i = 0; i < m; ++i) {
+            if (!used[i]) continue;
+            records[i] = ToPrimerClass(matches[i]);
+            taTms[i] = taTmOf(matches[i]);
+            sequenceIds[i] = ids.emplace(matches[i].sequence, static_cast<std::uint32_t>(ids.size())).first->second;
+        }
+    }
     // Contiguous shares: amplicons of one forward match follow each other and
     // sample the same composition positions.
     auto work = [&](std::size_t from, std::size_t to) {
         const CompositionSource composition(upper);
+        std::unordered_map<std::uint64_t, DimerResult> dimers;
         for (std::size_t i = from; i < to; ++i) {
-            TAcalculation(amplicons[i], matches, targetText, quality.DegAnalysisLimit);
-            AmpliconScore(amplicons[i], matches, composition, tables, quality);
+            Amplicon& a = amplicons[i];
+            const auto f = static_cast<std::size_t>(a.PrimerF), b = static_cast<std::size_t>(a.PrimerB);
+            if (!(a.TA > 0)) taFromTms(a, taTms[f], taTms[b], targetText, quality.DegAnalysisLimit);
+            if (a.AmpliconScore) continue;
+            const std::uint64_t key = (static_cast<std::uint64_t>(sequenceIds[f]) << 32) | sequenceIds[b];
+            auto found = dimers.find(key);
+            if (found == dimers.end())
+                found = dimers.emplace(key, EndPrimerDimerMatch(records[f].seq, records[b].seq, "", "", tables, quality)).first;
+            a.PrimerDimerinfo = found->second.report;
+            const int correction = correctionWithDimer(records[f], records[b], found->second.score, composition, quality);
+            a.AmpliconScore = (records[f].Quality + records[b].Quality - correction) / 2;
         }
     };
     const std::size_t n = amplicons.size();
@@ -305,18 +363,7 @@ int PrimerPairAmpliconCorrectionScore(const PrimerClass& forward, const PrimerCl
                                       const QualityParameters& quality) {
     const DimerResult dimer = EndPrimerDimerMatch(forward.seq, backward.seq, "", "", tables, quality);
     report = dimer.report;
-    const long base = std::labs(static_cast<long>(forward.TM) - backward.TM) * 5 + dimer.score;
-    long g = 0, x = 0, k = 0, bad = 0;
-    for (long pos = std::max(1, forward.pos); pos <= static_cast<long>(backward.pos) - 10; pos += 21) {
-        const auto v = composition.at(static_cast<int>(pos));
-        g += v.gc;
-        x += v.complexity;
-        ++k;
-        if (v.gc < 20 || v.gc > 80 || v.complexity < 20) ++bad;
-    }
-    long penalty = base;
-    if (k > 0) penalty += 5 * std::max(0L, g / k - quality.GCmax) + 5 * std::max(0L, 60 - x / k) + 5 * bad;
-    return static_cast<int>(std::max(0L, penalty));
+    return correctionWithDimer(forward, backward, dimer.score, composition, quality);
 }
 
 int AmpliconScore(Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,

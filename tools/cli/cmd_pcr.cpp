@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -60,8 +62,23 @@ void appendJsonText(std::string& out, const std::string& s) {
     }
     out += '"';
 }
-void appendJsonNumber(std::string& out, float f) { out += nlohmann::json(static_cast<double>(f)).dump(); }
-void appendJsonNumber(std::string& out, int i) { out += std::to_string(i); }
+// The library's own shortest round-trip form, as its dump writes a number
+// (null when not finite), without building a JSON value per number.
+void appendJsonNumber(std::string& out, float f) {
+    const double d = static_cast<double>(f);
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    char buffer[64];
+    const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, d);
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
+}
+void appendJsonNumber(std::string& out, int i) {
+    char buffer[16];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, i);
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
+}
 
 std::string globalNoteOf(const std::string& report) {
     const std::string open = "<GlobalNote>", close = "</GlobalNote>";

@@ -2,9 +2,65 @@
 #include "core/errors.h"
 #include "tools/cli/commands.h"
 
+#include <algorithm>
 #include <iostream>
-#include <sstream>
+#include <memory>
+#include <streambuf>
+#include <string>
 #include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Holds a command's whole answer in blocks that are filled in place: growing
+// it never copies what is already written.
+class AnswerBuffer : public std::streambuf {
+public:
+    AnswerBuffer() { newBlock(0); }
+    void writeTo(std::ostream& os) {
+        closeBlock();
+        for (const auto& b : blocks_) os.write(b.data.get(), static_cast<std::streamsize>(b.used));
+    }
+
+protected:
+    int_type overflow(int_type ch) override {
+        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+        newBlock(0);
+        *pptr() = traits_type::to_char_type(ch);
+        pbump(1);
+        return ch;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        std::streamsize done = 0;
+        while (done < n) {
+            if (pptr() == epptr()) newBlock(static_cast<std::size_t>(n - done));
+            const std::streamsize step = std::min<std::streamsize>(epptr() - pptr(), n - done);
+            traits_type::copy(pptr(), s + done, static_cast<std::size_t>(step));
+            pbump(static_cast<int>(step));
+            done += step;
+        }
+        return n;
+    }
+
+private:
+    struct Block {
+        std::unique_ptr<char[]> data; // left uninitialised: only the used part is ever read
+        std::size_t used = 0;
+    };
+    void closeBlock() {
+        if (!blocks_.empty()) blocks_.back().used = static_cast<std::size_t>(pptr() - blocks_.back().data.get());
+    }
+    void newBlock(std::size_t wanted) {
+        constexpr std::size_t kBlock = std::size_t{1} << 20;
+        closeBlock();
+        const std::size_t size = std::max(kBlock, std::min(wanted, std::size_t{1} << 30));
+        blocks_.push_back(Block{std::unique_ptr<char[]>(new char[size]), 0});
+        setp(blocks_.back().data.get(), blocks_.back().data.get() + size);
+    }
+    std::vector<Block> blocks_;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace kelvora;
@@ -63,9 +119,10 @@ int main(int argc, char** argv) {
         for (const CLI::App* sub : app.get_subcommands()) {
             const CommandRun* run = registry.find(sub);
             if (!run) throw InputError("The subcommand \"" + sub->get_name() + "\" is not available yet.");
-            std::ostringstream out; // nothing is written unless the whole answer is ready
+            AnswerBuffer answer; // nothing is written unless the whole answer is ready
+            std::ostream out(&answer);
             (*run)(common, out);
-            std::cout << std::move(out).str();
+            answer.writeTo(std::cout);
         }
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
