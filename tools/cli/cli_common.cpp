@@ -3,21 +3,9 @@
 #include "core/errors.h"
 #include "core/nucleotides.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace kelvora::cli {
 
 void printJson(std::ostream& out, const nlohmann::ordered_json& object) { out << object.dump() << '\n'; }
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileError("Cannot read the file \"" + path + "\".");
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) throw FileError("Cannot read the file \"" + path + "\".");
-    return content.str();
-}
 
 void requirePrimer(const std::string& seq, const std::string& what) {
     for (char c : seq)

@@ -48,9 +48,6 @@ private:
 // Writes one JSON object followed by a newline.
 void printJson(std::ostream& out, const nlohmann::ordered_json& object);
 
-// Reads a whole file; throws FileError with a one-sentence message.
-std::string readFile(const std::string& path);
-
 // Throws InputError unless every character of seq is an IUPAC code (any case).
 void requirePrimer(const std::string& seq, const std::string& what = "primer");
 
