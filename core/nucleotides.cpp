@@ -23,7 +23,7 @@ struct CodeTables {
     std::array<signed char, 256> index{};
     std::array<char, 256> complement{};
     // Mismatch class by (primer byte, target byte); kNoMismatchClass where no key exists.
-    std::array<std::array<signed char, 256>, 256> mismatch{};
+    MismatchClassMatrix mismatch{};
     std::vector<std::pair<std::string, int>> mismatchEntries;
 
     CodeTables() {
@@ -90,6 +90,10 @@ char complementChar(char c) noexcept { return tables().complement[static_cast<un
 
 int MismatchClassTable(char primerBase, char targetBase) noexcept {
     return tables().mismatch[static_cast<unsigned char>(primerBase)][static_cast<unsigned char>(targetBase)];
+}
+
+const MismatchClassMatrix& MismatchClassTableMatrix() noexcept {
+    return tables().mismatch;
 }
 
 const std::vector<std::pair<std::string, int>>& MismatchClassTableEntries() { return tables().mismatchEntries; }

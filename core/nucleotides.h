@@ -38,6 +38,11 @@ inline constexpr int kNoMismatchClass = -1;
 // plain target base" exist; every other pair gives kNoMismatchClass.
 int MismatchClassTable(char primerBase, char targetBase) noexcept;
 
+// The same classes as a 256 x 256 matrix indexed [primer byte][target byte]
+// (unsigned char values), for loops that look up every position.
+using MismatchClassMatrix = std::array<std::array<signed char, 256>, 256>;
+const MismatchClassMatrix& MismatchClassTableMatrix() noexcept;
+
 // The same table as a dictionary keyed by the two-letter upper-case text, in
 // the order it is built (16 plain keys, then 44 degenerate keys).
 const std::vector<std::pair<std::string, int>>& MismatchClassTableEntries();

@@ -71,6 +71,10 @@ ScoreClass matchQuality_v6(std::string_view primer, std::string_view window, int
     const WeightTable& dbl = DoublemismatchPenalityCoeff();
     // Primer character facing window position i (1-based); none past the primer's end.
     auto primerAt = [&](long i) { return i <= qLen ? primer[static_cast<std::size_t>(i - 1)] : '\0'; };
+    const MismatchClassMatrix& classes = MismatchClassTableMatrix();
+    auto classOf = [&](char p, char t) -> int {
+        return classes[static_cast<unsigned char>(p)][static_cast<unsigned char>(t)];
+    };
 
     PositionArray cls(static_cast<std::size_t>(L) + 1);
     PositionArray flag(static_cast<std::size_t>(L) + 4); // f(i+1..i+3) past the 3' end read as 0
@@ -79,7 +83,7 @@ ScoreClass matchQuality_v6(std::string_view primer, std::string_view window, int
     long nearestUnpaired = L;
     long count = 0, d1 = 0, d2 = 0;
     for (long i = L; i >= s; --i) {
-        const int c = MismatchClassTable(primerAt(i), window[static_cast<std::size_t>(i - 1)]);
+        const int c = classOf(primerAt(i), window[static_cast<std::size_t>(i - 1)]);
         if (c == kNoMismatchClass) {
             cls[i] = kUnpairedClass;
             flag[i] = kUnpairedFlag;
@@ -108,7 +112,7 @@ ScoreClass matchQuality_v6(std::string_view primer, std::string_view window, int
     std::string fivePrime(static_cast<std::size_t>(s - 1), ' ');
     long annealed = qLen;
     for (long i = s - 1; i >= 1; --i) {
-        const int c = MismatchClassTable(window[static_cast<std::size_t>(i - 1)], primerAt(i));
+        const int c = classOf(window[static_cast<std::size_t>(i - 1)], primerAt(i));
         char symbol = '/';
         if (c == kNoMismatchClass) {
             symbol = ' ';

@@ -37,14 +37,6 @@ long charLength(std::string_view s) {
     return n;
 }
 
-std::string spaces(long n) { return std::string(n > 0 ? static_cast<std::size_t>(n) : 0, ' '); }
-
-std::string padTo10(std::string_view s) {
-    std::string out(s.substr(0, 10));
-    out.resize(10, ' ');
-    return out;
-}
-
 // Reverse complement into a reused buffer, with the rules of `complement`.
 void reverseComplementInto(std::string_view s, std::string& out) {
     static const std::array<char, 256> table = [] {
@@ -115,21 +107,30 @@ void PrimerMatchQueueElement::ConstructPrimerGeneralInfo() {
     const long labelLen = charLength(label);
     const long g = forward ? labelLen - static_cast<long>(tText.size()) + 1
                            : labelLen + static_cast<long>(aText.size()) - static_cast<long>(tText.size());
-    const std::string targetSpaces = g >= 1 ? spaces(g) : "";
-    const std::string primerSpaces = g < 1 ? spaces(-g) : "";
     const long symbolIndent = forward ? labelLen + 1 : labelLen + static_cast<long>(aText.size());
-    const char* eol = "\n";
+    const char eol = '\n';
+    const auto pad = [](std::string& out, long n) {
+        if (n > 0) out.append(static_cast<std::size_t>(n), ' ');
+    };
 
     std::string info;
-    info += padTo10("Primer:") + " " + label + primerSpaces + primerText + eol;
-    info += spaces(16) + " " + spaces(symbolIndent) + primerSpaces + matchScore.identitySequence + eol;
-    info += padTo10("Cible :") + " " + targetSpaces + "(" + tText + ") 5' " + targetSequence + " 3' (" +
-            std::to_string(static_cast<long>(a) + t - 1) + ")" + eol;
-    info += "Score: " +
-            std::to_string(roundHalfAway(static_cast<double>(matchScore.ANS) * matchScore.matchingPrimerQualtity / 100.0)) +
-            "->" + std::to_string(PrimerQuality) + eol;
-    info += "TM: " + GetTMasString(matchScore.matchingTM) + "->" + GetTMasString(TM) + eol;
-    info += eol;
+    info.reserve(160 + 3 * (sequence.size() + PrimerID.size()) + matchScore.identitySequence.size() +
+                 targetSequence.size());
+    info.append("Primer:    ").append(label);
+    if (g < 1) pad(info, -g);
+    info.append(primerText).push_back(eol);
+    pad(info, 17 + symbolIndent);
+    if (g < 1) pad(info, -g);
+    info.append(matchScore.identitySequence).push_back(eol);
+    info.append("Cible :    ");
+    if (g >= 1) pad(info, g);
+    info.append("(").append(tText).append(") 5' ").append(targetSequence).append(" 3' (");
+    info.append(std::to_string(static_cast<long>(a) + t - 1)).append(")").push_back(eol);
+    info.append("Score: ");
+    info.append(std::to_string(roundHalfAway(static_cast<double>(matchScore.ANS) * matchScore.matchingPrimerQualtity / 100.0)));
+    info.append("->").append(std::to_string(PrimerQuality)).push_back(eol);
+    info.append("TM: ").append(GetTMasString(matchScore.matchingTM)).append("->").append(GetTMasString(TM)).push_back(eol);
+    info.push_back(eol);
     PrimerGeneralInfo = std::move(info);
 }
 

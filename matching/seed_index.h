@@ -11,6 +11,7 @@
 
 #include "matching/large_buffer.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -32,8 +33,13 @@ public:
     // Calls fn(h) for every 1-based position h where seed occurs in the target,
     // in increasing order. The seed must be seedSize characters long; a seed
     // holding anything other than A, C, G, T occurs nowhere.
-    template <class Fn>
-    void forEachOccurrence(std::string_view seed, Fn&& fn) const {
+    // ahead(h) is told of hits a few steps before fn sees them, so that the
+    // caller can fetch what it will need for them early (no effect on results).
+    struct NoAhead {
+        void operator()(int) const noexcept {}
+    };
+    template <class Fn, class Ahead = NoAhead>
+    void forEachOccurrence(std::string_view seed, Fn&& fn, Ahead&& ahead = Ahead{}) const {
         if (static_cast<int>(seed.size()) != seedSize_ || seedSize_ == 0) return;
         std::uint32_t code = 0;
         for (int i = 0; i < bucketBases_; ++i) {
@@ -55,10 +61,16 @@ public:
             bucket = slotOf(code);
         }
         const std::uint32_t first = starts_[bucket], last = starts_[bucket + 1];
-        constexpr std::uint32_t ahead = 8; // hits are scattered over the target: fetch their windows early
-        for (std::uint32_t k = first; k < last && k < first + ahead; ++k) prefetch(positions_[k]);
+        constexpr std::uint32_t kAhead = 8; // hits are scattered over the target: fetch their windows early
+        for (std::uint32_t k = first; k < last && k < first + kAhead; ++k) {
+            prefetch(positions_[k]);
+            ahead(static_cast<int>(positions_[k]) + 1);
+        }
         for (std::uint32_t k = first; k < last; ++k) {
-            if (k + ahead < last) prefetch(positions_[k + ahead]);
+            if (k + kAhead < last) {
+                prefetch(positions_[k + kAhead]);
+                ahead(static_cast<int>(positions_[k + kAhead]) + 1);
+            }
             const std::uint32_t pos = positions_[k]; // 0-based
             if (!rest.empty()) {
                 const std::size_t from = pos + static_cast<std::size_t>(bucketBases_);
@@ -68,17 +80,19 @@ public:
         }
     }
 
-    static int baseCode(char c) noexcept {
-        switch (c) {
-        case 'A': return 0;
-        case 'C': return 1;
-        case 'G': return 2;
-        case 'T': return 3;
-        default: return -1;
-        }
-    }
+    // 0..3 for A, C, G, T; -1 for anything else.
+    static int baseCode(char c) noexcept { return kBaseCodes[static_cast<unsigned char>(c)]; }
 
 private:
+    static constexpr auto kBaseCodes = [] {
+        std::array<signed char, 256> t{};
+        t.fill(-1);
+        t['A'] = 0;
+        t['C'] = 1;
+        t['G'] = 2;
+        t['T'] = 3;
+        return t;
+    }();
     void prefetch(std::uint32_t pos) const noexcept {
 #if defined(__GNUC__)
         __builtin_prefetch(upper_.data() + pos);

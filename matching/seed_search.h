@@ -56,6 +56,14 @@ public:
         word |= bit;
         return true;
     }
+    // Hint that p will be marked soon (the marks of a long target do not stay in cache).
+    void prefetch(int p) const noexcept {
+#if defined(__GNUC__)
+        __builtin_prefetch(words_.data() + (static_cast<std::size_t>(p + offset_) >> 6));
+#else
+        (void)p;
+#endif
+    }
     void clear() {
         for (auto w : touched_) words_[w] = 0;
         touched_.clear();
@@ -71,8 +79,8 @@ private:
 // scan (the reference behaviour).
 struct ScanOccurrences {
     std::string_view upper;
-    template <class Fn>
-    void operator()(std::string_view seed, Fn&& fn) const {
+    template <class Fn, class Ahead = SeedIndex::NoAhead>
+    void operator()(std::string_view seed, Fn&& fn, Ahead&& = Ahead{}) const {
         for (int h = perfect_match(upper, 1, seed); h != 0; h = perfect_match(upper, h + 1, seed)) fn(h);
     }
 };
@@ -80,9 +88,9 @@ struct ScanOccurrences {
 // The same occurrences from a seed index built for the seed size.
 struct IndexOccurrences {
     const SeedIndex& index;
-    template <class Fn>
-    void operator()(std::string_view seed, Fn&& fn) const {
-        index.forEachOccurrence(seed, fn);
+    template <class Fn, class Ahead = SeedIndex::NoAhead>
+    void operator()(std::string_view seed, Fn&& fn, Ahead&& ahead = Ahead{}) const {
+        index.forEachOccurrence(seed, fn, ahead);
     }
 };
 
@@ -105,7 +113,7 @@ void ForEachCandidateStart(const std::vector<SeedOffset>& seeds, Occurrences&& o
                 }
                 const int p = h - seed.offset + 1;
                 if (examined.mark(p)) onStart(p);
-            });
+            }, [&](int h) { examined.prefetch(h - seed.offset + 1); });
             if (stop) return;
         }
     }
