@@ -63,8 +63,9 @@ void SeedIndex::build(std::string_view upper, int seedSize, const std::vector<st
     starts_.allocate(static_cast<std::size_t>(slots) + 1);
     std::fill(starts_.data(), starts_.data() + starts_.size(), 0u);
     const std::size_t n = upper.size();
-    // Pass 1: count the windows of b plain bases per slot.
-    {
+    // Calls visit(slot, i) for every window of b plain bases ending at byte i
+    // whose code has a slot.
+    auto forEachWindow = [&](auto&& visit) {
         std::uint32_t code = 0, slot = 0;
         int valid = 0; // plain bases in a row ending here
         for (std::size_t i = 0; i < n; ++i) {
@@ -75,26 +76,18 @@ void SeedIndex::build(std::string_view upper, int seedSize, const std::vector<st
                 continue;
             }
             code = ((code << 2) | static_cast<std::uint32_t>(c)) & mask;
-            if (++valid >= b && slotAt(code, slot)) ++starts_[slot + 1];
+            if (++valid >= b && slotAt(code, slot)) visit(slot, i);
         }
-    }
+    };
+    // Pass 1: count the windows of b plain bases per slot.
+    forEachWindow([&](std::uint32_t slot, std::size_t) { ++starts_[slot + 1]; });
     for (std::uint32_t k = 1; k <= slots; ++k) starts_[k] += starts_[k - 1];
     positions_.allocate(static_cast<std::size_t>(starts_[slots]) + 1);
     // Pass 2: fill, advancing each slot's start as its positions come (in
     // increasing order); the starts then sit one slot late and move back.
-    std::uint32_t code = 0, slot = 0;
-    int valid = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const int c = baseCode(upper[i]);
-        if (c < 0) {
-            valid = 0;
-            code = 0;
-            continue;
-        }
-        code = ((code << 2) | static_cast<std::uint32_t>(c)) & mask;
-        if (++valid >= b && slotAt(code, slot))
-            positions_[starts_[slot]++] = static_cast<std::uint32_t>(i + 1 - static_cast<std::size_t>(b));
-    }
+    forEachWindow([&](std::uint32_t slot, std::size_t i) {
+        positions_[starts_[slot]++] = static_cast<std::uint32_t>(i + 1 - static_cast<std::size_t>(b));
+    });
     std::copy_backward(starts_.data(), starts_.data() + slots, starts_.data() + slots + 1);
     starts_[0] = 0;
 }
