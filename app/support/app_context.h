@@ -1,0 +1,34 @@
+// What the application object hands to its windows: the prompts, the
+// preferences and the documents. Windows never talk to each other; they talk
+// to these.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QMainWindow;
+
+namespace kelvora {
+struct Preferences;
+}
+
+namespace kelvora::gui {
+
+class Prompts;
+class PrimerListDocument;
+class TargetDocument;
+
+struct AppContext {
+    Prompts* prompts = nullptr;
+    Preferences* preferences = nullptr;
+    PrimerListDocument* primers = nullptr;
+    TargetDocument* target = nullptr;
+    QMainWindow* mainWindow = nullptr;
+    // WriteInfo of the information panel (append = add below the current text).
+    std::function<void(const QString& text, bool append)> writeInfo;
+    // Selects (and scrolls to) the list row of the primer with this UID.
+    std::function<void(const QString& uid)> selectPrimer;
+};
+
+} // namespace kelvora::gui

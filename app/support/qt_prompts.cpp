@@ -1,0 +1,114 @@
+#include "app/support/qt_prompts.h"
+
+#include "app/support/keyed_texts.h"
+#include "app/support/qt_convert.h"
+
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelvora::gui {
+
+QuestionAnswer QtPrompts::ask(const QuestionRequest& request) {
+    QDialog dialog(parent_);
+    dialog.setObjectName(request.objectName.isEmpty() ? QStringLiteral("CustomDialog") : request.objectName);
+    dialog.setWindowTitle(QStringLiteral("Kelvora"));
+    dialog.setAccessibleName(request.message);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* message = new QLabel(request.message, &dialog);
+    message->setObjectName(QStringLiteral("Message"));
+    message->setWordWrap(true);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(message);
+    if (!request.remark.isEmpty()) {
+        auto* remark = new QLabel(request.remark, &dialog);
+        remark->setObjectName(QStringLiteral("Remark"));
+        remark->setWordWrap(true);
+        layout->addWidget(remark);
+    }
+    QLineEdit* field = nullptr;
+    if (request.withTextField) {
+        field = new QLineEdit(request.text, &dialog);
+        field->setObjectName(QStringLiteral("TextField"));
+        field->setAccessibleName(request.message);
+        layout->addWidget(field);
+    }
+    auto* box = new QDialogButtonBox(&dialog);
+    const QStringList captions = request.buttons.isEmpty() ? QStringList{Tx("BOK")} : request.buttons;
+    int pressed = -1;
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* b = box->addButton(captions[i], QDialogButtonBox::ActionRole);
+        b->setObjectName(QStringLiteral("Button%1").arg(i));
+        b->setAccessibleName(captions[i]);
+        if (i == 0) b->setDefault(true);
+        QObject::connect(b, &QPushButton::clicked, &dialog, [&dialog, &pressed, i] {
+            pressed = i;
+            dialog.accept();
+        });
+    }
+    layout->addWidget(box);
+    dialog.exec();
+    return {pressed, field ? field->text() : QString()};
+}
+
+void QtPrompts::message(const QString& text, const QString& remark) {
+    QuestionRequest request;
+    request.message = text;
+    request.remark = remark;
+    request.objectName = QStringLiteral("MessageDialog");
+    ask(request);
+}
+
+std::optional<QString> QtPrompts::chooseOpenFile(const OpenFileRequest& request) {
+    const QString path = QFileDialog::getOpenFileName(parent_, request.title, request.startFolder, request.filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+std::optional<QString> QtPrompts::chooseSaveFile(const SaveFileRequest& request) {
+    const QString path = QFileDialog::getSaveFileName(parent_, request.title, request.suggestedPath, request.filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+std::optional<QColor> QtPrompts::chooseColor(const QColor& initial, const QString& title) {
+    const QColor c = QColorDialog::getColor(initial, parent_, title);
+    if (!c.isValid()) return std::nullopt;
+    return c;
+}
+
+SaveChangesAnswer QtPrompts::askSaveChanges(const std::string& message) {
+    const QuestionAnswer a =
+        ask({toQ(message), QString(), {Tx("TYes"), Tx("TNo"), Tx("BCancel")}, false, {}, QStringLiteral("SaveChanges")});
+    if (a.button == 0) return SaveChangesAnswer::Yes;
+    if (a.button == 1) return SaveChangesAnswer::No;
+    return SaveChangesAnswer::Cancel;
+}
+
+LockedFileAnswer QtPrompts::askLockedFile(const std::string& message, const std::string& remark) {
+    const QuestionAnswer a = ask(
+        {toQ(message), toQ(remark), {Tx("BOK"), Tx("TForceUnlock")}, false, {}, QStringLiteral("LockedFile")});
+    return a.button == 1 ? LockedFileAnswer::ForceUnlock : LockedFileAnswer::OK;
+}
+
+void QtPrompts::inform(const std::string& text) { message(toQ(text)); }
+
+std::optional<std::string> QtPrompts::chooseSaveFile(const SaveDialogRequest& request) {
+    QString filter = toQ(request.type.name);
+    QStringList patterns;
+    for (const QString& ext : toQ(request.type.extensions).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (ext.startsWith(QLatin1Char('.'))) patterns << QStringLiteral("*") + ext;
+    if (!patterns.isEmpty()) filter += QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
+    QString start = toQ(request.startFolder);
+    if (!start.isEmpty() && !start.endsWith(QLatin1Char('/'))) start += QLatin1Char('/');
+    const auto path = chooseSaveFile(SaveFileRequest{toQ(request.title), filter, start + toQ(request.suggestedName)});
+    if (!path) return std::nullopt;
+    return toStd(*path);
+}
+
+} // namespace kelvora::gui
