@@ -60,6 +60,7 @@ constexpr KeyedText kTexts[] = {
     {"TExportCheckedPrimersAs", "Export checked primers as…"},
     {"TExportSuggestedName", "primers selection"},
     {"TNoCheckedPrimerToExport", "No primer is checked."},
+    {"TUnsavedListBeforeImport", "The current primer list has unsaved changes. Discard them and import into a new list?"},
     // Find
     {"TFindInto", "Find into …"},
     {"LChercherdansCible", "target sequence"},
