@@ -70,6 +70,7 @@ void Application::start(const QStringList& files) {
 
     context_.prompts = options_.prompts;
     context_.preferences = &prefs_;
+    context_.preferencesContext = &prefsContext_;
     context_.target = new TargetDocument;
     context_.primers = new PrimerListDocument(*options_.prompts, &prefs_, prefsContext_.home);
     const QualityParameters quality = QualityParametersOf(prefs_);

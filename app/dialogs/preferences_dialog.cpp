@@ -267,7 +267,8 @@ void PreferencesDialog::accept() {
             p.CustomMenuShortCuts = edit_.CustomMenuShortCuts;
             p.UpdateAddress = edit_.UpdateAddress;
             p.changed = true;
-            if (!SavePrefFileUnlessNewer(p, context_) && !newerFileNoticeShown_) {
+            // Without a preference folder the program writes the file when it quits.
+            if (!context_.folder.empty() && !SavePrefFileUnlessNewer(p, context_) && !newerFileNoticeShown_) {
                 newerFileNoticeShown_ = true;
                 prompts_.message(Tx("TPreferenceFileIsNewer"));
             }
