@@ -337,7 +337,7 @@ WindowState MainWindow::windowState() const {
     s.anyFamily = doc_.anyFamily();
     s.focus = focusControl();
     QWidget* f = QApplication::focusWidget();
-    if (s.focus == FocusControl::ListCell && view_->activeEditor()) {
+    if (s.focus == FocusControl::ListCell) {
         s.editedColumn = view_->activeEditor()->column();
         s.focusHasSelection = view_->activeEditor()->hasSelectedText();
         s.focusHasText = !view_->activeEditor()->text().isEmpty();
@@ -402,8 +402,9 @@ void MainWindow::enableMenuItems() {
 
 FocusControl MainWindow::focusControl() const {
     QWidget* f = QApplication::focusWidget();
+    // An open cell editor is the edited control (it closes when the focus leaves).
+    if (view_->activeEditor()) return FocusControl::ListCell;
     if (!f) return FocusControl::Other;
-    if (view_->activeEditor() && f == view_->activeEditor()) return FocusControl::ListCell;
     if (f == view_) return FocusControl::ListBox;
     if (f == filter_) return FocusControl::FilterBox;
     if (f == info_->commentField()) return FocusControl::CommentField;
