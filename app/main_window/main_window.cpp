@@ -4,6 +4,7 @@
 #include "app/documents/target_document.h"
 #include "app/main_window/info_panel.h"
 #include "app/main_window/menu_names.h"
+#include "app/main_window/multi_sort_dialog.h"
 #include "app/main_window/primer_list_model.h"
 #include "app/main_window/primer_list_view.h"
 #include "app/main_window/target_panel.h"
@@ -275,7 +276,10 @@ void MainWindow::buildMenus() {
     addAction(primers, kExportChecked, "MExportCheckedPrimers");
     primers->addSeparator();
     addAction(primers, kLoadFamily, "MLoadFamilly");
-    addAction(primers, kMultiSort, "MTriMultiCritere");
+    run(addAction(primers, kMultiSort, "MTriMultiCritere"), "Window1._MultiCriteriaSortMenu_Action", [this] {
+        MultiSortDialog dialog(this);
+        if (dialog.exec() == QDialog::Accepted) multiCriteriaSort(dialog.criteria());
+    });
     run(addAction(primers, kHardSort, "MHardSort"), "Window1.PrimerListHardSort", [this] { hardSortCommand(); });
     primers->addSeparator();
     QAction* duplicates = primers->addAction(QStringLiteral("Find duplicate primers"));

@@ -1,6 +1,9 @@
 #include "main_window_fixture.h"
 
 #include "app/main_window/info_panel.h"
+#include "app/main_window/multi_sort_dialog.h"
+
+#include <QComboBox>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -267,6 +270,21 @@ private slots:
         QVERIFY(f.doc->isChanged());
         f.window->multiCriteriaSort({{kColTM, 1}, {kColName, -1}});
         QVERIFY(f.cell(0, kColTM) <= f.cell(59, kColTM));
+    }
+
+    void multiSortDialogGivesCriteriaAndHidesChosenKeys() {
+        MultiSortDialog dialog;
+        dialog.choose(0, 5, true);  // Owner
+        dialog.choose(1, 2, false); // Descriptive name
+        const auto criteria = dialog.criteria();
+        QCOMPARE(criteria.size(), size_t(2));
+        QCOMPARE(criteria[0].column, int(kColOwner));
+        QCOMPARE(criteria[0].direction, 1);
+        QCOMPARE(criteria[1].column, int(kColName));
+        QCOMPARE(criteria[1].direction, -1);
+        auto* third = dialog.findChild<QComboBox*>(QStringLiteral("SortKey3"));
+        QCOMPARE(third->count(), 1 + 9 - 2); // the empty choice and the keys not taken
+        QCOMPARE(third->findText(QStringLiteral("Owner")), -1);
     }
 
     void dimerCheckWritesTheInformationPanel() {
