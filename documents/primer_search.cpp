@@ -18,9 +18,10 @@ bool containsLower(std::string_view hay, std::string_view needleLower) {
     if (needleLower.empty()) return true;
     if (hay.size() < needleLower.size()) return false;
     const char first = needleLower[0];
+    const char firstUpper = (first >= 'a' && first <= 'z') ? static_cast<char>(first - 'a' + 'A') : first;
     const std::size_t last = hay.size() - needleLower.size();
     for (std::size_t i = 0; i <= last; ++i) {
-        if (lowerAscii(hay[i]) != first) continue;
+        if (hay[i] != first && hay[i] != firstUpper) continue;
         std::size_t k = 1;
         while (k < needleLower.size() && lowerAscii(hay[i + k]) == needleLower[k]) ++k;
         if (k == needleLower.size()) return true;
@@ -41,10 +42,13 @@ std::string_view commentElement(std::string_view details) {
         }
         return std::string_view::npos;
     };
-    const std::size_t a = findNoCase(details, open, 0);
+    // The writer's own spelling first (a plain search), any letter case after.
+    std::size_t a = details.find("<COMMENT>");
+    if (a == std::string_view::npos) a = findNoCase(details, open, 0);
     if (a == std::string_view::npos) return {};
     const std::size_t start = a + open.size();
-    const std::size_t b = findNoCase(details, close, start);
+    std::size_t b = details.find("</COMMENT>", start);
+    if (b == std::string_view::npos) b = findNoCase(details, close, start);
     if (b == std::string_view::npos) return {};
     return details.substr(start, b - start);
 }

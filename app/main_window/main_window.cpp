@@ -4,6 +4,7 @@
 #include "app/documents/target_document.h"
 #include "app/main_window/info_panel.h"
 #include "app/main_window/menu_names.h"
+#include "app/main_window/multi_sort_dialog.h"
 #include "app/main_window/primer_list_model.h"
 #include "app/main_window/primer_list_view.h"
 #include "app/main_window/target_panel.h"
@@ -275,7 +276,10 @@ void MainWindow::buildMenus() {
     addAction(primers, kExportChecked, "MExportCheckedPrimers");
     primers->addSeparator();
     addAction(primers, kLoadFamily, "MLoadFamilly");
-    addAction(primers, kMultiSort, "MTriMultiCritere");
+    run(addAction(primers, kMultiSort, "MTriMultiCritere"), "Window1._MultiCriteriaSortMenu_Action", [this] {
+        MultiSortDialog dialog(this);
+        if (dialog.exec() == QDialog::Accepted) multiCriteriaSort(dialog.criteria());
+    });
     run(addAction(primers, kHardSort, "MHardSort"), "Window1.PrimerListHardSort", [this] { hardSortCommand(); });
     primers->addSeparator();
     QAction* duplicates = primers->addAction(QStringLiteral("Find duplicate primers"));
@@ -337,7 +341,7 @@ WindowState MainWindow::windowState() const {
     s.anyFamily = doc_.anyFamily();
     s.focus = focusControl();
     QWidget* f = QApplication::focusWidget();
-    if (s.focus == FocusControl::ListCell && view_->activeEditor()) {
+    if (s.focus == FocusControl::ListCell) {
         s.editedColumn = view_->activeEditor()->column();
         s.focusHasSelection = view_->activeEditor()->hasSelectedText();
         s.focusHasText = !view_->activeEditor()->text().isEmpty();
@@ -402,8 +406,9 @@ void MainWindow::enableMenuItems() {
 
 FocusControl MainWindow::focusControl() const {
     QWidget* f = QApplication::focusWidget();
+    // An open cell editor is the edited control (it closes when the focus leaves).
+    if (view_->activeEditor()) return FocusControl::ListCell;
     if (!f) return FocusControl::Other;
-    if (view_->activeEditor() && f == view_->activeEditor()) return FocusControl::ListCell;
     if (f == view_) return FocusControl::ListBox;
     if (f == filter_) return FocusControl::FilterBox;
     if (f == info_->commentField()) return FocusControl::CommentField;

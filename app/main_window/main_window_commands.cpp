@@ -267,7 +267,7 @@ void MainWindow::showSelectedRow() {
 
 void MainWindow::undoCommand() {
     QWidget* f = QApplication::focusWidget();
-    if ((f == view_ || (view_->activeEditor() && f == view_->activeEditor())) && view_->undoAvailable()) {
+    if ((f == view_ || view_->activeEditor()) && view_->undoAvailable()) {
         view_->undo();
     } else if (auto* line = qobject_cast<QLineEdit*>(f)) {
         line->undo();
@@ -282,7 +282,7 @@ void MainWindow::undoCommand() {
 void MainWindow::editCommand(const char* name) {
     QWidget* f = QApplication::focusWidget();
     const QString clip = QApplication::clipboard()->text();
-    if (PrimerCellEditor* e = view_->activeEditor(); e && f == e) {
+    if (PrimerCellEditor* e = view_->activeEditor()) {
         if (name == kPaste) e->insertTyped(clip);
         else if (name == kPasteComplement) {
             const std::string cleaned = CleanTypedSequence(toStd(clip), 0).text;

@@ -63,6 +63,14 @@ void PrimerCellEditor::restore(const QString& text, int caret, int selectionLeng
 }
 
 bool PrimerCellEditor::event(QEvent* event) {
+    // Tab would move the focus before keyPressEvent sees it.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() & Qt::ControlModifier) {
