@@ -34,7 +34,8 @@ namespace {
 MenuNode nodeOf(QAction* action) {
     MenuNode node;
     node.caption = action->isSeparator() ? std::string("-") : toStd(action->text().remove(QLatin1Char('&')));
-    node.name = toStd(action->objectName());
+    // A menu's own action carries no name; the menu does.
+    node.name = toStd(action->menu() && action->objectName().isEmpty() ? action->menu()->objectName() : action->objectName());
     node.shortcut = toStd(action->shortcut().toString(QKeySequence::PortableText));
     if (QMenu* sub = action->menu())
         for (QAction* a : sub->actions()) node.children.push_back(nodeOf(a));
