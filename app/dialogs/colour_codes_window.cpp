@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -36,6 +38,7 @@ ColourCodesWindow::ColourCodesWindow(PrimerListDocument& document, Prompts& prom
     table_->setAccessibleName(Tx("TFamillyWindow"));
     table_->setHorizontalHeaderLabels({Tx("TColor"), Tx("TLabel")});
     table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table_->setIconSize(QSize(40, 14));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -109,7 +112,10 @@ void ColourCodesWindow::fill() {
         auto* swatch = new QTableWidgetItem;
         swatch->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         const RGBColor c = Text2RGB(f[static_cast<std::size_t>(i)][0]);
-        swatch->setBackground(QColor(c.r, c.g, c.b));
+        // An icon rather than a background, so that the selection does not hide it.
+        QPixmap pixmap(40, 14);
+        pixmap.fill(QColor(c.r, c.g, c.b));
+        swatch->setIcon(QIcon(pixmap));
         swatch->setData(Qt::AccessibleTextRole, toQ(f[static_cast<std::size_t>(i)][0]));
         swatch->setToolTip(toQ(f[static_cast<std::size_t>(i)][0]));
         table_->setItem(i - 1, 0, swatch);

@@ -11,6 +11,7 @@
 #include "documents/update_check.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -163,7 +164,8 @@ void PreferencesDialog::setMenuCommands(std::vector<MenuCommand> commands) {
 }
 
 void PreferencesDialog::openWindow() {
-    loadFromPreferences();
+    if (!keepEdits_) loadFromPreferences();
+    keepEdits_ = false;
     show();
     raise();
     activateWindow();
@@ -278,7 +280,15 @@ void PreferencesDialog::accept() {
     });
 }
 
+void PreferencesDialog::closeEvent(QCloseEvent* event) {
+    readFields();
+    keepEdits_ = true;
+    event->accept();
+    hide();
+}
+
 void PreferencesDialog::reject() {
+    keepEdits_ = false;
     edit_ = prefs_;
     QDialog::reject();
 }

@@ -7,6 +7,7 @@
 // written by a newer version) and emits applied(). Cancel drops the copy:
 // the settings stay as they were when the window opened, and everything the
 // window does not show (recent lists, geometry, fonts) is never touched.
+// Closing the window hides it and keeps the edits for the next opening.
 #pragma once
 
 #include "documents/preferences.h"
@@ -48,12 +49,16 @@ public:
     UpdateChecker* updateChecker() const { return checker_; }
 
     void accept() override; // OK
-    void reject() override; // Cancel, Escape, closing the window
+    void reject() override; // Cancel, Escape
 
 signals:
     // OK applied new settings: reload the match parameters, recompute every
     // primer's quality, apply the custom shortcuts.
     void applied();
+
+protected:
+    // Closing the window only hides it: the edits stay for the next opening.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget* buildGeneralTab();
@@ -71,6 +76,7 @@ private:
     Prompts& prompts_;
     Preferences edit_;
     bool newerFileNoticeShown_ = false;
+    bool keepEdits_ = false; // closed with the window's close button
 
     QTabWidget* tabs_;
     QLineEdit* dimerLength_;

@@ -96,6 +96,16 @@ private slots:
         // Opening again shows the settings, not the cancelled edits.
         dialog.openWindow();
         QCOMPARE(child<QLineEdit>(&dialog, "GCminField")->text(), QStringLiteral("40"));
+        // Closing the window only hides it: the edit is there at the next opening.
+        child<QLineEdit>(&dialog, "GCminField")->setText(QStringLiteral("42"));
+        dialog.close();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(prefs.GCmin, std::string("40"));
+        dialog.openWindow();
+        QCOMPARE(child<QLineEdit>(&dialog, "GCminField")->text(), QStringLiteral("42"));
+        dialog.reject();
+        dialog.openWindow();
+        QCOMPARE(child<QLineEdit>(&dialog, "GCminField")->text(), QStringLiteral("40"));
     }
 
     void okChecksFields_data() {
