@@ -111,7 +111,7 @@ void MainWindow::buildCentralArea() {
     info_ = new InfoPanel(this);
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("MainTabPanel"));
-    tabs_->setMinimumWidth(280);
+    tabs_->setMinimumWidth(230);
     tabs_->addTab(info_->qualityPage(), QStringLiteral("Primer"));
     listInfo_ = new QLabel;
     listInfo_->setObjectName(QStringLiteral("PrimerListInfo"));
@@ -434,13 +434,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // A request to close the window is the application's quit.
-    event->ignore();
-    if (quitHandler_) {
-        quitHandler_();
+    // A request to close the window is the application's quit, which may
+    // cancel it (a close() inside this handler would be ignored by Qt, so the
+    // event itself is accepted).
+    const bool cancelled = quitHandler_ ? quitHandler_() : !doc_.closeList();
+    if (cancelled) {
+        event->ignore();
         return;
     }
-    if (doc_.closeList()) closeForQuit();
+    if (!quitting_) closeForQuit();
+    event->accept();
 }
 
 void MainWindow::closeForQuit() {
