@@ -5,6 +5,9 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTimer>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -401,6 +404,57 @@ private slots:
             if (act->text().startsWith(QLatin1Char('b'))) act->trigger();
         QCOMPARE(button->text(), QStringLiteral("b"));
         QVERIFY(radio->isChecked());
+    }
+
+    void headerClicksSortBothWaysAndQuickKeysSwitchTabs() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        QHeaderView* header = f.view()->horizontalHeader();
+        const QPoint nameHeader(header->sectionViewportPosition(kColName) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameHeader);
+        const QString first = f.cell(0, kColName), last = f.cell(59, kColName);
+        QVERIFY(first.compare(last, Qt::CaseInsensitive) <= 0);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameHeader);
+        QCOMPARE(f.cell(0, kColName), last);
+        f.view()->setFocus();
+        QTest::keyClick(f.view(), Qt::Key_3);
+        QCOMPARE(f.window->tabPanel()->currentIndex(), 2);
+        QTest::keyClick(f.view(), Qt::Key_1);
+        QCOMPARE(f.window->tabPanel()->currentIndex(), 0);
+        int zoomed = 0;
+        f.window->setZoomHandler([&](int steps) { zoomed += steps; });
+        QTest::keyClick(f.view(), Qt::Key_P);
+        QTest::keyClick(f.view(), Qt::Key_O);
+        QCOMPARE(zoomed, -1);
+    }
+
+    void ownerPopupChoosesAndIndexes() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        f.view()->openCell(0, kColOwner);
+        QTest::keyClicks(f.view()->activeEditor(), QStringLiteral("Zoe"));
+        QTest::keyClick(f.view()->activeEditor(), Qt::Key_Escape);
+        QCOMPARE(f.doc->list().OwnerIndex.size(), size_t(2));
+        // A click on another owner cell shows the index and "New".
+        int items = 0;
+        QString last;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            poll.stop();
+            items = static_cast<int>(menu->actions().size());
+            last = menu->actions().back()->text();
+            menu->setActiveAction(menu->actions().at(0));
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        poll.start();
+        const QRect cell = f.view()->visualRect(f.model()->index(3, kColOwner));
+        QTest::mouseClick(f.view()->viewport(), Qt::LeftButton, {}, cell.center());
+        QTRY_COMPARE(f.cell(3, kColOwner), QStringLiteral("Zoe"));
+        QCOMPARE(items, 2);
+        QCOMPARE(last, QStringLiteral("New"));
     }
 
     void checkCommandsAndNonDegenerate() {
