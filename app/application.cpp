@@ -54,6 +54,14 @@ Application::~Application() {
 }
 
 void Application::start(const QStringList& files) {
+    try {
+        open(files);
+    } catch (const std::exception& e) {
+        options_.prompts->message(Tx("TStartupFailure"), toQ(e.what()));
+    }
+}
+
+void Application::open(const QStringList& files) {
     // Preferences (imported from an older version, or created).
     QDir().mkpath(options_.configFolder);
     prefsContext_.folder = toStd(options_.configFolder);

@@ -19,6 +19,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -111,7 +112,7 @@ void MainWindow::buildCentralArea() {
     info_ = new InfoPanel(this);
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("MainTabPanel"));
-    tabs_->setMinimumWidth(280);
+    tabs_->setMinimumWidth(230);
     tabs_->addTab(info_->qualityPage(), QStringLiteral("Primer"));
     listInfo_ = new QLabel;
     listInfo_->setObjectName(QStringLiteral("PrimerListInfo"));
@@ -420,12 +421,35 @@ FocusControl MainWindow::focusControl() const {
 }
 
 bool MainWindow::eventFilter(QObject* object, QEvent* event) {
-    // Focus moves and typing change what the Edit items may do; their
-    // shortcuts must follow at once.
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-        QMetaObject::invokeMethod(this, &MainWindow::enableMenuItems, Qt::QueuedConnection);
-    else if (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease)
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // Ctrl+Z, Ctrl+V and Ctrl+U typed into the filter box or the target
+        // field reach the Edit commands instead of the field's own handling.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString name = object->objectName();
+        if ((object == filter_ || name == QLatin1String("TargetField")) && key->modifiers() == Qt::ControlModifier &&
+            (key->key() == Qt::Key_Z || key->key() == Qt::Key_V || key->key() == Qt::Key_U)) {
+            event->ignore();
+            return true;
+        }
+        break;
+    }
+    case QEvent::ToolTip:
+        // "Activate contextual help" off: no help tags.
+        if (context_.preferences && !context_.preferences->HelpTagIsActive) return true;
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        // Focus moves change what the Edit items may do; their shortcuts
+        // must follow at once (the new focus widget is already set).
         if (object->isWidgetType() && static_cast<QWidget*>(object)->window() == this) enableMenuItems();
+        break;
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+        if (object->isWidgetType() && static_cast<QWidget*>(object)->window() == this) enableMenuItems();
+        break;
+    default: break;
+    }
     return QMainWindow::eventFilter(object, event);
 }
 
@@ -434,13 +458,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // A request to close the window is the application's quit.
-    event->ignore();
-    if (quitHandler_) {
-        quitHandler_();
+    // A request to close the window is the application's quit, which may
+    // cancel it (a close() inside this handler would be ignored by Qt, so the
+    // event itself is accepted).
+    const bool cancelled = quitHandler_ ? quitHandler_() : !doc_.closeList();
+    if (cancelled) {
+        event->ignore();
         return;
     }
-    if (doc_.closeList()) closeForQuit();
+    if (!quitting_) closeForQuit();
+    event->accept();
 }
 
 void MainWindow::closeForQuit() {
