@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kelvora::gui {
@@ -163,7 +164,10 @@ void ColourCodesWindow::setLabel(int family, const QString& label) {
     f[static_cast<std::size_t>(family)][1] = toStd(label);
     if (loadMode_) loaded_ = f;
     else document_.setFamilyTable(f);
-    if (!loadMode_ && toQ(document_.list().FamillyColors[static_cast<std::size_t>(family)][1]) != label) fill();
+    // The stored label may differ ("<" is refused); the table is refilled
+    // after the edit that is still under way has ended.
+    if (!loadMode_ && toQ(document_.list().FamillyColors[static_cast<std::size_t>(family)][1]) != label)
+        QTimer::singleShot(0, this, [this] { fill(); });
 }
 
 void ColourCodesWindow::selectFamily(int family) {

@@ -160,6 +160,7 @@ private slots:
         QVERIFY(doc.isChanged());
         window.table()->item(0, 1)->setText(QStringLiteral("Cloning <primers>"));
         QCOMPARE(doc.list().FamillyColors[1][1], std::string("Cloning primers>")); // "<" cannot reach the file
+        QTRY_COMPARE(window.table()->item(0, 1)->text(), QStringLiteral("Cloning primers>"));
         window.selectFamily(1);
         window.accept();
         QCOMPARE(doc.record(1)[kColFamily], std::string("1"));
