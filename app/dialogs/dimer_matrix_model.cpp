@@ -28,6 +28,7 @@ QVariant DimerMatrixModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
         if (score > threshold_) return QBrush(QColor(255, 150, 140));
         if (score > 0) return QBrush(QColor(255, 236, 200));
+        if (index.row() == index.column()) return QBrush(QColor(235, 235, 235)); // a primer against itself
         return {};
     case Qt::ToolTipRole:
     case Qt::AccessibleTextRole:

@@ -89,7 +89,10 @@ bool DimerMatrixWindow::compute(std::vector<Primer> primers, const QualityParame
             QStringList names;
             for (const auto& p : primers_) names << toQ(p.id);
             model_->setMatrix(std::move(m), names, quality_.EndDimerScoreThreshold);
-            help_->setText(Tx("TDimerMatrixHelp", {{QStringLiteral("\\1\\"), QString::number(quality_.EndDimerScoreThreshold)}}));
+            int above = 0;
+            for (int v : model_->matrix().scores) above += v > quality_.EndDimerScoreThreshold;
+            help_->setText(Tx("TDimerMatrixHelp", {{QStringLiteral("\\1\\"), QString::number(quality_.EndDimerScoreThreshold)},
+                                                   {QStringLiteral("\\2\\"), QString::number(above)}}));
             export_->setEnabled(model_->rowCount() > 0);
         });
 }

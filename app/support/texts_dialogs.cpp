@@ -98,7 +98,7 @@ constexpr KeyedText kTexts[] = {
     {"TReverseComplement", "reverse complement"},
     {"MDimerMatrix", "Dimer matrix of checked primers"},
     {"TDimerMatrixTitle", "Dimer matrix"},
-    {"TDimerMatrixHelp", "Best 3'-end dimer score of the row primer (first) against the column primer (second); red above the threshold of \\1\\. Click a cell for its report."},
+    {"TDimerMatrixHelp", "Best 3'-end dimer score of the row primer (first) against the column primer (second); red above the threshold of \\1\\ (\\2\\ pairs). Click a cell for its report, a column header to sort the rows."},
     {"TComputingDimerMatrix", "Computing the dimer matrix..."},
     {"BExportAsTable", "Export as table..."},
     {"TExportDimerMatrixAs", "Export the dimer matrix as…"},

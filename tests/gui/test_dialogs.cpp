@@ -223,7 +223,8 @@ private slots:
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j) QCOMPARE(window.model()->index(i, j).data().toInt(), expected.at(i, j));
         QVERIFY(window.model()->index(1, 2).data(Qt::BackgroundRole).isValid()); // 100 is above the threshold
-        QVERIFY(!window.model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!window.model()->index(0, 1).data(Qt::BackgroundRole).isValid());
+        QVERIFY(window.findChild<QLabel*>()->text().contains(QStringLiteral("threshold of 10 (3 pairs)")));
         // Sorting by the Pr0021 column brings Pr0018 (score 100) to the top.
         window.table()->sortByColumn(2, Qt::DescendingOrder);
         QCOMPARE(window.sortedModel()->headerData(0, Qt::Vertical).toString(), QStringLiteral("Pr0018"));
