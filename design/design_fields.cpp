@@ -9,7 +9,7 @@
 
 namespace kelvora {
 
-FieldRange DesignFieldRange(DesignField field, int LenSeq) {
+DesignRange DesignFieldRange(DesignField field, int LenSeq) {
     switch (field) {
     case DesignField::Lmin: return {17, 25};
     case DesignField::Lmax: return {17, 30};
@@ -28,7 +28,7 @@ FieldRange DesignFieldRange(DesignField field, int LenSeq) {
     return {};
 }
 
-std::optional<int> ClampedFieldValue(std::string_view text, FieldRange range) {
+std::optional<int> ClampedFieldValue(std::string_view text, DesignRange range) {
     long long v = 0;
     bool any = false;
     for (char c : text) {

@@ -18,19 +18,19 @@ namespace kelvora {
 
 enum class DesignField { Lmin, Lmax, dTM, Qmin, Npairs, GCclamp, xFmin, xFmax, xBmin, xBmax, LAmpMin, LAmpMax, X };
 
-struct FieldRange {
+struct DesignRange {
     int min = 0, max = 0;
-    bool operator==(const FieldRange&) const = default;
+    bool operator==(const DesignRange&) const = default;
 };
 
 // The range of a field for a target of LenSeq bases (positions 1..LenSeq,
 // amplicon sizes 20..LenSeq).
-FieldRange DesignFieldRange(DesignField field, int LenSeq);
+DesignRange DesignFieldRange(DesignField field, int LenSeq);
 
 // The value a range field keeps when it loses the focus: the leading digits
 // of text (other characters ignored), a value above max replaced by max and
 // then one below min by min. nullopt for a field without digits (it stays empty).
-std::optional<int> ClampedFieldValue(std::string_view text, FieldRange range);
+std::optional<int> ClampedFieldValue(std::string_view text, DesignRange range);
 
 // The fields taking part in a failed consistency relation, among the relations
 // whose values are all set (non-zero): xFmin <= xFmax, xBmin <= xBmax,

@@ -12,7 +12,7 @@ using F = DesignField;
 TEST(DesignFields, RangesFollowTheTargetLength) {
     struct Row {
         F field;
-        FieldRange want;
+        DesignRange want;
     } rows[] = {{F::Lmin, {17, 25}},   {F::Lmax, {17, 30}},    {F::dTM, {0, 50}},      {F::Qmin, {50, 100}},
                 {F::Npairs, {1, 999}}, {F::GCclamp, {0, 2}},   {F::xFmin, {1, 7477}},  {F::xBmax, {1, 7477}},
                 {F::LAmpMin, {20, 7477}}, {F::LAmpMax, {20, 7477}}};
@@ -22,7 +22,7 @@ TEST(DesignFields, RangesFollowTheTargetLength) {
 TEST(DesignFields, ClampingKeepsEmptyFieldsEmpty) {
     struct Row {
         const char* text;
-        FieldRange range;
+        DesignRange range;
         std::optional<int> want;
     } rows[] = {
         {"", {1, 999}, std::nullopt},     // an emptied "pairs" field stores nothing (not 0)
