@@ -67,6 +67,7 @@ bool EnzymeTableModel::setData(const QModelIndex& index, const QVariant& value, 
 }
 
 Qt::ItemFlags EnzymeTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (flagOfColumn(index.column())) f |= Qt::ItemIsUserCheckable;
     return f;
