@@ -89,7 +89,7 @@ constexpr KeyedText kTexts[] = {
     {"TdCAPSExportPrompt", "Export dCAPS results in csv format"},
     {"Tcantsave", "Can't save: a file with the same name must be yet open in an other application"},
     {"MdCAPSRun", "dCAPS"},
-    {"MdCAPSMenu", "dCAPS"},
+    {"MdCAPSWindowMenu", "dCAPS"},
     {"MdCAPSCopy", "Copy"},
     {"MdCAPSSavePicture", "Save picture as..."},
     {"TdCAPSSavePicture", "Save the dCAPS picture"},

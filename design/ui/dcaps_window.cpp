@@ -59,6 +59,7 @@ DcapsWindow::DcapsWindow(AppContext& context, EnzymeListDocument& enzymes, QWidg
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->setVisible(false);
+    table_->verticalHeader()->setDefaultSectionSize(22);
     table_->setColumnHidden(9, true);
     split->addWidget(table_);
 
@@ -100,7 +101,7 @@ DcapsWindow::DcapsWindow(AppContext& context, EnzymeListDocument& enzymes, QWidg
     auto* copyPicture = new QShortcut(QKeySequence::Copy, canvas_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(copyPicture, &QShortcut::activated, this, [this] { canvas_->copyPicture(); });
 
-    QMenu* menu = menuBar()->addMenu(Tx("MdCAPSMenu"));
+    QMenu* menu = menuBar()->addMenu(Tx("MdCAPSWindowMenu"));
     menu->setObjectName(QStringLiteral("dCAPSWindowMenu"));
     QAction* again = menu->addAction(Tx("MdCAPSRun"));
     again->setObjectName(QStringLiteral("dCAPSRunMenu"));

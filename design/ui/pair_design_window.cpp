@@ -169,10 +169,11 @@ PairDesignWindow::PairDesignWindow(AppContext& context, QWidget* parent)
     xValue_->setText(QStringLiteral("3"));
     xLabel_ = new QLabel(QStringLiteral("x = "), options_);
     xLabel_->setObjectName(QStringLiteral("XValueStaticText"));
-    opt->addWidget(noLower_, 0, 0, 1, 3);
+    opt->addWidget(noLower_, 0, 0, 1, 4);
     opt->addWidget(lowerEnd_, 1, 0);
     opt->addWidget(xLabel_, 1, 1);
     opt->addWidget(xValue_, 1, 2);
+    opt->setColumnStretch(3, 1);
     options_->setVisible(false);
     layout->addWidget(options_);
     auto syncX = [this] {
@@ -231,6 +232,9 @@ PairDesignWindow::PairDesignWindow(AppContext& context, QWidget* parent)
     table_->setAccessibleName(Tx("TDesignResults"));
     table_->setModel(proxy_);
     table_->setSortingEnabled(true);
+    // Rank order until the user sorts on a column.
+    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    proxy_->sort(-1);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->setVisible(false);
@@ -300,7 +304,7 @@ void PairDesignWindow::setFontSize(double size) {
     QFont font = table_->font();
     font.setPointSizeF(size);
     table_->setFont(font);
-    table_->verticalHeader()->setDefaultSectionSize(static_cast<int>(size * 2.2));
+    table_->verticalHeader()->setDefaultSectionSize(static_cast<int>(size * 1.9));
     if (ctx_.preferences && !loading_) {
         ctx_.preferences->UserFontSizes["DesignedPrimer"] = size;
         ctx_.preferences->changed = true;
