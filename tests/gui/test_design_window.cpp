@@ -237,6 +237,28 @@ private slots:
         QVERIFY(w.infoText().contains(QStringLiteral("Forward primer")));
     }
 
+    void imposedPrimerCautionsContinueOrStop() {
+        Fixture f;
+        f.prefs.TMmax = "60";
+        PairDesignWindow w(f.ctx);
+        auto* field = w.findChild<QLineEdit*>(QStringLiteral("imposedBprimField"));
+        // A 34-base reverse primer (Tm 68): one site, on the reverse strand, above TMmax.
+        const std::string up = f.target.state().upper.substr(1300, 34);
+        std::string rc(up.rbegin(), up.rend());
+        for (char& c : rc) c = c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'C' ? 'G' : 'C';
+        field->setText(QString::fromStdString(rc));
+        w.findChild<QCheckBox*>(QStringLiteral("CheckBox1_1"))->setChecked(true);
+        f.prompts.buttons.push_back(1); // Stop
+        QCOMPARE(w.testImposedPrimer(), -1);
+        QCOMPARE(f.prompts.questions.back().message, QStringLiteral("Caution : the given primer doesn't respect the TM criteria"));
+        QCOMPARE(f.prompts.questions.back().buttons, (QStringList{QStringLiteral("Continue"), QStringLiteral("Stop")}));
+        f.prompts.buttons.push_back(0); // Continue
+        QCOMPARE(w.testImposedPrimer(), 0);
+        QVERIFY(w.infoText().contains(QStringLiteral("Caution : the given primer doesn't respect the TM criteria")));
+        QCOMPARE(w.field("xBminEditField")->text(), QStringLiteral("1334"));
+        QCOMPARE(w.field("xBmaxEditField")->text(), QStringLiteral("1334"));
+    }
+
     void addToPrimerListWithNamesAndComments() {
         Fixture f;
         PairDesignWindow w(f.ctx);
