@@ -91,6 +91,7 @@ constexpr KeyedText kTexts[] = {
     {"MdCAPSRun", "dCAPS"},
     {"MdCAPSWindowMenu", "dCAPS"},
     {"MdCAPSCopy", "Copy"},
+    {"MdCAPSEditMenu", "Edit"},
     {"MdCAPSSavePicture", "Save picture as..."},
     {"TdCAPSSavePicture", "Save the dCAPS picture"},
     {"TdCAPSResults", "dCAPS results"},

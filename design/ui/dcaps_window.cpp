@@ -27,7 +27,6 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -96,11 +95,6 @@ DcapsWindow::DcapsWindow(AppContext& context, EnzymeListDocument& enzymes, QWidg
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { Guarded(QStringLiteral("dCAPSwindow.dCAPSresults_SelectionChanged"), [this] { showSelected(); }); });
     connect(canvas_, &DcapsCanvas::saveRequested, this, [this] { Guarded(QStringLiteral("dCAPSwindow.SavePicture"), [this] { savePicture(); }); });
-    auto* copyRows = new QShortcut(QKeySequence::Copy, table_, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(copyRows, &QShortcut::activated, this, [this] { QApplication::clipboard()->setText(selectedRowsText()); });
-    auto* copyPicture = new QShortcut(QKeySequence::Copy, canvas_, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(copyPicture, &QShortcut::activated, this, [this] { canvas_->copyPicture(); });
-
     QMenu* menu = menuBar()->addMenu(Tx("MdCAPSWindowMenu"));
     menu->setObjectName(QStringLiteral("dCAPSWindowMenu"));
     QAction* again = menu->addAction(Tx("MdCAPSRun"));
@@ -109,6 +103,18 @@ DcapsWindow::DcapsWindow(AppContext& context, EnzymeListDocument& enzymes, QWidg
     QAction* save = menu->addAction(Tx("MdCAPSSavePicture"));
     save->setObjectName(QStringLiteral("dCAPSSavePictureMenu"));
     connect(save, &QAction::triggered, this, [this] { Guarded(QStringLiteral("dCAPSwindow.SavePicture"), [this] { savePicture(); }); });
+    // Copy: the picture when the canvas has the focus, else the selected row.
+    QMenu* edit = menuBar()->addMenu(Tx("MdCAPSEditMenu"));
+    edit->setObjectName(QStringLiteral("dCAPSEditMenu"));
+    QAction* copy = edit->addAction(Tx("MdCAPSCopy"));
+    copy->setObjectName(QStringLiteral("EditCopy"));
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, this, [this] {
+        if (canvas_->hasFocus())
+            canvas_->copyPicture();
+        else if (const QString rows = selectedRowsText(); !rows.isEmpty())
+            QApplication::clipboard()->setText(rows);
+    });
     resize(1100, 640);
 }
 

@@ -18,6 +18,7 @@
 #include "documents/target_file.h"
 #include "support/scripted_gui_prompts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QTableView>
@@ -208,6 +209,9 @@ private slots:
             QVERIFY(QFileInfo(path).size() > 100);
         }
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+        // Copy (only when asked): the selected row with its heading line.
+        w.findChild<QAction*>(QStringLiteral("EditCopy"))->trigger();
+        QCOMPARE(QApplication::clipboard()->text().toStdString(), dCAPSExportText({rows[idx]}, '\t'));
         QVERIFY(FailureLog::reports().empty());
     }
 };
