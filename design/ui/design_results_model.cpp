@@ -60,6 +60,7 @@ bool SpecificPairsFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) co
     const auto* m = qobject_cast<const DesignResultsModel*>(sourceModel());
     if (!m) return true;
     const auto& products = m->run().products;
+    if (products.empty()) return true; // not checked: nothing to filter on
     return static_cast<std::size_t>(sourceRow) < products.size() && products[static_cast<std::size_t>(sourceRow)] == 1;
 }
 

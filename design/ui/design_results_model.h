@@ -42,6 +42,8 @@ private:
     DesignRun run_;
 };
 
+// Keeps the pairs with exactly one product when asked (all pairs when the
+// products were not counted).
 class SpecificPairsFilter : public QSortFilterProxyModel {
     Q_OBJECT
 public:
