@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 using namespace kelvora;
@@ -170,6 +171,32 @@ private slots:
         QVERIFY(w.infoText().contains(QStringLiteral("Found 4  primer pairs")));
         QCOMPARE(w.table()->model()->data(w.table()->model()->index(0, 10)).toString(), QStringLiteral("1"));
         QVERIFY(FailureLog::reports().empty());
+    }
+
+    void repeatedRegionGivesTwoProductsAndIsFilteredOut() {
+        Fixture f;
+        const std::string& e = f.target.state().text;
+        const std::string region = e.substr(1000, 600);
+        f.target.setTarget(region + e.substr(3000, 2000) + region, "repeat", "");
+        PairDesignWindow w(f.ctx);
+        QAbstractItemModelTester tester(w.table()->model());
+        setField(w, "xFminEditField", QStringLiteral("1"));
+        setField(w, "xBmaxEditField", QStringLiteral("600"));
+        setField(w, "LAmpMinField", QStringLiteral("200"));
+        setField(w, "LAmpMaxField", QStringLiteral("350"));
+        setField(w, "PairNumberField", QStringLiteral("10"));
+        QVERIFY(w.find());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.runner().isRunning(), 20000);
+        QCOMPARE(w.results().run().products, std::vector<int>(10, 2));
+        QCOMPARE(w.table()->model()->rowCount(), 10);
+        w.findChild<QCheckBox*>(QStringLiteral("OnlySpecificBox"))->setChecked(true);
+        QCOMPARE(w.table()->model()->rowCount(), 0);
+        // Sorting on a numeric column sorts numbers, not texts.
+        w.findChild<QCheckBox*>(QStringLiteral("OnlySpecificBox"))->setChecked(false);
+        w.table()->sortByColumn(8, Qt::AscendingOrder);
+        auto* m = w.table()->model();
+        for (int r = 1; r < m->rowCount(); ++r)
+            QVERIFY(m->index(r - 1, 8).data().toString().toInt() <= m->index(r, 8).data().toString().toInt());
     }
 
     void cancelAndCloseKeepThePreviousList() {
