@@ -299,6 +299,10 @@ void MainWindow::showSelectedRow() {
 
 void MainWindow::undoCommand() {
     QWidget* f = QApplication::focusWidget();
+    if (f && f->objectName() == QLatin1String("TargetField") && targetEdit_ && targetEdit_(QLatin1String(kUndo))) {
+        enableMenuItems();
+        return;
+    }
     if ((f == view_ || view_->activeEditor()) && view_->undoAvailable()) {
         view_->undo();
     } else if (auto* line = qobject_cast<QLineEdit*>(f)) {
@@ -313,6 +317,10 @@ void MainWindow::undoCommand() {
 
 void MainWindow::editCommand(const char* name) {
     QWidget* f = QApplication::focusWidget();
+    if (f && f->objectName() == QLatin1String("TargetField") && targetEdit_ && targetEdit_(QLatin1String(name))) {
+        enableMenuItems();
+        return;
+    }
     const QString clip = QApplication::clipboard()->text();
     if (PrimerCellEditor* e = view_->activeEditor()) {
         if (name == kPaste) e->insertTyped(clip);

@@ -87,6 +87,9 @@ void MainWindow::buildMenus() {
         "Window1._FileSavePrimers_Action", [this] { doc_.save(false); });
     run(addAction(file, kSaveAs, "MSaveAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
         "Window1._MFileMSaveAs_Action", [this] { doc_.save(true); });
+    QAction* saveTarget = file->addAction(HasKeyedText("MSaveTargetSequence") ? Tx("MSaveTargetSequence")
+                                                                              : QStringLiteral("Save the target sequence..."));
+    saveTarget->setObjectName(QLatin1String(kSaveTarget));
     file->addSeparator();
     addAction(file, kImportPrimers, "MImportPrimer");
     addAction(file, kExportGraphic, "MExportGraphic");
@@ -276,6 +279,7 @@ void MainWindow::enableMenuItems() {
     set(kDimerMatrix, e.testDimers);
     set(kRunPCR, e.runPCR);
     set(kDesignPrimers, e.designPrimers);
+    set(kSaveTarget, e.designPrimers); // both need a loaded target
     set(kLoadFamily, e.loadFamily);
     set(kHardSort, e.hardSort);
     set(kMultiSort, e.multiSort);
