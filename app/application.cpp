@@ -13,6 +13,7 @@
 #include "documents/target_file.h"
 
 #include <QDateTime>
+#include <QSocketNotifier>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,10 @@
 #include <QStatusBar>
 #include <QTextStream>
 #include <QTimer>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace kelvora::gui {
 
@@ -155,6 +160,32 @@ bool Application::appQuit() {
         if ((*it)->isVisible() && *it != window_) (*it)->close();
     DebugLog(QStringLiteral("Kelvora quit"));
     return false;
+}
+
+namespace {
+int gTerminationPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(gTerminationPipe[0], &c, 1);
+}
+} // namespace
+
+void InstallTerminationHandler() {
+    if (gTerminationPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, gTerminationPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(gTerminationPipe[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier] {
+        notifier->setEnabled(false);
+        char c = 0;
+        [[maybe_unused]] const auto n = ::read(gTerminationPipe[1], &c, 1);
+        DebugLog(QStringLiteral("Kelvora terminated by a signal"));
+        QApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
 QString DebugLogPath() {

@@ -331,7 +331,7 @@ private slots:
         comment->selectAll();
         QTest::keyClicks(comment, QStringLiteral("first"));
         QTest::keyClick(comment, Qt::Key_Return);
-        QTest::keyClicks(comment, QStringLiteral("second"));
+        QTest::keyClicks(comment, QStringLiteral("sec<ond"));
         QVERIFY(f.doc->record(1)[kColDetails].find("<COMMENT>first%LF%second</COMMENT>") != std::string::npos);
         f.view()->clearSelection();
         QVERIFY(!comment->isEnabled());
