@@ -15,6 +15,7 @@
 #include "app/support/keyed_texts.h"
 #include "app/support/prompts.h"
 #include "app/support/qt_convert.h"
+#include "app/widgets/undo_edit_field.h"
 #include "documents/preferences.h"
 
 #include <QAction>
@@ -238,7 +239,8 @@ WindowState MainWindow::windowState() const {
         s.focusHasSelection = plain->textCursor().hasSelection();
         s.focusHasText = !plain->document()->isEmpty();
         s.focusReadOnly = plain->isReadOnly();
-        s.undoAvailable = plain->document()->isUndoAvailable();
+        auto* field = qobject_cast<UndoEditField*>(plain);
+        s.undoAvailable = field ? field->undoAvailable() : plain->document()->isUndoAvailable();
     } else if (auto* rich = qobject_cast<QTextEdit*>(f)) {
         s.focusHasSelection = rich->textCursor().hasSelection();
         s.focusHasText = !rich->document()->isEmpty();

@@ -333,6 +333,15 @@ private slots:
         QTest::keyClick(comment, Qt::Key_Return);
         QTest::keyClicks(comment, QStringLiteral("sec<ond"));
         QVERIFY(f.doc->record(1)[kColDetails].find("<COMMENT>first%LF%second</COMMENT>") != std::string::npos);
+        // One run of typing is undone in one step (one-level undo of the field).
+        QVERIFY(f.action(kUndo)->isEnabled());
+        QTest::keyClick(comment, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(comment->toPlainText(), QString());
+        QVERIFY(f.doc->record(1)[kColDetails].find("<COMMENT></COMMENT>") != std::string::npos);
+        QVERIFY(!f.action(kUndo)->isEnabled());
+        QTest::keyClicks(comment, QStringLiteral("first"));
+        QTest::keyClick(comment, Qt::Key_Return);
+        QTest::keyClicks(comment, QStringLiteral("second"));
         f.view()->clearSelection();
         QVERIFY(!comment->isEnabled());
         QCOMPARE(f.window->findChild<QLabel*>(QStringLiteral("GCValue"))->text(), QStringLiteral("---"));
