@@ -160,6 +160,7 @@ private:
     QAction* scopeMatches_ = nullptr;
     int lastFound_ = -1;
     bool quitting_ = false;
+    bool infoKeyGuard_ = false; // a click into the information field: its keys are not quick keys
     std::function<bool()> quitHandler_;
     std::function<void(const QString&)> openDocument_;
     std::function<void(int)> zoom_;

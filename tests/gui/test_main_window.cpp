@@ -435,6 +435,16 @@ private slots:
         QTest::keyClick(f.view(), Qt::Key_P);
         QTest::keyClick(f.view(), Qt::Key_O);
         QCOMPARE(zoomed, -1);
+        // Keys typed into the information field are quick keys until a click into it.
+        QTextEdit* info = f.window->infoPanel()->infoField();
+        f.window->tabPanel()->setCurrentIndex(2);
+        info->setFocus();
+        QTest::keyClick(info, Qt::Key_2);
+        QCOMPARE(f.window->tabPanel()->currentIndex(), 1);
+        f.window->tabPanel()->setCurrentIndex(2);
+        QTest::mouseClick(info->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(info, Qt::Key_1);
+        QCOMPARE(f.window->tabPanel()->currentIndex(), 2);
     }
 
     void ownerPopupChoosesAndIndexes() {
