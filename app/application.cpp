@@ -24,10 +24,28 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace kelvora::gui {
+
+namespace {
+int gTerminationPipe[2] = {-1, -1};
+// The running application, for the exit handler: a lost display connection
+// ends the program through exit() without unwinding the event loop.
+Application* gRunning = nullptr;
+
+void ReleaseAtExit() {
+    if (gRunning && gRunning->context().primers && gRunning->context().primers->folder())
+        gRunning->context().primers->folder()->UnlockMe();
+}
+
+void OnTerminationSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(gTerminationPipe[0], &c, 1);
+}
+} // namespace
 
 KelvoraApplication::KelvoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -53,6 +71,7 @@ Application::Application(ApplicationOptions options, QObject* parent) : QObject(
 }
 
 Application::~Application() {
+    if (gRunning == this) gRunning = nullptr;
     delete window_;
     delete context_.primers;
     delete context_.target;
@@ -85,6 +104,9 @@ void Application::open(const QStringList& files) {
     context_.preferences = &prefs_;
     context_.target = new TargetDocument;
     context_.primers = new PrimerListDocument(*options_.prompts, &prefs_, prefsContext_.home);
+    gRunning = this;
+    static const bool atExitInstalled = std::atexit(ReleaseAtExit) == 0;
+    (void)atExitInstalled;
     const QualityParameters quality = QualityParametersOf(prefs_);
     context_.primers->recalculateQuality(quality);
 
@@ -162,14 +184,6 @@ bool Application::appQuit() {
     return false;
 }
 
-namespace {
-int gTerminationPipe[2] = {-1, -1};
-
-void OnTerminationSignal(int) {
-    const char c = 1;
-    [[maybe_unused]] const auto n = ::write(gTerminationPipe[0], &c, 1);
-}
-} // namespace
 
 void InstallTerminationHandler() {
     if (gTerminationPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, gTerminationPipe) != 0) return;

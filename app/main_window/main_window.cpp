@@ -112,7 +112,8 @@ void MainWindow::buildCentralArea() {
     info_ = new InfoPanel(this);
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("MainTabPanel"));
-    tabs_->setMinimumWidth(230);
+    tabs_->setMinimumWidth(250);
+    tabs_->setUsesScrollButtons(false);
     tabs_->addTab(info_->qualityPage(), QStringLiteral("Primer"));
     listInfo_ = new QLabel;
     listInfo_->setObjectName(QStringLiteral("PrimerListInfo"));
