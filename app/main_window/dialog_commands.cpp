@@ -31,12 +31,22 @@ namespace kelvora::gui {
 
 namespace {
 
+// The shortcuts an action had before a custom one replaced them.
+constexpr const char* kOwnShortcuts = "kelvoraOwnShortcuts";
+
+QKeySequence ownShortcut(const QAction* action) {
+    const QVariant own = action->property(kOwnShortcuts);
+    if (!own.isValid()) return action->shortcut();
+    const auto list = own.value<QList<QKeySequence>>();
+    return list.isEmpty() ? QKeySequence() : list.front();
+}
+
 MenuNode nodeOf(QAction* action) {
     MenuNode node;
     node.caption = action->isSeparator() ? std::string("-") : toStd(action->text().remove(QLatin1Char('&')));
     // A menu's own action carries no name; the menu does.
     node.name = toStd(action->menu() && action->objectName().isEmpty() ? action->menu()->objectName() : action->objectName());
-    node.shortcut = toStd(action->shortcut().toString(QKeySequence::PortableText));
+    node.shortcut = toStd(ownShortcut(action).toString(QKeySequence::PortableText));
     if (QMenu* sub = action->menu())
         for (QAction* a : sub->actions()) node.children.push_back(nodeOf(a));
     return node;
@@ -53,9 +63,13 @@ std::vector<MenuCommand> MenuCommandsOf(QMainWindow* window) {
 
 void ApplyCustomShortcuts(QMainWindow* window, const std::vector<CustomShortcut>& shortcuts) {
     if (!window) return;
+    // A command whose custom shortcut went gets its own back.
+    for (QAction* a : window->findChildren<QAction*>())
+        if (const QVariant own = a->property(kOwnShortcuts); own.isValid()) a->setShortcuts(own.value<QList<QKeySequence>>());
     for (const CustomShortcut& s : shortcuts) {
         QAction* a = window->findChild<QAction*>(toQ(s.menuName));
         if (!a) continue;
+        if (!a->property(kOwnShortcuts).isValid()) a->setProperty(kOwnShortcuts, QVariant::fromValue(a->shortcuts()));
         a->setShortcut(QKeySequence(toQ(SetMenuShortCutString(s.key, s.mod1, s.mod2)), QKeySequence::PortableText));
     }
 }

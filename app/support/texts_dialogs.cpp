@@ -38,6 +38,7 @@ constexpr KeyedText kTexts[] = {
     {"TModifier2", "Modifier 2"},
     {"BSetShortcut", "Set"},
     {"BRemoveShortcut", "Remove"},
+    {"TMenuShortCutYetUsed", "The ## shortcut is yet used by an other menu!"},
     {"TPreferenceFileIsNewer", "The preference file was written by a newer version of Kelvora; your changes are used in this session but not saved."},
     {"TUpdateTab", "Updates"},
     {"LUpdateAddress", "Update address"},

@@ -116,6 +116,35 @@ private slots:
         QVERIFY(!f.shown<PreferencesDialog>()->shortcutEditor()->setShortcut(QLatin1String(menus::kUncheckAll),
                                                                              QStringLiteral("S"), true, QString()));
         QCOMPARE(f.prompts.messages.back(), QStringLiteral("The Ctrl+S shortcut is yet used by an other menu!"));
+        f.shown<PreferencesDialog>()->reject();
+    }
+
+    void removedShortcutGivesBackTheCommandsOwn() {
+        DialogsFixture f;
+        f.prefs = StandardPreferences({0, 0, 1280, 800});
+        const QKeySequence own = f.action(menus::kFindNext)->shortcut(); // Ctrl+G
+        f.action(menus::kPreferences)->trigger();
+        ShortcutEditor* editor = f.shown<PreferencesDialog>()->shortcutEditor();
+        QVERIFY(editor->setShortcut(QLatin1String(menus::kFindNext), QStringLiteral("J"), true, QString()));
+        f.shown<PreferencesDialog>()->accept();
+        QCOMPARE(f.action(menus::kFindNext)->shortcut(), QKeySequence(QStringLiteral("Ctrl+J")));
+        // Removed again: the command has its own shortcut back, and Ctrl+J is free for another one.
+        f.action(menus::kPreferences)->trigger();
+        editor = f.shown<PreferencesDialog>()->shortcutEditor();
+        editor->findChild<QTableWidget*>(QStringLiteral("ShortcutList"))->setCurrentCell(0, 0);
+        editor->findChild<QPushButton*>(QStringLiteral("RemoveShortcutButton"))->click();
+        QVERIFY(editor->customShortcuts().empty());
+        QVERIFY(editor->setShortcut(QLatin1String(menus::kUncheckAll), QStringLiteral("J"), true, QString()));
+        QVERIFY(!editor->setShortcut(QLatin1String(menus::kCheckDimers), QStringLiteral("G"), true, QString()));
+        f.shown<PreferencesDialog>()->accept();
+        QCOMPARE(f.action(menus::kFindNext)->shortcut(), own);
+        QCOMPARE(f.action(menus::kUncheckAll)->shortcut(), QKeySequence(QStringLiteral("Ctrl+J")));
+        // The standard settings drop every custom shortcut.
+        f.action(menus::kPreferences)->trigger();
+        f.shown<PreferencesDialog>()->findChild<QPushButton*>(QStringLiteral("StandardSettingsButton"))->click();
+        f.shown<PreferencesDialog>()->accept();
+        QVERIFY(f.prefs.CustomMenuShortCuts.empty());
+        QVERIFY(f.action(menus::kUncheckAll)->shortcut().isEmpty());
     }
 
     void duplicatesSelectedAndReported() {
