@@ -43,6 +43,7 @@ bool PrimerExchangeCommands::startNewList(const QString& listName) {
     }
     document_.resetList(PrimerList());
     document_.setChanged(false);
+    document_.setUnsavedName(listName);
     return true;
 }
 

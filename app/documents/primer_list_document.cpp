@@ -244,8 +244,13 @@ bool PrimerListDocument::hasFile() const { return folder_ && !folder_->path().em
 QString PrimerListDocument::filePath() const { return folder_ ? toQ(folder_->path()) : QString(); }
 
 QString PrimerListDocument::listName() const {
-    if (!hasFile()) return Tx("TUnsavedPrimerList");
+    if (!hasFile()) return unsavedName_.isEmpty() ? Tx("TUnsavedPrimerList") : unsavedName_;
     return toQ(folder_->ShortName());
+}
+
+void PrimerListDocument::setUnsavedName(const QString& name) {
+    unsavedName_ = name;
+    emit fileStateChanged();
 }
 
 int PrimerListDocument::readWriteMode() const { return folder_ ? folder_->readWriteMode() : XqFolderItem::kClosed; }
@@ -313,6 +318,7 @@ bool PrimerListDocument::closeList() {
     if (folder_ && !folder_->close()) return false;
     if (folder_) folder_->reset({});
     recheck_->stop();
+    unsavedName_.clear();
     PrimerList empty;
     empty.PrimerListQualityParameter = QualityparametersAsString(quality_);
     resetList(std::move(empty));

@@ -157,7 +157,11 @@ private:
     PrimerExchangeCommands* exchange() {
         if (!exchange_) {
             exchange_ = new PrimerExchangeCommands(*ctx_.primers, *ctx_.prompts, window_);
-            exchange_->setNewListHandler([this](const QString&) { return ctx_.primers->closeList(); });
+            exchange_->setNewListHandler([this](const QString& name) {
+                if (!ctx_.primers->closeList()) return false;
+                ctx_.primers->setUnsavedName(name);
+                return true;
+            });
             exchange_->setCheckedRows([this] { return checkedInViewOrder(); });
             connect(exchange_, &PrimerExchangeCommands::imported, this, [this] {
                 if (main_ && main_->tabPanel()) main_->tabPanel()->setCurrentIndex(0);

@@ -9,6 +9,7 @@
 #include "app/dialogs/find_dialog.h"
 #include "app/dialogs/help_window.h"
 #include "app/dialogs/preferences_dialog.h"
+#include "app/dialogs/primer_exchange_commands.h"
 #include "app/dialogs/primer_list_printer.h"
 #include "app/dialogs/progress_window.h"
 #include "app/dialogs/shortcut_editor.h"
@@ -145,6 +146,33 @@ private slots:
         f.shown<PreferencesDialog>()->accept();
         QVERIFY(f.prefs.CustomMenuShortCuts.empty());
         QVERIFY(f.action(menus::kUncheckAll)->shortcut().isEmpty());
+    }
+
+    void importIntoANewListShowsTheFileName() {
+        DialogsFixture f;
+        const QString list = f.openSampleCopy();
+        f.action(menus::kImportPrimers)->trigger(); // no file chosen: nothing happens
+        auto* exchange = f.window->findChild<PrimerExchangeCommands*>();
+        QVERIFY(exchange);
+        exchange->setColumnChooser(
+            [](ColumnChooserDialog::Mode, const QString&) { return std::optional<ColumnChoice>(ColumnChoice{{2, 3}, false}); });
+        const QString file = f.home.filePath(QStringLiteral("lab.list.txt"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("ACGTTGCAACGT\tP1\nTTGGCCAAGGTT\tP2\n");
+        out.close();
+        f.prompts.openFiles.push_back(file);
+        f.prompts.buttons.push_back(1); // New list
+        f.action(menus::kImportPrimers)->trigger();
+        QCOMPARE(f.doc->count(), 2);
+        QVERIFY(!f.doc->hasFile());
+        QCOMPARE(f.doc->listName(), QStringLiteral("lab"));
+        QVERIFY(f.window->windowTitle().startsWith(QStringLiteral("lab")));
+        QVERIFY(QFile::exists(list)); // the list that was open is only closed
+        // A list closed afterwards is an unsaved list again.
+        f.doc->setChanged(false);
+        QVERIFY(f.doc->closeList());
+        QCOMPARE(f.doc->listName(), QStringLiteral("Unsaved primer list"));
     }
 
     void duplicatesSelectedAndReported() {
