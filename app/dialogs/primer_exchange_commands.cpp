@@ -127,8 +127,8 @@ bool PrimerExchangeCommands::exportChecked() {
         if (!path) return;
         try {
             ExportPrimers(toStd(*path), document_.list(), rows, choice->columns, choice->option);
-        } catch (const FileError& e) {
-            prompts_.message(toQ(e.what()));
+        } catch (const FileError&) {
+            prompts_.message(Tx("Tcantsave"));
             return;
         }
         done = true;

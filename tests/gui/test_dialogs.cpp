@@ -228,6 +228,29 @@ private slots:
         QCOMPARE(doc.record(1)[kColFamily], std::string("1"));
     }
 
+    void familyGoesToThePrimerWhoseSwatchWasClicked() {
+        // The window stays open while the list changes under it.
+        test::ScriptedGuiPrompts prompts;
+        PrimerListDocument doc;
+        for (const char* name : {"a", "b", "c"}) doc.addPrimer("ACGTACGTAC", name, "", false);
+        doc.setFamilyTable({{}, {"1/2/3", "Cloning"}});
+        ColourCodesWindow window(doc, prompts);
+        window.showFor(2);
+        doc.removeRows({1});
+        window.selectFamily(1);
+        window.accept();
+        QCOMPARE(doc.record(1)[kColName], std::string("b"));
+        QCOMPARE(doc.record(1)[kColFamily], std::string("1"));
+        QCOMPARE(doc.record(2)[kColFamily], std::string());
+        // Gone meanwhile: nobody gets the family.
+        window.showFor(2);
+        doc.removeRows({2});
+        window.selectFamily(1);
+        window.accept();
+        QCOMPARE(doc.count(), 1);
+        QCOMPARE(doc.record(1)[kColName], std::string("b"));
+    }
+
     void paletteLoading() {
         test::ScriptedGuiPrompts prompts;
         QTemporaryDir dir;
