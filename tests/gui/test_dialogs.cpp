@@ -251,6 +251,25 @@ private slots:
         QCOMPARE(doc.record(1)[kColName], std::string("b"));
     }
 
+    void undefinedFamilyDrawsNoSwatch() {
+        DialogsFixture f;
+        f.doc->addPrimer("ACGTACGTAC", "", "", false);
+        f.doc->addPrimer("GGCCAATTGG", "", "", false);
+        f.doc->setFamilyTable({{}, {"255/0/0", "red"}});
+        f.doc->setFamily(1, 1);
+        f.doc->setFamily(2, 7); // a number the file does not define
+        const int v1 = f.model()->viewRow(1), v2 = f.model()->viewRow(2);
+        QCOMPARE(f.model()->index(v1, kColSwatch).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+        QVERIFY(!f.model()->index(v2, kColSwatch).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!f.model()->index(v2, kColSwatch).data(Qt::ToolTipRole).isValid());
+        // The colour-codes window opened from that swatch selects no family.
+        f.window->familySwatchActivated(2);
+        ColourCodesWindow* colours = f.shown<ColourCodesWindow>();
+        QVERIFY(colours);
+        QCOMPARE(colours->selectedFamily(), 0);
+        QVERIFY(FailureLog::reports().empty());
+    }
+
     void paletteLoading() {
         test::ScriptedGuiPrompts prompts;
         QTemporaryDir dir;
