@@ -81,6 +81,10 @@ PrimerListView::PrimerListView(QWidget* parent) : QTableView(parent) {
 void PrimerListView::setPrimerModel(PrimerListModel* model) {
     model_ = model;
     setModel(model);
+    // A refill (new list, filter) shows the records in table order again.
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(model, &QAbstractItemModel::modelReset, this,
+            [this] { horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); });
 }
 
 void PrimerListView::attachEditor(PrimerCellEditor* editor, const QModelIndex& index) {
