@@ -3,6 +3,7 @@
 #include "app/main_window/info_panel.h"
 #include "app/main_window/multi_sort_dialog.h"
 
+#include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
@@ -474,6 +475,28 @@ private slots:
         QTRY_COMPARE(f.cell(3, kColOwner), QStringLiteral("Zoe"));
         QCOMPARE(items, 2);
         QCOMPARE(last, QStringLiteral("New"));
+    }
+
+    void modelStaysConsistentThroughEdits() {
+        MainWindowFixture f;
+        QAbstractItemModelTester tester(f.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.openSampleCopy();
+        f.model()->sort(kColTM, Qt::DescendingOrder);
+        f.window->filterBox()->setText(QStringLiteral("Prim"));
+        const int shown = f.model()->rowCount();
+        const int added = f.doc->addPrimer("ACGTACGTACGTACGTAA", "new one", "", false);
+        QCOMPARE(f.model()->rowCount(), shown + 1); // a new primer shows at the end of the filtered view
+        QCOMPARE(f.model()->recordRow(shown), added);
+        f.doc->removeRows({1, 5, added});
+        QCOMPARE(f.model()->rowCount(), shown - 2); // rows 1 and 5 (PrimA_F, PrimC_F) were shown
+        for (int v = 0; v < f.model()->rowCount(); ++v) {
+            const int r = f.model()->recordRow(v);
+            QCOMPARE(f.model()->viewRow(r), v);
+            QCOMPARE(f.cell(v, kColUID), toQ(f.doc->record(r)[kColUID]));
+        }
+        f.doc->setCell(2, kColName, "Prim renamed");
+        f.window->filterBox()->clear();
+        QCOMPARE(f.model()->rowCount(), 58);
     }
 
     void checkCommandsAndNonDegenerate() {
