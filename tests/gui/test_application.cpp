@@ -54,7 +54,7 @@ struct AppFixture {
 
 class TestApplication : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void startCreatesPreferencesAndDebugLog() {
         AppFixture f;
         f.start();
