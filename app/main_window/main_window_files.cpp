@@ -45,7 +45,8 @@ void MainWindow::connectDocument() {
         enableMenuItems();
     });
     connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() == kColOwner && !view_->activeEditor()) ownerPopup(index);
+        if (index.column() == kColOwner && !view_->activeEditor())
+            Guarded(QStringLiteral("Window1.PrimerListBox_PopupMenuAction"), [&] { ownerPopup(index); });
     });
 }
 
