@@ -332,6 +332,8 @@ MatchGlyph MapScene::glyphOf(int match) const {
     const double left = g.forward ? std::round((sp - view_.origin) / view_.scale + 1)
                                   : std::round((sp - view_.origin) / view_.scale) - kGlyphWidth;
     const double top = g.forward ? kForwardTop : kBackwardTop;
+    g.left = left;
+    g.top = top;
     for (int i = 0; i < 3; ++i) {
         g.px[i] = left + (g.forward ? kForwardX[i] : kBackwardX[i]) * sc;
         g.py[i] = top + kGlyphY[i] * sc;

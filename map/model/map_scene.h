@@ -58,6 +58,7 @@ struct TargetLineList {
 // The three points of a match triangle (already scaled and placed).
 struct MatchGlyph {
     int match = 0;          // index into the run's matches
+    double left = 0, top = 0; // origin of the glyph's group (Left, Top)
     double px[3]{}, py[3]{};
     bool forward = true;
     bool strong = false;    // ANS above the strong cut-off

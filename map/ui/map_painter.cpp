@@ -9,6 +9,7 @@
 #include <QPolygonF>
 
 #include <cmath>
+#include <unordered_map>
 
 namespace kelvora::gui {
 
@@ -40,6 +41,47 @@ void drawOutline(QPainter& p, const map::Box& b, const QColor& highlight) {
     p.setPen(QPen(highlight, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(b.left - 1, b.top - 1, b.right - b.left + 2, b.bottom - b.top + 2));
+}
+
+// Draws a match triangle with its group origin moved by (-dx, -dy).
+void drawGlyph(QPainter& p, const map::MatchGlyph& g, RGB fillRgb, double dx, double dy) {
+    QColor border = Qt::black;
+    if (g.pulse >= 0) {
+        const RGB c = FireLUT()[static_cast<std::size_t>(g.pulse)];
+        border = QColor(c.r, c.g, c.b);
+    }
+    const int fillOpacity = g.selected ? (g.strong ? 100 : 20) : (g.strong ? 70 : 10);
+    QPen pen(withOpacity(border, g.selected ? 100 : 80), g.selected ? 2 : 1);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(withOpacity(QColor(fillRgb.r, fillRgb.g, fillRgb.b), fillOpacity));
+    const QPointF pts[3] = {{g.px[0] - dx, g.py[0] - dy}, {g.px[1] - dx, g.py[1] - dy}, {g.px[2] - dx, g.py[2] - dy}};
+    p.drawPolygon(pts, 3);
+}
+
+constexpr int kSpriteMargin = 3;
+
+const QImage& glyphSprite(const map::MatchGlyph& g, RGB fill) {
+    static std::unordered_map<std::uint64_t, QImage> cache;
+    // Everything that changes the glyph's pixels: direction, scale, strength,
+    // selection, fill colour, border colour, and the fractional part of its origin.
+    const auto frac = [](double v) { return static_cast<std::uint64_t>(std::lround((v - std::floor(v)) * 8)) & 15; };
+    const std::uint64_t key = (g.forward ? 1ULL : 0) | (g.hovered ? 2ULL : 0) | (g.strong ? 4ULL : 0) |
+                              (g.selected ? 8ULL : 0) | (frac(g.left) << 4) | (frac(g.top) << 8) |
+                              (static_cast<std::uint64_t>(g.pulse + 1) << 12) |
+                              (static_cast<std::uint64_t>(fill.r) << 24) | (static_cast<std::uint64_t>(fill.g) << 32) |
+                              (static_cast<std::uint64_t>(fill.b) << 40);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    if (cache.size() > 4096) cache.clear();
+    QImage img(10 + 2 * kSpriteMargin + 2, 15 + 2 * kSpriteMargin + 2, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter sp(&img);
+        sp.setRenderHint(QPainter::Antialiasing, true);
+        drawGlyph(sp, g, fill, std::floor(g.left) - kSpriteMargin, std::floor(g.top) - kSpriteMargin);
+    }
+    return cache.emplace(key, std::move(img)).first->second;
 }
 
 } // namespace
@@ -94,31 +136,25 @@ void PaintMapScene(QPainter& p, map::MapScene& scene, const MapPaintOptions& opt
     const map::ItemRef selected = scene.selectedItem();
     if (selected.isTargetRow()) drawOutline(p, scene.boxOf(selected), options.highlight);
 
-    // Matches.
-    p.setRenderHint(QPainter::Antialiasing, true);
+    // Matches. On a plain raster device each look of a glyph is drawn once
+    // into a small image and then copied: the pixels are the same (the glyph's
+    // fractional offset within its pixel is the same for every copy).
     const auto& colors = scene.run().matchColors;
-    const auto& lut = FireLUT();
+    const bool sprites = p.device() && p.device()->devicePixelRatioF() == 1.0 &&
+                         p.transform().type() <= QTransform::TxTranslate && !options.vectorOnly;
     for (const map::MatchGlyph& g : scene.visibleMatches()) {
-        QColor fill = kNoFamily;
-        if (g.match < static_cast<int>(colors.size())) {
-            const RGB c = colors[static_cast<std::size_t>(g.match)];
-            fill = QColor(c.r, c.g, c.b);
+        RGB fillRgb{0x80, 0x80, 0x80};
+        if (g.match < static_cast<int>(colors.size())) fillRgb = colors[static_cast<std::size_t>(g.match)];
+        if (sprites) {
+            const QImage& sprite = glyphSprite(g, fillRgb);
+            p.drawImage(QPointF(std::floor(g.left) - kSpriteMargin, std::floor(g.top) - kSpriteMargin), sprite);
+        } else {
+            p.setRenderHint(QPainter::Antialiasing, true);
+            drawGlyph(p, g, fillRgb, 0, 0);
+            p.setRenderHint(QPainter::Antialiasing, false);
         }
-        QColor border = Qt::black;
-        if (g.pulse >= 0) {
-            const RGB c = lut[static_cast<std::size_t>(g.pulse)];
-            border = QColor(c.r, c.g, c.b);
-        }
-        const int fillOpacity = g.selected ? (g.strong ? 100 : 20) : (g.strong ? 70 : 10);
-        QPen pen(withOpacity(border, g.selected ? 100 : 80), g.selected ? 2 : 1);
-        pen.setJoinStyle(Qt::MiterJoin);
-        p.setPen(pen);
-        p.setBrush(withOpacity(fill, fillOpacity));
-        const QPointF pts[3] = {{g.px[0], g.py[0]}, {g.px[1], g.py[1]}, {g.px[2], g.py[2]}};
-        p.drawPolygon(pts, 3);
         if (g.selected) drawOutline(p, scene.boxOf({map::ItemKind::Match, g.match}), options.highlight);
     }
-    p.setRenderHint(QPainter::Antialiasing, false);
 
     // Amplicon bars.
     const auto bars = options.allRows ? scene.allAmplicons() : scene.visibleAmplicons();

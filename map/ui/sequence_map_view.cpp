@@ -431,6 +431,7 @@ bool SequenceMapView::key(QKeyEvent* e) {
 void SequenceMapView::paintMap(QPainter& painter, QSize, bool allRows) {
     MapPaintOptions options;
     options.allRows = allRows;
+    options.vectorOnly = allRows; // export and print
     options.highlight = palette().color(QPalette::Highlight);
     PaintMapScene(painter, *scene_, options);
 }
