@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QMimeData>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -217,6 +218,43 @@ private slots:
         QVERIFY(!ExportMapPng(*view, dir.filePath(QStringLiteral("missing/folder/map.png"))));
         const QByteArray shots = qgetenv("KELVORA_MAP_SHOTS");
         if (!shots.isEmpty()) QFile::copy(png, QString::fromUtf8(shots) + QStringLiteral("/map_export.png"));
+    }
+
+    void accessiblePressClicksTheItem() {
+        QSignalSpy clicked(view.get(), &SequenceMapView::ampliconClicked);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view->canvas());
+        for (int i = 0; i < iface->childCount(); ++i) {
+            QAccessibleInterface* child = iface->child(i);
+            if (!child->text(QAccessible::Name).endsWith(QStringLiteral(" bp"))) continue;
+            child->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            break;
+        }
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    void dragOnTargetLineSelectsWithinTheTarget() {
+        QSignalSpy selection(view.get(), &SequenceMapView::selectionChanged);
+        QWidget* c = view->canvas();
+        QTest::mousePress(c, Qt::LeftButton, {}, QPoint(100, 52));
+        QMouseEvent move(QEvent::MouseMove, QPointF(c->width() + 300, 52), c->mapToGlobal(QPointF(c->width() + 300, 52)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(c, &move);
+        QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(c->width() + 300, 52));
+        QVERIFY(selection.count() >= 1);
+        const qint64 start = selection.last().at(0).toLongLong();
+        const qint64 length = selection.last().at(1).toLongLong();
+        QVERIFY(length > 0);
+        QVERIFY(start + length <= static_cast<qint64>(data.target->text.size()));
+        QCOMPARE(view->selection().length, length);
+    }
+
+    void printsToPdf() {
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("map.pdf")));
+        PrintMap(*view, printer);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("map.pdf"))).size() > 1000);
     }
 
     void staleRunAndEmptyTarget() {
