@@ -36,6 +36,14 @@
 //   originRequested(qint64 start0)                "Set origin ..." chosen in the map's menu; the owner
 //                                                 applies map::SetOrigin to the target
 //   viewChanged()                                 scale or origin changed (zoom buttons' enabling)
+// Wiring in the target panel (example):
+//   run.matches.assign(r.matches().begin(), r.matches().end()); run.amplicons = r.amplicons.amplicons;
+//   run.strongCutOff = r.run.preset.StrongCutOff; run.tables = PresetScoringTables(r.run.preset);
+//   run.quality = quality; run.generation = r.generation; run.matchColors = {family colour of each match};
+//   hoverChanged -> InfoClipboard label; infoRequested -> ctx.writeInfo; primerRequested -> ctx.selectPrimer;
+//   selectionChanged -> the field's selection (and the selection label from selectionDescription());
+//   the field's selection -> setSelection; originRequested(s) -> map::SetOrigin(text, s, selection), then
+//   TargetDocument::setTarget with the rotated text.
 // Free functions (menu File > "Export graphic view..." and "Print..."):
 //   ExportMapSvg(view, path) / ExportMapPng(view, path) -> bool   all amplicon rows, with a scale bar
 //   PrintMap(view, QPrinter&)

@@ -6,12 +6,14 @@
 #include "documents/primer_list.h"
 #include "documents/target_file.h"
 #include "map/ui/map_canvas.h"
+#include "map/ui/map_painter.h"
 #include "map/ui/sequence_map_view.h"
 #include "matching/virtual_pcr.h"
 
 #include <QAccessible>
 #include <QClipboard>
 #include <QMimeData>
+#include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -246,6 +248,28 @@ private slots:
         QVERIFY(length > 0);
         QVERIFY(start + length <= static_cast<qint64>(data.target->text.size()));
         QCOMPARE(view->selection().length, length);
+    }
+
+    // Glyphs copied from cached images give the pixels of glyphs drawn one by one.
+    void cachedGlyphsPaintLikeDrawnGlyphs() {
+        view->selectMatch(0);
+        QImage cached(view->canvas()->size(), QImage::Format_ARGB32_Premultiplied);
+        QImage drawn(view->canvas()->size(), QImage::Format_ARGB32_Premultiplied);
+        for (QImage* image : {&cached, &drawn}) {
+            image->fill(Qt::white);
+            QPainter p(image);
+            MapPaintOptions options;
+            options.vectorOnly = image == &drawn;
+            PaintMapScene(p, view->scene(), options);
+        }
+        int worst = 0;
+        for (int y = 0; y < cached.height(); ++y)
+            for (int x = 0; x < cached.width(); ++x) {
+                const QRgb a = cached.pixel(x, y), b = drawn.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
     }
 
     void printsToPdf() {
