@@ -145,6 +145,19 @@ TEST_F(Pointer, DoubleClickOnTargetLineSelectsTheCaseRun) {
     EXPECT_EQ(pointer.press(161, 52, 3'100'000).targetSelection, (Selection{20, 20}));
 }
 
+TEST_F(Pointer, TrackToolTipAndContextMenu) {
+    const std::string& upper = scene.target().upper;
+    ASSERT_TRUE(scene.setComposition(CompositionTracks::Build(std::make_shared<const std::string>(upper), 1)));
+    // Resting on the GC track at x = 80: position trunc(1 + 0.125 x 80) = 11.
+    pointer.move(80, 10, 1'000'000);
+    const MapEffects t = pointer.timer(80, 10);
+    EXPECT_EQ(t.toolTip, "11 GC " + std::to_string(CompositionAt(upper, 11).gc) + "%");
+    // A contextual click on a target row asks for the menu; on a match it does not.
+    EXPECT_TRUE(pointer.press(80, 52, 2'000'000, true).contextMenu);
+    const auto [x, y] = centreOf({ItemKind::Match, 0});
+    EXPECT_FALSE(pointer.press(x, y, 3'000'000, true).contextMenu);
+}
+
 TEST(PointerDrag, DragOnTargetLineSelectsAndIsClamped) {
     MapScene scene;
     scene.setTarget(Target(std::string(2000, 'A')));
