@@ -210,6 +210,9 @@ private slots:
     }
 
     void accessibleChildrenNamedByToolTip() {
+        QAccessible::setActive(true); // events are sent as to a screen reader
+        view->zoom(1);
+        view->zoom(-1);
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view->canvas());
         QVERIFY(iface);
         QVERIFY(iface->childCount() > 0);
