@@ -61,6 +61,16 @@ TEST_F(Pointer, MovesCloserThan50msAreIgnored) {
     EXPECT_EQ(Labels(pointer.move(bx, by, 1'060'000)), (std::vector{ActionLabel::Left, ActionLabel::Entered}));
 }
 
+TEST_F(Pointer, TimerHoversWhatADroppedMoveReached) {
+    const auto [x, y] = centreOf({ItemKind::Match, 0});
+    pointer.move(x, y, 1'000'000);
+    const auto [bx, by] = centreOf({ItemKind::Match, 1});
+    pointer.move(bx, by, 1'040'000); // dropped: the pointer rests on match 1
+    EXPECT_EQ(Labels(pointer.timer(bx, by)), (std::vector{ActionLabel::Left, ActionLabel::Entered}));
+    EXPECT_EQ(scene.hovered(), (ItemRef{ItemKind::Match, 1}));
+    EXPECT_EQ(Labels(pointer.timer(bx, by)), (std::vector{ActionLabel::Resting}));
+}
+
 TEST_F(Pointer, LeavingAMatchForEmptySpaceKeepsItHovered) {
     const auto [x, y] = centreOf({ItemKind::Match, 0});
     pointer.move(x, y, 1'000'000);
