@@ -141,7 +141,10 @@ TEST_F(Pointer, PressOnEmptySpaceActsOnNothing) {
 TEST_F(Pointer, DoubleClickWithin30Ticks) {
     const auto [x, y] = centreOf({ItemKind::Match, 0});
     EXPECT_EQ(Labels(pointer.press(x, y, 1'000'000)).back(), ActionLabel::Clicked);
-    EXPECT_EQ(Labels(pointer.press(x, y, 1'400'000)).back(), ActionLabel::DoubleClicked);
+    const MapEffects twice = pointer.press(x, y, 1'400'000);
+    EXPECT_EQ(Labels(twice).back(), ActionLabel::DoubleClicked);
+    // On a match a double click does nothing more than its first click.
+    EXPECT_FALSE(twice.info || twice.targetSelection || twice.product || twice.matchClicked);
     EXPECT_EQ(Labels(pointer.press(x, y, 1'900'000)).back(), ActionLabel::Clicked); // 500 ms later
 }
 
