@@ -12,6 +12,7 @@
 #include "app/support/keyed_texts.h"
 #include "app/support/prompts.h"
 #include "app/support/qt_convert.h"
+#include "app/widgets/undo_edit_field.h"
 #include "core/nucleotides.h"
 #include "core/scoring.h"
 #include "documents/preferences.h"
@@ -210,6 +211,20 @@ void MainWindow::buildFilterBox() {
             setFilterField(field);
         });
     }
+    scopeSeparator_ = menu->addSeparator();
+    auto* scopes = new QActionGroup(menu);
+    scopeList_ = menu->addAction(Tx("TSearchInFullList"));
+    scopeList_->setObjectName(QStringLiteral("TSearchInFullList"));
+    scopeMatches_ = menu->addAction(Tx("TSearchOnlyMatchingPrimers"));
+    scopeMatches_->setObjectName(QStringLiteral("TSearchOnlyMatchingPrimers"));
+    for (QAction* a : {scopeList_, scopeMatches_}) {
+        a->setCheckable(true);
+        scopes->addAction(a);
+    }
+    scopeList_->setChecked(true);
+    connect(scopeList_, &QAction::triggered, this, [this] { setFilterScopeMatching(false); });
+    connect(scopeMatches_, &QAction::triggered, this, [this] { setFilterScopeMatching(true); });
+    for (QAction* a : {scopeSeparator_, scopeList_, scopeMatches_}) a->setVisible(false);
     filterOptions_->setMenu(menu);
     connect(filter_, &QLineEdit::textChanged, this, [this] { applyFilter(); });
 }
@@ -219,9 +234,27 @@ void MainWindow::setFilterField(SearchField field) {
     applyFilter();
 }
 
+void MainWindow::setMatchingPrimers(std::optional<std::vector<std::string>> uids) {
+    matching_ = std::move(uids);
+    for (QAction* a : {scopeSeparator_, scopeList_, scopeMatches_}) a->setVisible(matching_.has_value());
+    if (!matching_ && scopeMatching_) {
+        scopeMatching_ = false;
+        scopeList_->setChecked(true);
+        applyFilter();
+    } else if (scopeMatching_) {
+        applyFilter();
+    }
+}
+
+void MainWindow::setFilterScopeMatching(bool onlyMatching) {
+    scopeMatching_ = onlyMatching && matching_.has_value();
+    (scopeMatching_ ? scopeMatches_ : scopeList_)->setChecked(true);
+    applyFilter();
+}
+
 void MainWindow::applyFilter() {
     Guarded(QStringLiteral("Window1.PrimerFilter_TextChanged"), [&] {
-        model_->setFilter(filter_->text(), filterField_);
+        model_->setFilter(filter_->text(), filterField_, scopeMatching_ && matching_ ? &*matching_ : nullptr);
         emit filterChanged();
     });
 }
@@ -267,8 +300,14 @@ void MainWindow::showSelectedRow() {
 
 void MainWindow::undoCommand() {
     QWidget* f = QApplication::focusWidget();
+    if (f && f->objectName() == QLatin1String("TargetField") && targetEdit_ && targetEdit_(QLatin1String(kUndo))) {
+        enableMenuItems();
+        return;
+    }
     if ((f == view_ || view_->activeEditor()) && view_->undoAvailable()) {
         view_->undo();
+    } else if (auto* field = qobject_cast<UndoEditField*>(f)) {
+        field->undoEdit();
     } else if (auto* line = qobject_cast<QLineEdit*>(f)) {
         line->undo();
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(f)) {
@@ -281,6 +320,10 @@ void MainWindow::undoCommand() {
 
 void MainWindow::editCommand(const char* name) {
     QWidget* f = QApplication::focusWidget();
+    if (f && f->objectName() == QLatin1String("TargetField") && targetEdit_ && targetEdit_(QLatin1String(name))) {
+        enableMenuItems();
+        return;
+    }
     const QString clip = QApplication::clipboard()->text();
     if (PrimerCellEditor* e = view_->activeEditor()) {
         if (name == kPaste) e->insertTyped(clip);
@@ -305,6 +348,10 @@ void MainWindow::editCommand(const char* name) {
         else if (name == kSelectAll) line->selectAll();
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(f)) {
         QTextCursor c = plain->textCursor();
+        auto* field = qobject_cast<UndoEditField*>(plain);
+        if (field && (name == kPaste || name == kPasteComplement || name == kCut || name == kClear ||
+                      ((name == kLowerCase || name == kUpperCase || name == kInvertCase) && c.hasSelection())))
+            field->saveUndo();
         if (name == kPaste) plain->paste();
         else if (name == kPasteComplement) {
             plain->insertPlainText(toQ(complement(CleanTypedSequence(toStd(clip), 0).text)));

@@ -9,6 +9,7 @@
 #include "documents/folder_item.h"
 #include "support/scripted_gui_prompts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -97,11 +98,42 @@ private slots:
         f.prompts.saveAnswers = {SaveChangesAnswer::Cancel};
         f.app->mainWindow()->close();
         QVERIFY(f.app->mainWindow()->isVisible());
-        // "Yes" with a save that cannot happen (no file chosen for a save-as) also cancels.
         f.prompts.saveAnswers = {SaveChangesAnswer::No};
-        QVERIFY(!f.app->appQuit());
+        f.app->mainWindow()->action(menus::kQuit)->trigger(); // Quit Kelvora closes the window for good
         QVERIFY(!f.app->mainWindow()->isVisible());
         QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral(".list"))));
+    }
+
+    void aFailedSaveInsideYesCancelsTheQuit() {
+        AppFixture f;
+        f.start();
+        f.doc().addPrimer("ACGTACGTACGTACGTAA", "unsaved", "", false);
+        f.prompts.saveAnswers = {SaveChangesAnswer::Yes};
+        f.prompts.saveFiles = {std::nullopt}; // the save dialog is cancelled
+        QVERIFY(f.app->appQuit());
+        QCOMPARE(f.doc().count(), 1);
+        f.prompts.saveAnswers = {SaveChangesAnswer::No};
+        QVERIFY(!f.app->appQuit());
+    }
+
+    void newerPreferenceFileIsNeverOverwritten() {
+        AppFixture f;
+        QDir().mkpath(f.dir.filePath(QStringLiteral("config")));
+        const QString prefsPath = f.dir.filePath(QStringLiteral("config/Kelvora 2.1 preferences"));
+        const QByteArray newer = "<Version>9.9.9</Version><GCmin>41</GCmin>";
+        {
+            QFile file(prefsPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(newer);
+        }
+        f.start();
+        QVERIFY(f.app->preferencesFromNewerVersion());
+        f.app->mainWindow()->changeListFontSize(3);
+        QVERIFY(f.app->preferences().changed);
+        QVERIFY(!f.app->appQuit());
+        QFile file(prefsPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), newer);
     }
 
     void geometryAndFontSizesComeBack() {
