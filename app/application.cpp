@@ -103,6 +103,7 @@ void Application::open(const QStringList& files) {
 
     context_.prompts = options_.prompts;
     context_.preferences = &prefs_;
+    context_.preferencesContext = &prefsContext_;
     context_.target = new TargetDocument;
     context_.primers = new PrimerListDocument(*options_.prompts, &prefs_, prefsContext_.home);
     gRunning = this;
