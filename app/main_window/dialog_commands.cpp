@@ -164,7 +164,8 @@ private:
             });
             exchange_->setCheckedRows([this] { return checkedInViewOrder(); });
             connect(exchange_, &PrimerExchangeCommands::imported, this, [this] {
-                if (main_ && main_->tabPanel()) main_->tabPanel()->setCurrentIndex(0);
+                // The primer-list tab.
+                if (main_ && main_->tabPanel()) main_->tabPanel()->setCurrentIndex(1);
                 refreshWindow();
             });
         }
@@ -177,7 +178,7 @@ private:
                 *ctx_.prompts,
                 [this](const QString& text, bool restart, bool all, bool complement) {
                     if (!main_) return QString();
-                    if (main_->tabPanel()) main_->tabPanel()->setCurrentIndex(0);
+                    if (main_->tabPanel()) main_->tabPanel()->setCurrentIndex(1); // the primer-list tab
                     return main_->findInPrimerList(text, restart, all, complement);
                 },
                 window_);

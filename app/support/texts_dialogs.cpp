@@ -97,7 +97,7 @@ constexpr KeyedText kTexts[] = {
     {"TDuplicatesFound", "Duplicate primers (equal sequences or reverse complements):"},
     {"TIdentical", "identical"},
     {"TReverseComplement", "reverse complement"},
-    {"MDimerMatrix", "Dimer matrix of checked primers"},
+    {"MDimerMatrix", "Dimer matrix..."},
     {"TDimerMatrixTitle", "Dimer matrix"},
     {"TDimerMatrixHelp", "Best 3'-end dimer score of the row primer (first) against the column primer (second); red above the threshold of \\1\\ (\\2\\ pairs). Click a cell for its report, a column header to sort the rows."},
     {"TComputingDimerMatrix", "Computing the dimer matrix..."},

@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -78,8 +79,9 @@ private slots:
         QVERIFY(!next->isEnabled());
         QTest::keyClicks(find->findChild<QLineEdit*>(QStringLiteral("FindField")), QStringLiteral("TGACC"));
         find->findChild<QPushButton*>(QStringLiteral("FindButton"))->click();
-        // A hit in the first row counts as found.
+        // A hit in the first row counts as found; the primer-list tab is in front.
         QCOMPARE(selectedRecordRows(f), std::vector<int>{1});
+        QCOMPARE(f.window->tabPanel()->currentIndex(), 1);
         QVERIFY(next->isEnabled());
         QVERIFY(check->isEnabled());
         QVERIFY(f.prompts.messages.empty());
@@ -167,6 +169,7 @@ private slots:
         QCOMPARE(f.doc->count(), 2);
         QVERIFY(!f.doc->hasFile());
         QCOMPARE(f.doc->listName(), QStringLiteral("lab"));
+        QCOMPARE(f.window->tabPanel()->currentIndex(), 1); // the primer-list tab
         QVERIFY(f.window->windowTitle().startsWith(QStringLiteral("lab")));
         QVERIFY(QFile::exists(list)); // the list that was open is only closed
         // A list closed afterwards is an unsaved list again.
@@ -191,7 +194,9 @@ private slots:
         f.action(menus::kHelp)->trigger();
         HelpWindow* help = f.shown<HelpWindow>();
         QVERIFY(help);
-        QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("Find duplicate primers")));
+        // The guide names the commands by their menu captions.
+        for (const char* name : {menus::kFindDuplicates, menus::kDimerMatrix, menus::kCheckDimers, menus::kFindNext})
+            QVERIFY2(help->browser()->toPlainText().contains(f.action(name)->text()), name);
         AboutDialog about;
         QCOMPARE(about.findChild<QLabel*>(QStringLiteral("AboutVersion"))->text(), QStringLiteral("Version 2.1.1"));
     }
