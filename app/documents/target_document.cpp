@@ -24,9 +24,9 @@ void TargetDocument::setName(std::string name) {
     emit nameChanged();
 }
 
-bool TargetDocument::setComposition(std::uint64_t generation, std::shared_ptr<const CompositionArrays> arrays) {
-    if (generation != state_.generation || !arrays || !arrays->complete) return false;
-    composition_ = std::move(arrays);
+bool TargetDocument::setComposition(std::shared_ptr<const map::CompositionTracks> tracks) {
+    if (!tracks || tracks->generation() != state_.generation) return false;
+    composition_ = std::move(tracks);
     emit compositionReady();
     return true;
 }

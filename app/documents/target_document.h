@@ -5,7 +5,7 @@
 #pragma once
 
 #include "map/model/target_state.h"
-#include "matching/composition.h"
+#include "map/model/composition_tracks.h"
 
 #include <QObject>
 
@@ -26,12 +26,12 @@ public:
     // The name field changed; the sequence and its generation stay.
     void setName(std::string name);
 
-    // The composition arrays (GC and complexity, indexes 1..N) of the current
-    // sequence, once its composition task has finished; null before that.
-    std::shared_ptr<const CompositionArrays> composition() const { return composition_; }
-    // Stores the arrays computed for generation; ignored (false) when the
-    // sequence has changed since or the arrays are incomplete.
-    bool setComposition(std::uint64_t generation, std::shared_ptr<const CompositionArrays> arrays);
+    // The composition tracks (GC and complexity) of the current sequence, once
+    // its composition task has finished; null before that.
+    std::shared_ptr<const map::CompositionTracks> composition() const { return composition_; }
+    // Stores the tracks computed for their generation; ignored (false) when
+    // the sequence has changed since or the task was cancelled (null).
+    bool setComposition(std::shared_ptr<const map::CompositionTracks> tracks);
 
 signals:
     void targetChanged();
@@ -40,7 +40,7 @@ signals:
 
 private:
     TargetState state_;
-    std::shared_ptr<const CompositionArrays> composition_;
+    std::shared_ptr<const map::CompositionTracks> composition_;
 };
 
 } // namespace kelvora::gui

@@ -8,6 +8,8 @@
 #include "app/support/prompts.h"
 #include "app/support/qt_convert.h"
 #include "app/widgets/sequence_view.h"
+#include "map/model/target_text.h"
+#include "map/ui/sequence_map_view.h"
 #include "core/errors.h"
 #include "core/nucleotides.h"
 #include "documents/preferences.h"
@@ -51,10 +53,7 @@ TargetPanel::TargetPanel(AppContext& context, QWidget* parent)
     connect(&target_, &TargetDocument::nameChanged, this, [this] {
         if (toStd(nameField_->text()) != target_.state().name) nameField_->setText(shownName(target_.state().name));
     });
-    connect(&target_, &TargetDocument::compositionReady, this, [this] {
-        composition_.reset();
-        if (results_) table_->viewport()->update();
-    });
+    connect(&target_, &TargetDocument::compositionReady, this, [this] { map_->setComposition(target_.composition()); });
     if (context_.primers) {
         connect(context_.primers, &PrimerListDocument::checkStateChanged, this, &TargetPanel::refreshEnabling);
         connect(context_.primers, &PrimerListDocument::listReset, this, &TargetPanel::refreshEnabling);
@@ -108,7 +107,14 @@ void TargetPanel::buildLayout() {
             }
     });
     connect(field_, &SequenceView::pointerPosition, this, &TargetPanel::showPointer);
-    connect(field_, &SequenceView::selectionChanged, this, &TargetPanel::stateChanged);
+    connect(field_, &SequenceView::selectionChanged, this, [this] {
+        if (!syncingSelection_) {
+            syncingSelection_ = true;
+            map_->setSelection(field_->selectionStart(), field_->selectionLength());
+            syncingSelection_ = false;
+        }
+        emit stateChanged();
+    });
     connect(field_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         QMenu* menu = buildTargetContextMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -119,6 +125,13 @@ void TargetPanel::buildLayout() {
     mapArea_->setObjectName(QStringLiteral("MapArea"));
     auto* mapLayout = new QVBoxLayout(mapArea_);
     mapLayout->setContentsMargins(0, 0, 0, 0);
+    infoClipboard_ = new QLabel;
+    infoClipboard_->setObjectName(QStringLiteral("InfoClipboard"));
+    infoClipboard_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    map_ = new SequenceMapView;
+    map_->setObjectName(QStringLiteral("SequenceMap"));
+    mapLayout->addWidget(infoClipboard_);
+    mapLayout->addWidget(map_, 1);
 
     limitField_ = new QLineEdit;
     limitField_->setObjectName(QStringLiteral("AmpliconLimitField"));
@@ -195,6 +208,7 @@ void TargetPanel::buildLayout() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(split);
+    connectMap();
 }
 
 // ---- Target changes --------------------------------------------------------
@@ -217,6 +231,8 @@ void TargetPanel::onTargetChanged() {
     if (toStd(nameField_->text()) != s.name) nameField_->setText(shownName(s.name));
     clearResults();
     composition_.reset();
+    map_->setTarget(s); // a new target is shown whole (re-zoom)
+    map_->setSelection(field_->selectionStart(), field_->selectionLength());
     startComposition();
     refreshEnabling();
 }
@@ -310,14 +326,12 @@ void TargetPanel::changeSelectionCase(int mode) {
 void TargetPanel::setOriginAtSelection() {
     const long long n = field_->length();
     const long long a = field_->selectionStart();
-    if (n == 0 || a == 0) return;
+    if (n == 0 || a <= 0 || a >= n) return;
     field_->saveUndo();
     undoAfter_ = -1;
-    const std::string& t = field_->sequence();
-    std::string rotated = t.substr(static_cast<std::size_t>(a)) + t.substr(0, static_cast<std::size_t>(a));
-    const long long length = field_->selectionLength();
-    field_->replaceRange(0, n, rotated, false);
-    field_->setSelection(0, length);
+    map::OriginChange change = map::SetOrigin(field_->sequence(), a, {a, field_->selectionLength()});
+    field_->replaceRange(0, n, change.text, false);
+    field_->setSelection(change.selection.start, change.selection.length);
 }
 
 void TargetPanel::changeFontSize(double delta) {

@@ -37,6 +37,7 @@ namespace kelvora::gui {
 
 struct AppContext;
 class AmpliconTableModel;
+class SequenceMapView;
 class SequenceView;
 class TargetDocument;
 
@@ -105,8 +106,10 @@ public:
     QTableView* ampliconTable() const { return table_; }
     QLabel* importLabel() const { return importLabel_; }
     QLineEdit* nameField() const { return nameField_; }
-    // Where the sequence map goes.
+    // The sequence map, in the map area.
     QWidget* mapArea() const { return mapArea_; }
+    SequenceMapView* mapView() const { return map_; }
+    QLabel* infoClipboard() const { return infoClipboard_; }
     QMenu* buildTargetContextMenu(QWidget* parent);
     // Finds the main window's menu actions (Run PCR, open target, ...) and
     // connects them; done again harmlessly when the menus appear later.
@@ -135,6 +138,8 @@ private:
     void onPcrFinished(PcrSessionResult result);
     void clearResults();
     void startComposition();
+    void showRunOnMap();
+    void connectMap();
     void refreshEnabling();
     void showPointer(long long base);
     void exportAmplicons();
@@ -160,6 +165,9 @@ private:
     QLineEdit* nameField_ = nullptr;
     SequenceView* field_ = nullptr;
     QWidget* mapArea_ = nullptr;
+    SequenceMapView* map_ = nullptr;
+    QLabel* infoClipboard_ = nullptr;
+    bool syncingSelection_ = false;
     QLineEdit* limitField_ = nullptr;
     QPushButton* runButton_ = nullptr;
     QTableView* table_ = nullptr;

@@ -11,6 +11,8 @@
 #include "app/support/prompts.h"
 #include "app/support/qt_convert.h"
 #include "app/widgets/sequence_view.h"
+#include "documents/xml_text.h"
+#include "map/ui/sequence_map_view.h"
 #include "core/file_io.h"
 #include "documents/preferences.h"
 
@@ -18,6 +20,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -108,6 +111,7 @@ void TargetPanel::onPcrFinished(PcrSessionResult result) {
     r->quality = context_.primers ? context_.primers->quality() : QualityParameters{};
     results_ = std::move(r);
     model_->reset(&results_->amplicons, results_->matches(), [this](Amplicon& a) { computeAmpliconValues(a); });
+    showRunOnMap();
     emit resultsChanged();
     emit stateChanged();
     if (!results_->run.warning.empty()) context_.prompts->message(toQ(results_->run.warning));
@@ -121,6 +125,7 @@ void TargetPanel::clearResults() {
     const bool had = results_ != nullptr;
     model_->clear();
     results_.reset();
+    map_->clearRun();
     if (had) {
         emit resultsChanged();
         emit stateChanged();
@@ -137,6 +142,7 @@ void TargetPanel::rebuildAmplicons() {
     results_->totalAmplicons = set.total;
     results_->limit = limit;
     model_->reset(&results_->amplicons, results_->matches(), [this](Amplicon& a) { computeAmpliconValues(a); });
+    showRunOnMap();
     emit resultsChanged();
 }
 
@@ -147,12 +153,8 @@ void TargetPanel::computeAmpliconValues(Amplicon& amplicon) {
     if (amplicon.TA <= 0)
         TAcalculation(amplicon, matches, s.text, results_->quality.DegAnalysisLimit);
     if (!amplicon.AmpliconScore) {
-        // Precomputed arrays once the composition task has finished; the same
-        // values computed on demand before that.
-        if (!composition_) {
-            const auto arrays = target_.composition();
-            composition_ = arrays ? std::make_unique<CompositionSource>(*arrays) : std::make_unique<CompositionSource>(s.upper);
-        }
+        // Composition values computed on demand at the sampled positions only.
+        if (!composition_) composition_ = std::make_unique<CompositionSource>(s.upper);
         AmpliconScore(amplicon, matches, *composition_, PresetScoringTables(results_->run.preset), results_->quality);
     }
 }
@@ -163,17 +165,78 @@ void TargetPanel::startComposition() {
     TaskOptions options;
     options.place = QStringLiteral("Window1.CompositionTask");
     options.replaceRunning = true;
-    const std::uint64_t generation = s.generation;
-    compositionRunner_.start<std::shared_ptr<const CompositionArrays>>(
+    using Tracks = std::shared_ptr<const map::CompositionTracks>;
+    compositionRunner_.start<Tracks>(
         options,
-        [upper = s.upper](TaskControl& c) {
-            return std::make_shared<const CompositionArrays>(ComputeCompositionArrays(upper, &c.run));
+        [upper = std::make_shared<const std::string>(s.upper), generation = s.generation](TaskControl& c) {
+            return map::CompositionTracks::Build(upper, generation, &c.run);
         },
-        [this, generation](std::shared_ptr<const CompositionArrays> arrays) {
-            target_.setComposition(generation, std::move(arrays));
-        },
+        [this](Tracks tracks) { target_.setComposition(std::move(tracks)); },
         // A composition task is only ever cancelled by a newer target: nothing to tell.
-        [](std::shared_ptr<const CompositionArrays>) { return true; });
+        [](Tracks) { return true; });
+}
+
+void TargetPanel::showRunOnMap() {
+    if (!results_) {
+        map_->clearRun();
+        return;
+    }
+    map::MapRun run;
+    const auto matches = results_->matches();
+    run.matches.assign(matches.begin(), matches.end());
+    run.amplicons = results_->amplicons;
+    run.strongCutOff = results_->run.preset.StrongCutOff;
+    run.tables = PresetScoringTables(results_->run.preset);
+    run.quality = results_->quality;
+    run.generation = results_->generation;
+    // Each match in the colour of its primer's family (grey without one).
+    const auto& families = context_.primers ? context_.primers->list().FamillyColors : std::vector<FamilyRow>(1);
+    run.matchColors.reserve(matches.size());
+    for (const auto& m : matches) {
+        const int family = static_cast<int>(NumericValue(m.MatchColorAsText));
+        if (family >= 1 && family < static_cast<int>(families.size())) {
+            const RGBColor c = Text2RGB(families[static_cast<std::size_t>(family)][0]);
+            run.matchColors.push_back({static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g), static_cast<std::uint8_t>(c.b)});
+        } else {
+            run.matchColors.push_back({0x80, 0x80, 0x80});
+        }
+    }
+    map_->setRun(std::move(run));
+}
+
+void TargetPanel::connectMap() {
+    connect(this, &TargetPanel::zoomRequested, map_, [this](int steps) { map_->zoom(steps); });
+    connect(map_, &SequenceMapView::hoverChanged, infoClipboard_, &QLabel::setText);
+    connect(map_, &SequenceMapView::infoRequested, this, [this](const QString& text) {
+        if (context_.writeInfo) context_.writeInfo(text, false);
+    });
+    connect(map_, &SequenceMapView::primerRequested, this, [this](const QString& uid) {
+        if (context_.selectPrimer) context_.selectPrimer(uid);
+    });
+    connect(map_, &SequenceMapView::selectionChanged, this, [this](qint64 start0, qint64 length) {
+        if (syncingSelection_) return;
+        syncingSelection_ = true;
+        field_->setSelection(start0, length);
+        syncingSelection_ = false;
+    });
+    connect(map_, &SequenceMapView::originRequested, this, [this](qint64 start0) {
+        Guarded(QStringLiteral("Window1.SetOrigin"), [&] {
+            field_->setSelection(start0, field_->selectionStart() == start0 ? field_->selectionLength() : 0);
+            setOriginAtSelection();
+        });
+    });
+    connect(map_, &SequenceMapView::ampliconClicked, this, [this](int amplicon) {
+        const QModelIndex row = proxy_->mapFromSource(model_->index(amplicon, 0));
+        if (!row.isValid()) return;
+        syncingSelection_ = true;
+        table_->selectRow(row.row());
+        table_->scrollTo(row);
+        syncingSelection_ = false;
+    });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (syncingSelection_ || !current.isValid()) return;
+        map_->selectAmplicon(proxy_->mapToSource(current).row());
+    });
 }
 
 QString TargetPanel::productFasta(int ampliconRow) const {

@@ -124,7 +124,8 @@ private slots:
         QCOMPARE(f.target.state().caseRuns, (std::vector<CaseRun>{{1, 4, true}, {5, 8, false}}));
         // The composition of the new text arrives in the background.
         QTRY_VERIFY(f.target.composition() != nullptr);
-        QCOMPARE(f.target.composition()->TargetGCcompositionArray.size(), std::size_t(9));
+        QCOMPARE(f.target.composition()->length(), 8LL);
+        QCOMPARE(f.target.composition()->generation(), f.target.state().generation);
         f.field()->setSelection(2, 3);
         f.panel->changeSelectionCase(2);
         QCOMPARE(f.target.state().text, std::string("ACgtAcgt"));
