@@ -15,6 +15,7 @@
 #include "documents/primer_list.h"
 #include "documents/target_file.h"
 #include "matching/target.h"
+#include "map/ui/sequence_map_view.h"
 #include "support/scripted_gui_prompts.h"
 
 #include <QAbstractItemModel>
@@ -211,6 +212,40 @@ private slots:
         QTRY_COMPARE(finished.size(), 1);
         QVERIFY(!f.panel->results());
         QCOMPARE(f.panel->ampliconTable()->model()->rowCount(), 0);
+    }
+
+    void mapTableAndInformationPanelFollowEachOther() {
+        Fixture f;
+        QStringList info;
+        QStringList selectedUids;
+        f.ctx.writeInfo = [&](const QString& text, bool) { info << text; };
+        f.ctx.selectPrimer = [&](const QString& uid) { selectedUids << uid; };
+        f.loadSamples();
+        f.panel->limitField()->setText(QStringLiteral("3000"));
+        f.runAndWait();
+        const PcrResults* r = f.panel->results();
+        QVERIFY(r && r->amplicons.size() >= 2);
+        SequenceMapView* view = f.panel->mapView();
+        QCOMPARE(view->scene().matches().size(), r->matches().size());
+        QCOMPARE(view->scene().amplicons().size(), r->amplicons.size());
+        // A table row selects its amplicon on the map.
+        f.panel->ampliconTable()->selectRow(1);
+        QCOMPARE(view->scene().selectedItem(), (map::ItemRef{map::ItemKind::Amplicon, 1}));
+        // A click on an amplicon of the map: information, product copied, table row.
+        view->activateItem({map::ItemKind::Amplicon, 0});
+        QCOMPARE(f.panel->ampliconTable()->currentIndex().row(), 0);
+        QVERIFY(!info.isEmpty());
+        QVERIFY(!QApplication::clipboard()->text().isEmpty());
+        // A click on a match selects its primer in the list.
+        view->activateItem({map::ItemKind::Match, 0});
+        QCOMPARE(selectedUids.size(), 1);
+        QCOMPARE(toStd(selectedUids[0]), r->matches()[0].PrimerUID);
+        // The field's selection and the map's follow each other.
+        f.panel->targetField()->setSelection(100, 20);
+        QCOMPARE(view->selection(), (map::Selection{100, 20}));
+        // A new limit rebuilds the map's amplicons too.
+        f.panel->limitField()->setText(QStringLiteral("100"));
+        QCOMPARE(view->scene().amplicons().size(), f.panel->results()->amplicons.size());
     }
 
     void productClipboardAndExports() {
