@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/nucleotides.h"
 #include "core/tm.h"
+#include "matching/target_scan.h"
 
 #include <algorithm>
 #include <climits>
@@ -66,6 +67,29 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
 
     PcrRunResult result;
     result.preset = PresetForRun(preset, rows.size(), upper.size());
+    if (options.useSeedIndex) {
+        // All primers in one pass over the target, then the queue in row order.
+        bool cancelled = false;
+        auto perRow = SearchPrimersInOnePass(upper, rows, result.preset, quality, control, options.threads, cancelled);
+        const std::size_t c = rows.size();
+        for (std::size_t r = 0; r < c && !cancelled; ++r) {
+            control.setProgress(static_cast<int>((r + 1) * 100 / c));
+            appendPrimerMatches(result, perRow[r]);
+            const int lastIndex = static_cast<int>(result.queue.size()) - 1;
+            if (options.maxMatches > 0 && lastIndex > options.maxMatches) {
+                result.warning = "Too much matches ! Skip " + std::to_string(c - 1 - r) + " last checked primers!";
+                break;
+            }
+        }
+        if (cancelled) {
+            result.cancelled = true;
+            return result;
+        }
+        PrimerMatchQueueElement marker;
+        marker.PrimerGeneralInfo = std::string(kEndOfQueueMarker);
+        result.queue.push_back(std::move(marker));
+        return result;
+    }
     std::vector<std::string> sequences;
     sequences.reserve(rows.size());
     for (const auto& row : rows) sequences.push_back(row.SEQ);

@@ -26,7 +26,8 @@ struct PcrOptions {
     // Stop taking further primers once the queue's last index exceeds this
     // (MatchMaxNumber in the GUI); 0 = no cap.
     int maxMatches = MatchMaxNumber;
-    // Look seeds up in an index of the target (false: the plain scan; same results).
+    // Search all primers in one pass over the target (false: each primer's
+    // seeds looked up one after another with the plain scan; same results).
     bool useSeedIndex = true;
     // Worker threads searching primers side by side; the queue is assembled in
     // primer order, so the result does not depend on this number.
