@@ -14,6 +14,7 @@
 #include "core/nucleotides.h"
 #include "documents/preferences.h"
 #include "documents/target_file.h"
+#include "documents/target_records.h"
 
 #include <QAction>
 #include <QApplication>
@@ -363,7 +364,14 @@ bool TargetPanel::openTargetFile(const QString& path) {
     Guarded(place, [&] {
         TargetFile file;
         try {
-            file = LoadTarget(toStd(path));
+            const std::vector<TargetRecordInfo> records = ListTargetRecords(toStd(path));
+            if (records.size() > 1) {
+                const auto record = chooseRecord(records);
+                if (!record) return;
+                file = LoadTargetRecord(toStd(path), *record);
+            } else {
+                file = LoadTarget(toStd(path));
+            }
         } catch (const InputError& refused) {
             // A refused Strider file: its message, and the current target stays.
             context_.prompts->message(toQ(refused.what()));
@@ -375,6 +383,31 @@ bool TargetPanel::openTargetFile(const QString& path) {
         loaded = true;
     });
     return loaded;
+}
+
+std::optional<TargetRecordInfo> TargetPanel::chooseRecord(const std::vector<TargetRecordInfo>& records) {
+    // Lists the records (name and length), the user types a number or a name.
+    constexpr std::size_t kListed = 40;
+    QStringList lines;
+    for (std::size_t i = 0; i < records.size() && i < kListed; ++i)
+        lines << Tx("TTargetRecordLine", {{QStringLiteral("\\1\\"), QString::number(records[i].number)},
+                                          {QStringLiteral("\\2\\"), toQ(records[i].name)},
+                                          {QStringLiteral("\\3\\"), QString::number(records[i].length)}});
+    if (records.size() > kListed) lines << QStringLiteral("…");
+    QuestionRequest request;
+    request.message = Tx("TChooseTargetRecord");
+    request.remark = lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + Tx("TChooseTargetRecordRemark");
+    request.buttons = {Tx("BOK"), Tx("BCancel")};
+    request.withTextField = true;
+    request.text = QStringLiteral("1");
+    request.objectName = QStringLiteral("ChooseTargetRecord");
+    while (true) {
+        const QuestionAnswer answer = context_.prompts->ask(request);
+        if (answer.button != 0) return std::nullopt;
+        if (auto found = FindTargetRecord(records, toStd(answer.text.trimmed()))) return found;
+        context_.prompts->message(Tx("TNoSuchRecord", {{QStringLiteral("\\1\\"), answer.text.trimmed()}}));
+        request.text = answer.text;
+    }
 }
 
 bool TargetPanel::saveTargetDialog() {

@@ -10,6 +10,7 @@
 
 #include "app/dialogs/progress_window.h" // complete type for the runner's QPointer
 #include "app/support/task_runner.h"
+#include "documents/target_records.h"
 #include "matching/pcr_session.h"
 
 #include <QPointer>
@@ -149,7 +150,7 @@ public:
     void exportAmpliconsTo(const QString& path);
 private:
     void saveUndoForKey();
-    std::optional<QString> chooseRecord(const QString& path);
+    std::optional<TargetRecordInfo> chooseRecord(const std::vector<TargetRecordInfo>& records);
 
     AppContext& context_;
     TargetDocument& target_;

@@ -39,6 +39,7 @@ constexpr KeyedText kTexts[] = {
     {"TChooseTargetRecord", "This file holds several sequences. Which one do you want to open?"},
     {"TChooseTargetRecordRemark", "Type the number of the record:"},
     {"TTargetRecordLine", "\\1\\. \\2\\ (\\3\\ bp)"},
+    {"TNoSuchRecord", "There is no record \\1\\ in this file."},
     {"TPointerPosition", "Position: \\1\\"},
     {"TStaleRunDropped", "The target changed during the run: its results were dropped."},
     {"TAmpliconCap", "Too many amplicons: only the first \\1\\ of \\2\\ are shown."},

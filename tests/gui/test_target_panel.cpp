@@ -165,6 +165,26 @@ private slots:
         QVERIFY(f.panel->importLabel()->text().contains(QStringLiteral("EMBL format")));
     }
 
+    void severalRecordsAskWhichOne() {
+        Fixture f;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("two.fasta"));
+        writeFileAtomically(path.toStdString(), ">first one\nACGTACGT\n>second\nggccAATT\nTT\n");
+        f.target.setTarget("AAAA", "old", "Fasta");
+        f.prompts.buttons = {1}; // Cancel
+        QVERIFY(!f.panel->openTargetFile(path));
+        QCOMPARE(f.target.state().text, std::string("AAAA"));
+        QCOMPARE(f.prompts.questions.back().objectName, QStringLiteral("ChooseTargetRecord"));
+        QVERIFY(f.prompts.questions.back().remark.startsWith(QStringLiteral("1. first one (8 bp)\n2. second (10 bp)")));
+        // An unknown choice is refused and asked again; then the second record by number.
+        f.prompts.buttons = {0, 0};
+        f.prompts.texts = {QStringLiteral("7"), QStringLiteral("2")};
+        QVERIFY(f.panel->openTargetFile(path));
+        QCOMPARE(f.prompts.messages.back(), QStringLiteral("There is no record 7 in this file."));
+        QCOMPARE(f.target.state().text, std::string("ggccAATTTT"));
+        QCOMPARE(f.target.state().name, std::string("second"));
+    }
+
     void saveAsFastaRenamesAnUntitledTarget() {
         Fixture f;
         f.clickField();
