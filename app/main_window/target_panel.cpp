@@ -378,8 +378,8 @@ bool TargetPanel::openTargetFile(const QString& path) {
             return;
         }
         target_.setTarget(std::move(file.sequence), file.name, std::string(TargetFormatName(file.format)));
+        // The target is always in view in this window (no target tab to bring forward).
         importLabel_->setText(toQ(TargetImportMessage(file)));
-        if (tabs_) tabs_->setCurrentIndex(0);
         loaded = true;
     });
     return loaded;
@@ -499,6 +499,51 @@ void TargetPanel::connectMenuActions() {
     hook({"RunPCRMenu", "MRunPCR", "PCRRunPCR", "Run PCR"},
          [this] { Guarded(QStringLiteral("Window1.RunPCR_StartMethod"), [this] { runPcr(); }); });
     hook({"SaveTargetSequence", "saveTargetMenu", "Save target…"}, [this] { saveTargetDialog(); });
+    hook({"ExportGraphicMenu"}, [this] { exportGraphicDialog(); });
+    // The Edit menu acts on the focused control; for the target field, here.
+    auto onField = [this](void (TargetPanel::*command)(int), int argument) {
+        return [this, command, argument] {
+            if (field_->hasFocus()) Guarded(QStringLiteral("Window1.TargetField_Edit"), [&] { (this->*command)(argument); });
+        };
+    };
+    hook({"MeditUndo"}, onField(&TargetPanel::fieldCommand, 0));
+    hook({"EditCutXq"}, onField(&TargetPanel::fieldCommand, 1));
+    hook({"EditCopy"}, onField(&TargetPanel::fieldCommand, 2));
+    hook({"EditPasteXq"}, onField(&TargetPanel::fieldCommand, 3));
+    hook({"editPasteComplement"}, onField(&TargetPanel::fieldCommand, 4));
+    hook({"EditClearXq"}, onField(&TargetPanel::fieldCommand, 5));
+    hook({"EditSelectAllXq"}, onField(&TargetPanel::fieldCommand, 6));
+    hook({"Medituppercase"}, onField(&TargetPanel::changeSelectionCase, 0));
+    hook({"Meditlowercase"}, onField(&TargetPanel::changeSelectionCase, 1));
+    hook({"MeditInvertCase"}, onField(&TargetPanel::changeSelectionCase, 2));
+}
+
+void TargetPanel::fieldCommand(int command) {
+    switch (command) {
+    case 0: field_->undo(); break;
+    case 1: field_->cut(); break;
+    case 2: field_->copy(); break;
+    case 3: pasteIntoTarget(false); break;
+    case 4: pasteIntoTarget(true); break;
+    case 5: field_->clear(); break;
+    case 6: field_->selectAll(); break;
+    default: break;
+    }
+    emit stateChanged();
+}
+
+void TargetPanel::exportGraphicDialog() {
+    Guarded(QStringLiteral("Window1.ExportGraphic"), [&] {
+        SaveFileRequest request;
+        request.title = Tx("TExportMapTitle");
+        request.filter = QStringLiteral("SVG (*.svg);;PNG (*.png)");
+        request.suggestedPath = nameField_->text() + QStringLiteral(".svg");
+        const auto path = context_.prompts->chooseSaveFile(request);
+        if (!path) return;
+        const bool png = path->endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
+        if (!(png ? ExportMapPng(*map_, *path) : ExportMapSvg(*map_, *path)))
+            context_.prompts->message(Tx("TMapNotSaved"));
+    });
 }
 
 void TargetPanel::showPointer(long long base) {

@@ -77,6 +77,11 @@ public:
     void changeSelectionCase(int mode); // 0 upper, 1 lower, 2 invert
     void setOriginAtSelection();
     void changeFontSize(double delta);
+    // Edit menu commands on the target field: 0 undo, 1 cut, 2 copy, 3 paste,
+    // 4 paste complement strand, 5 clear, 6 select all.
+    void fieldCommand(int command);
+    // File > "Export graphic view...": the map as SVG or PNG.
+    void exportGraphicDialog();
 
     // ---- Virtual PCR ----------------------------------------------------
     // RunPCR_StartMethod: checks, then starts a run (false when none started).

@@ -31,11 +31,8 @@ constexpr KeyedText kTexts[] = {
     {"MTargetUpperCase", "Upper cases"},
     {"MTargetLowerCase", "Lower cases"},
     {"MTargetInvertCase", "Invert lower and upper case"},
-    {"LSetOriginSelect", "Set origin at start of selection"},
     {"TRedefinirOrigineAuPointInsertion", "Redéfinir l'origine au point d'insertion"},
     {"MTargetRunPCR", "Run PCR"},
-    {"MIncreaseFontSize", "Increase font size"},
-    {"MDecreaseFontSize", "Decrease font size"},
     {"TChooseTargetRecord", "This file holds several sequences. Which one do you want to open?"},
     {"TChooseTargetRecordRemark", "Type the number of the record:"},
     {"TTargetRecordLine", "\\1\\. \\2\\ (\\3\\ bp)"},
@@ -56,6 +53,8 @@ constexpr KeyedText kTexts[] = {
     {"TExportAmpliconsTitle", "Export the amplicons"},
     {"TAmpliconTableName", "Amplicons"},
     {"TTargetFieldName", "Target sequence"},
+    {"TExportMapTitle", "Export graphic view"},
+    {"TMapNotSaved", "The file can't be saved."},
     {"TTargetNameFieldName", "Target name"},
 };
 } // namespace
