@@ -86,6 +86,8 @@ void TargetPanel::buildLayout() {
     importLabel_ = new QLabel;
     importLabel_->setObjectName(QStringLiteral("ImportMessageLabel"));
     importLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Takes the room left in its row; the whole message is its tool tip.
+    importLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     nameField_ = new QLineEdit(Tx("TPasDeNom"));
     nameField_->setObjectName(QStringLiteral("TargetNameField"));
     nameField_->setAccessibleName(Tx("TTargetNameFieldName"));
@@ -160,6 +162,7 @@ void TargetPanel::buildLayout() {
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -174,41 +177,33 @@ void TargetPanel::buildLayout() {
         menu->popup(table_->viewport()->mapToGlobal(p));
     });
 
+    // One row of controls above three resizable parts: the field, the map
+    // and the amplicon table.
     auto* top = new QHBoxLayout;
+    top->setContentsMargins(2, 2, 2, 0);
     top->addWidget(nameField_, 1);
     top->addWidget(importLabel_, 2);
-    auto* controls = new QHBoxLayout;
-    controls->addStretch(1);
-    controls->addWidget(limitLabel);
-    controls->addWidget(limitField_);
-    controls->addWidget(runButton_);
-
-    auto* fieldBox = new QWidget;
-    auto* fieldLayout = new QVBoxLayout(fieldBox);
-    fieldLayout->setContentsMargins(0, 0, 0, 0);
-    fieldLayout->addLayout(top);
-    fieldLayout->addWidget(field_, 1);
-
-    auto* lower = new QSplitter(Qt::Horizontal);
-    lower->addWidget(mapArea_);
-    lower->addWidget(table_);
-    lower->setStretchFactor(0, 3);
-    lower->setStretchFactor(1, 2);
-    auto* mapBox = new QWidget;
-    auto* mapBoxLayout = new QVBoxLayout(mapBox);
-    mapBoxLayout->setContentsMargins(0, 0, 0, 0);
-    mapBoxLayout->addWidget(lower, 1);
-    mapBoxLayout->addLayout(controls);
+    top->addWidget(limitLabel);
+    top->addWidget(limitField_);
+    top->addWidget(runButton_);
 
     auto* split = new QSplitter(Qt::Vertical);
     split->setObjectName(QStringLiteral("TargetSplitter"));
-    split->addWidget(fieldBox);
-    split->addWidget(mapBox);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 2);
+    split->setChildrenCollapsible(false);
+    split->addWidget(field_);
+    split->addWidget(mapArea_);
+    split->addWidget(table_);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 5);
+    split->setStretchFactor(2, 2);
+    field_->setMinimumHeight(48);
+    mapArea_->setMinimumHeight(120);
+    table_->setMinimumHeight(60);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(split);
+    layout->setSpacing(2);
+    layout->addLayout(top);
+    layout->addWidget(split, 1);
     connectMap();
 }
 
@@ -380,6 +375,7 @@ bool TargetPanel::openTargetFile(const QString& path) {
         target_.setTarget(std::move(file.sequence), file.name, std::string(TargetFormatName(file.format)));
         // The target is always in view in this window (no target tab to bring forward).
         importLabel_->setText(toQ(TargetImportMessage(file)));
+        importLabel_->setToolTip(importLabel_->text());
         loaded = true;
     });
     return loaded;
