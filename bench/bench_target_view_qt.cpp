@@ -5,7 +5,11 @@
 //   bench_target_view_qt [FASTA] [repetitions] [plain-editor repetitions]
 // Without a file a 5 000 000-base pseudo-random sequence is used. Run with
 // QT_QPA_PLATFORM=offscreen (or under a display server).
+#include "app/documents/primer_list_document.h"
 #include "app/documents/target_document.h"
+#include "app/main_window/target_panel.h"
+#include "app/support/app_context.h"
+#include "../tests/gui/support/scripted_gui_prompts.h"
 #include "app/widgets/sequence_view.h"
 #include "core/file_io.h"
 #include "documents/target_file.h"
@@ -24,6 +28,7 @@
 
 using namespace kelvora;
 using namespace kelvora::gui;
+namespace test = kelvora::test;
 
 namespace {
 
@@ -106,6 +111,44 @@ Figures sequenceView(const std::string& seq, int reps) {
     return f;
 }
 
+// The whole target panel (field, map, composition task restarted, Run PCR
+// enabling): the target set through the document, one base typed.
+Figures targetPanel(const std::string& seq, int reps) {
+    Figures f;
+    for (int r = 0; r < reps; ++r) {
+        test::ScriptedGuiPrompts prompts;
+        PrimerListDocument primers;
+        TargetDocument doc;
+        AppContext ctx;
+        ctx.prompts = &prompts;
+        ctx.primers = &primers;
+        ctx.target = &doc;
+        TargetPanel panel(ctx);
+        panel.resize(1200, 600);
+        panel.show();
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        doc.setTarget(seq, "bench", "Fasta");
+        QApplication::processEvents();
+        panel.grab();
+        f.load.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        SequenceView* view = panel.targetField();
+        panel.setKeyGuard(0);
+        view->setSelection(static_cast<long long>(seq.size() / 2), 0);
+        view->setFocus();
+        QApplication::processEvents();
+        panel.grab();
+        t.restart();
+        typeOne(view);
+        QApplication::processEvents();
+        panel.grab();
+        f.type.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        panel.shutdown();
+    }
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +167,10 @@ int main(int argc, char** argv) {
     std::printf("SequenceView: load %.1f ms, type %.1f ms (median of %zu)\n", median(view.load), median(view.type),
                 view.load.size());
     std::fflush(stdout);
+    const Figures whole = targetPanel(seq, reps);
+    std::printf("TargetPanel: load %.1f ms, type %.1f ms (median of %zu)\n", median(whole.load), median(whole.type),
+                whole.load.size());
+    std::fflush(stdout);
     // The plain editor costs minutes per step on 5 Mb: one repetition.
     int plainBudget = argc > 3 ? std::atoi(argv[3]) : 1;
     const Figures plain = plainTextEdit(seq, reps, plainBudget);
@@ -132,5 +179,7 @@ int main(int argc, char** argv) {
                 plain.load.size());
     std::printf("%-16s %12.1f %12.1f   (median of %zu)\n", "SequenceView", median(view.load), median(view.type),
                 view.load.size());
+    std::printf("%-16s %12.1f %12.1f   (median of %zu)\n", "TargetPanel", median(whole.load), median(whole.type),
+                whole.load.size());
     return 0;
 }

@@ -18,7 +18,11 @@ class TargetDocument : public QObject {
 public:
     explicit TargetDocument(QObject* parent = nullptr) : QObject(parent) {}
 
-    const TargetState& state() const { return state_; }
+    const TargetState& state() const { return *state_; }
+    // The same state, shared: it stays unchanged while a holder keeps it.
+    std::shared_ptr<const TargetState> statePtr() const { return state_; }
+    // The upper-cased text of the current state, shared without a copy.
+    std::shared_ptr<const std::string> upperPtr() const { return {state_, &state_->upper}; }
     // Replaces the sequence (already cleaned) and its name; bumps the generation.
     void setTarget(std::string text, std::string name, std::string format);
     // An edit of the sequence (typing, paste, case change): name and format stay.
@@ -39,7 +43,9 @@ signals:
     void compositionReady();
 
 private:
-    TargetState state_;
+    void replace(std::string text, std::string name, std::string format);
+
+    std::shared_ptr<TargetState> state_ = std::make_shared<TargetState>();
     std::shared_ptr<const map::CompositionTracks> composition_;
 };
 

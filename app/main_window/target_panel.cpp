@@ -227,7 +227,7 @@ void TargetPanel::onTargetChanged() {
     if (toStd(nameField_->text()) != s.name) nameField_->setText(shownName(s.name));
     clearResults();
     composition_.reset();
-    map_->setTarget(s); // a new target is shown whole (re-zoom)
+    map_->setTarget(target_.statePtr()); // a new target is shown whole (re-zoom)
     map_->setSelection(field_->selectionStart(), field_->selectionLength());
     startComposition();
     refreshEnabling();

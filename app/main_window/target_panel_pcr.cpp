@@ -168,7 +168,7 @@ void TargetPanel::startComposition() {
     using Tracks = std::shared_ptr<const map::CompositionTracks>;
     compositionRunner_.start<Tracks>(
         options,
-        [upper = std::make_shared<const std::string>(s.upper), generation = s.generation](TaskControl& c) {
+        [upper = target_.upperPtr(), generation = s.generation](TaskControl& c) {
             return map::CompositionTracks::Build(upper, generation, &c.run);
         },
         [this](Tracks tracks) { target_.setComposition(std::move(tracks)); },
