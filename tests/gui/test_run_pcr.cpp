@@ -10,6 +10,7 @@
 #include "app/support/qt_convert.h"
 #include "app/widgets/sequence_view.h"
 #include "core/file_io.h"
+#include "core/nucleotides.h"
 #include "core/quality.h"
 #include "documents/preferences.h"
 #include "documents/primer_list.h"
@@ -201,6 +202,41 @@ private slots:
         f.runAndWait();
         QVERIFY(f.panel->results());
         QVERIFY(!f.panel->results()->amplicons.empty());
+    }
+
+    void shutdownDuringARunCancelsAndWaits() {
+        Fixture f;
+        f.loadSamples();
+        QSignalSpy finished(f.panel, &TargetPanel::pcrFinished);
+        QVERIFY(f.panel->runPcr());
+        f.panel->shutdown();
+        QVERIFY(!f.panel->isPcrRunning());
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(!f.panel->results());
+    }
+
+    void tooManyAmpliconsKeepsTheFirstOnesAndWarns() {
+        Fixture f;
+        // One primer facing its own reverse complement 150 times: 300 matches
+        // and 150 x 151 / 2 = 11 325 pairs within the target.
+        const std::string primer = "GATCCTAGGACTTGCAGTCC";
+        const std::string site = primer + "TTTTTAAAAATTTTTAAAAA" + complement(primer) + "AAAAATTTTTAAAAATTTTT";
+        std::string text;
+        for (int i = 0; i < 150; ++i) text += site;
+        f.target.setTarget(text, "repeats", "Fasta");
+        f.primers.setChecked(f.primers.addPrimer(primer, "rep", "", false), true);
+        f.runAndWait();
+        const PcrResults* r = f.panel->results();
+        QVERIFY(r);
+        QCOMPARE(r->matches().size(), std::size_t(300));
+        QCOMPARE(r->totalAmplicons, 11325LL);
+        QCOMPARE(r->amplicons.size(), std::size_t(kAmpliconCap));
+        QCOMPARE(f.prompts.messages.back(), QStringLiteral("Too many amplicons: only the first 10000 of 11325 are shown."));
+        // The first ones are those the full pairing gives first.
+        const auto all = CreateAmplicons(r->matches(), static_cast<int>(text.size()), f.target.state().upper);
+        QCOMPARE(r->amplicons.back().PrimerB, all[kAmpliconCap - 1].PrimerB);
+        QCOMPARE(r->amplicons.back().PrimerF, all[kAmpliconCap - 1].PrimerF);
     }
 
     void resultOfAChangedTargetIsDropped() {
