@@ -19,10 +19,10 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -112,7 +112,8 @@ void MainWindow::buildCentralArea() {
     info_ = new InfoPanel(this);
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("MainTabPanel"));
-    tabs_->setMinimumWidth(230);
+    tabs_->setMinimumWidth(250);
+    tabs_->setUsesScrollButtons(false);
     tabs_->addTab(info_->qualityPage(), QStringLiteral("Primer"));
     listInfo_ = new QLabel;
     listInfo_->setObjectName(QStringLiteral("PrimerListInfo"));
@@ -138,12 +139,15 @@ void MainWindow::buildCentralArea() {
     splitter_->setStretchFactor(0, 3);
     splitter_->setStretchFactor(1, 2);
     setCentralWidget(splitter_);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { infoKeyGuard_ = false; });
     connect(targetPanel_, &TargetPanel::stateChanged, this, &MainWindow::enableMenuItems);
-    if (context_.target) connect(context_.target, &TargetDocument::targetChanged, this, &MainWindow::enableMenuItems);
+    if (context_.target)
+        connect(context_.target, &TargetDocument::targetChanged, this, &MainWindow::enableMenuItems);
 
     connect(view_, &PrimerListView::deleteSelectedRequested, this, [this] { deleteRows(false); });
     connect(view_, &PrimerListView::contextMenuRequested, this, &MainWindow::showContextMenu);
-    connect(view_, &PrimerListView::quickKey, this, [this](int key, bool* handled) { *handled = shortKeyActions(key); });
+    connect(view_, &PrimerListView::quickKey, this,
+            [this](int key, bool* handled) { *handled = shortKeyActions(key); });
     connect(view_, &PrimerListView::swatchDoubleClicked, this, &MainWindow::familySwatchActivated);
     connect(view_, &PrimerListView::cellEdited, this, [this] { showSelectedRow(); });
     connect(view_, &PrimerListView::editingStateChanged, this, &MainWindow::enableMenuItems);
@@ -152,7 +156,8 @@ void MainWindow::buildCentralArea() {
         showSelectedRow();
         enableMenuItems();
     });
-    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showSelectedRow(); });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { showSelectedRow(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         lastFound_ = -1;
         showSelectedRow();
@@ -171,13 +176,20 @@ bool MainWindow::eventFilter(QObject* object, QEvent* event) {
         // field reach the Edit commands instead of the field's own handling.
         auto* key = static_cast<QKeyEvent*>(event);
         const QString name = object->objectName();
-        if ((object == filter_ || name == QLatin1String("TargetField")) && key->modifiers() == Qt::ControlModifier &&
+        if ((object == filter_ || name == QLatin1String("TargetField")) &&
+            key->modifiers() == Qt::ControlModifier &&
             (key->key() == Qt::Key_Z || key->key() == Qt::Key_V || key->key() == Qt::Key_U)) {
             event->ignore();
             return true;
         }
         break;
     }
+    case QEvent::MouseButtonPress:
+        if (object == info_->infoField()->viewport()) infoKeyGuard_ = true;
+        break;
+    case QEvent::Leave:
+        if (object == tabs_) infoKeyGuard_ = false;
+        break;
     case QEvent::ToolTip:
         // "Activate contextual help" off: no help tags.
         if (context_.preferences && !context_.preferences->HelpTagIsActive) return true;
@@ -192,7 +204,8 @@ bool MainWindow::eventFilter(QObject* object, QEvent* event) {
     case QEvent::MouseButtonRelease:
         if (object->isWidgetType() && static_cast<QWidget*>(object)->window() == this) enableMenuItems();
         break;
-    default: break;
+    default:
+        break;
     }
     return QMainWindow::eventFilter(object, event);
 }
@@ -221,6 +234,10 @@ void MainWindow::closeForQuit() {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (infoKeyGuard_ && QApplication::focusWidget() == info_->infoField()) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::ShiftModifier) {
         if (!event->text().isEmpty() && shortKeyActions(event->text().at(0).toUpper().unicode())) return;
     }

@@ -39,7 +39,7 @@ class TargetPanel;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -63,6 +63,13 @@ public:
     // The quick keys P, M, N, O zoom the map by +1, -1, +2, -2 steps; the
     // target panel installs the zoom.
     void setZoomHandler(std::function<void(int steps)> zoom) { zoom_ = std::move(zoom); }
+    // The target panel's own Edit commands on the target field (paste with
+    // its cleaning, case changes that refresh the map selection, undo): called
+    // with the action's object name while the field has the focus; true when
+    // handled, otherwise the generic text-field handling runs.
+    void setTargetEditHandler(std::function<bool(const QString& action)> handler) {
+        targetEdit_ = std::move(handler);
+    }
     // Closes without asking (after AppQuit agreed); stores the geometry.
     void closeForQuit();
 
@@ -98,25 +105,26 @@ public:
     void restoreGeometry(const Preferences& prefs);
     void moveSplitterToStored(const Preferences& prefs);
 
-signals:
+  signals:
     // A double-click on a primer's swatch (record row 1..N).
     void familySwatchActivated(int recordRow);
     // The filter text or option changed (the view was refilled).
     void filterChanged();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
 
-private:
+  private:
     void buildCentralArea();
     void buildMenus();
     void buildFilterBox();
     void connectDocument();
-    QAction* addAction(QMenu* menu, const char* name, const char* captionKey, const QKeySequence& shortcut = {});
+    QAction* addAction(QMenu* menu, const char* name, const char* captionKey,
+                       const QKeySequence& shortcut = {});
     void updateTitle();
     void showSelectedRow();
     void applyFilter();
@@ -153,9 +161,11 @@ private:
     QAction* scopeMatches_ = nullptr;
     int lastFound_ = -1;
     bool quitting_ = false;
+    bool infoKeyGuard_ = false; // a click into the information field: its keys are not quick keys
     std::function<bool()> quitHandler_;
     std::function<void(const QString&)> openDocument_;
     std::function<void(int)> zoom_;
+    std::function<bool(const QString&)> targetEdit_;
 };
 
 } // namespace kelvora::gui
