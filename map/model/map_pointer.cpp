@@ -8,6 +8,18 @@
 
 namespace kelvora::map {
 
+namespace {
+
+// The target positions of a site or product that lie inside the target: a
+// site may overhang either end (its start is then 0 or negative, or its end past N).
+Selection withinTarget(long long start0, long long length, long long n) {
+    const long long from = std::clamp(start0, 0LL, n);
+    const long long to = std::clamp(start0 + length, from, n);
+    return {from, to - from};
+}
+
+} // namespace
+
 void MapEffects::merge(MapEffects&& o) {
     repaint = repaint || o.repaint;
     if (o.toolTip) toolTip = std::move(o.toolTip);
@@ -221,15 +233,15 @@ void MapPointer::handle(const MapAction& a, MapEffects& out) {
         if (a.item.kind == ItemKind::Match) {
             const auto& m = matches[static_cast<std::size_t>(a.item.index)];
             out.info = m.PrimerGeneralInfo;
-            out.targetSelection = Selection{std::max(0, m.targetStartMatch - 1),
-                                            static_cast<long long>(m.targetSequence.size())};
+            out.targetSelection = withinTarget(m.targetStartMatch - 1LL, static_cast<long long>(m.targetSequence.size()),
+                                               scene_.target().length());
             out.primerUID = m.PrimerUID;
             out.matchClicked = a.item.index;
         } else if (a.item.kind == ItemKind::Amplicon) {
             scene_.ensureAmpliconValues(a.item.index);
             const auto& amp = scene_.amplicons()[static_cast<std::size_t>(a.item.index)];
             out.info = AmpliconInfo(amp, matches, words_) + scene_.clickDimerReport(a.item.index);
-            out.targetSelection = Selection{std::max(0, amp.MatchStart - 1), std::max(0, amp.size())};
+            out.targetSelection = withinTarget(amp.MatchStart - 1LL, std::max(0, amp.size()), scene_.target().length());
             out.product = ProductOf(amp, matches, scene_.target().text);
             out.summary = CopyNotice(amp, words_);
             out.ampliconClicked = a.item.index;

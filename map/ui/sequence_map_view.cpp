@@ -237,6 +237,7 @@ void SequenceMapView::syncScrollBars() {
 
 void SequenceMapView::canvasResized() {
     scene_->setHeight(canvas_->height());
+    scene_->setRowOffset(scene_->rowOffset()); // a taller map may need less offset: rows follow the bar
     map::Viewport v = map::Resized(scene_->viewport(), canvas_->width());
     if (scene_->viewport().width <= 0) v = map::ForTarget(v, v.length); // first layout: whole target
     applyViewport(map::Zoom(v, 0));
@@ -338,7 +339,7 @@ void SequenceMapView::apply(map::MapEffects fx) {
     if (fx.info) emit infoRequested(toQ(*fx.info));
     if (fx.targetSelection) {
         scene_->setSelection(*fx.targetSelection);
-        emit selectionChanged(fx.targetSelection->start, fx.targetSelection->length);
+        emit selectionChanged(scene_->selection().start, scene_->selection().length);
     }
     if (fx.primerUID) emit primerRequested(toQ(*fx.primerUID));
     if (fx.product) copyProduct(*fx.product);

@@ -200,6 +200,20 @@ private slots:
         QCOMPARE(view->scene().rowOffset(), 3 * map::kAmpliconSpacer);
     }
 
+    // Rows scrolled down, then the map grows taller than all rows: rows and bar agree again.
+    void growingMapBringsRowsBackWithItsBar() {
+        auto* bar = view->findChild<QScrollBar*>(QStringLiteral("MapVScrollBar"));
+        view->resize(1000, 220);
+        QTRY_VERIFY(view->scene().maxRowOffset() > 30);
+        bar->setValue(30);
+        QCOMPARE(view->scene().rowOffset(), 30);
+        view->resize(1000, view->fullHeight() + 200);
+        QTRY_COMPARE(view->scene().maxRowOffset(), 0);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(view->scene().rowOffset(), 0);
+        QCOMPARE(view->scene().visibleAmplicons().front().amplicon, view->scene().ampliconInRow(0));
+    }
+
     void tabWalksMatches() {
         view->canvas()->setFocus();
         QTest::keyClick(view->canvas(), Qt::Key_Tab);

@@ -171,6 +171,27 @@ TEST_F(Pointer, TrackToolTipAndContextMenu) {
     EXPECT_FALSE(pointer.press(x, y, 3'000'000, true).contextMenu);
 }
 
+// Sites overhanging either end of the target select only their bases inside it.
+TEST(PointerClick, OverhangingSitesSelectWithinTheTarget) {
+    MapScene scene;
+    scene.setTarget(Target(std::string(60, 'A')));
+    scene.setViewport(View(60, 600, 0.125, 1));
+    scene.setHeight(200);
+    MapRun run;
+    run.generation = 1;
+    run.matches = {Match("Ov", "u1", "F", -2, "ACGTACGTAC"), Match("End", "u2", "B", 55, "ACGTACGTAC")};
+    run.amplicons = {Amp(0, 1, -2, 65)};
+    ASSERT_TRUE(scene.setRun(std::move(run)));
+    MapPointer pointer(scene);
+    const auto click = [&](ItemRef item, std::int64_t now) {
+        const Box b = scene.boxOf(item);
+        return pointer.press((b.left + b.right) / 2, (b.top + b.bottom) / 2, now);
+    };
+    EXPECT_EQ(click({ItemKind::Match, 0}, 1'000'000).targetSelection, (Selection{0, 7}));
+    EXPECT_EQ(click({ItemKind::Match, 1}, 2'000'000).targetSelection, (Selection{54, 6}));
+    EXPECT_EQ(click({ItemKind::Amplicon, 0}, 3'000'000).targetSelection, (Selection{0, 60}));
+}
+
 TEST(PointerDrag, DragOnTargetLineSelectsAndIsClamped) {
     MapScene scene;
     scene.setTarget(Target(std::string(2000, 'A')));
