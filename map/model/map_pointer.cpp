@@ -42,13 +42,12 @@ void MapPointer::reset() {
     lastMove_.reset();
     lastDown_.reset();
     pressTaken_ = false;
-    counter_ = 0;
+    counters_.clear();
     lastDragX_ = lastDragY_ = -1e300;
 }
 
 MapAction MapPointer::enter(ItemRef item, double x, double y) {
     scene_.setHovered(item);
-    counter_ = 0;
     return {item, ActionLabel::Entered, x, y};
 }
 
@@ -168,11 +167,7 @@ MapEffects MapPointer::timer(double x, double y) {
     if (!pending_.empty()) {
         auto actions = std::move(pending_);
         pending_.clear();
-        // Of several resting reports only the last counts.
-        std::vector<MapAction> kept;
-        for (auto& a : actions)
-            if (a.label != ActionLabel::Resting || &a == &actions.back()) kept.push_back(a);
-        return deliver(std::move(kept));
+        return deliver(std::move(actions));
     }
     if (scene_.hovered()) return deliver({{scene_.hovered(), ActionLabel::Resting, x, y}});
     return {};
@@ -211,9 +206,10 @@ void MapPointer::handle(const MapAction& a, MapEffects& out) {
         if (a.item.isTargetRow()) out.toolTip = std::string();
         break;
     case ActionLabel::Resting:
-        ++counter_;
         if (a.item.kind == ItemKind::Match) {
-            const double k = std::ceil(std::sin(counter_ * 0.5) * 127 + 127);
+            counters_.resize(matches.size(), 0);
+            const int counter = ++counters_[static_cast<std::size_t>(a.item.index)];
+            const double k = std::ceil(std::sin(counter * 0.5) * 127 + 127);
             scene_.setPulse(a.item.index, std::clamp(static_cast<int>(k), 0, 255));
             if (scene_.orderRowsFor(a.item.index)) out.rowsChanged = true;
             out.repaint = true;

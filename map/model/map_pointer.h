@@ -83,7 +83,7 @@ private:
     double downX_ = 0, downY_ = 0;
     double lastDragX_ = -1e300, lastDragY_ = -1e300;
     bool pressTaken_ = false;
-    int counter_ = 0;
+    std::vector<int> counters_; // per match: resting reports delivered (drives its pulse)
 };
 
 } // namespace kelvora::map

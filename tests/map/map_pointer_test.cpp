@@ -95,6 +95,24 @@ TEST_F(Pointer, RestingPulsesAndReordersRows) {
     EXPECT_EQ(scene.glyphOf(0).pulse, -1); // left: border back to black
 }
 
+TEST_F(Pointer, EveryRestingReportRaisesTheMatchsOwnCounter) {
+    const auto [x, y] = centreOf({ItemKind::Match, 0});
+    pointer.move(x, y, 1'000'000);
+    pointer.move(x + 1, y, 1'060'000);
+    pointer.move(x, y, 1'120'000);
+    // Two moves within the match, two resting reports in one delivery: counter 2.
+    EXPECT_EQ(Labels(pointer.timer(x, y)), (std::vector{ActionLabel::Resting, ActionLabel::Resting}));
+    EXPECT_EQ(scene.glyphOf(0).pulse, 234); // ceil(sin(2 x 0.5) x 127 + 127)
+    // Hovering another match and coming back goes on from the match's own counter.
+    const auto [bx, by] = centreOf({ItemKind::Match, 1});
+    pointer.move(bx, by, 2'000'000);
+    pointer.timer(bx, by);
+    EXPECT_EQ(scene.glyphOf(1).pulse, 188); // its own counter starts at 1
+    pointer.move(x, y, 3'000'000);
+    pointer.timer(x, y);
+    EXPECT_EQ(scene.glyphOf(0).pulse, 254); // counter 3: ceil(sin(1.5) x 127 + 127)
+}
+
 TEST_F(Pointer, ClickOnAmpliconCopiesTheProduct) {
     const auto [x, y] = centreOf({ItemKind::Amplicon, 0});
     const MapEffects e = pointer.press(x, y, 1'000'000);
