@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <stdexcept>
 
 namespace kelvora::map {
 
@@ -34,6 +35,7 @@ void MapEffects::merge(MapEffects&& o) {
     hoverChanged = hoverChanged || o.hoverChanged;
     rowsChanged = rowsChanged || o.rowsChanged;
     for (auto& a : o.delivered) delivered.push_back(a);
+    if (!failure) failure = o.failure;
 }
 
 void MapPointer::reset() {
@@ -176,7 +178,12 @@ MapEffects MapPointer::timer(double x, double y) {
 MapEffects MapPointer::deliver(std::vector<MapAction> actions) {
     MapEffects out;
     for (const MapAction& a : actions) {
-        handle(a, out);
+        try {
+            handle(a, out);
+        } catch (...) {
+            out.failure = std::current_exception();
+            break;
+        }
         out.delivered.push_back(a);
     }
     return out;
@@ -185,6 +192,12 @@ MapEffects MapPointer::deliver(std::vector<MapAction> actions) {
 void MapPointer::handle(const MapAction& a, MapEffects& out) {
     const Viewport& v = scene_.viewport();
     const auto matches = scene_.matches();
+    const std::size_t count = a.item.kind == ItemKind::Match      ? matches.size()
+                              : a.item.kind == ItemKind::Amplicon ? scene_.amplicons().size()
+                                                                  : 0;
+    if ((a.item.kind == ItemKind::Match || a.item.kind == ItemKind::Amplicon) &&
+        (a.item.index < 0 || static_cast<std::size_t>(a.item.index) >= count))
+        throw std::out_of_range("The map object of this action no longer exists.");
     switch (a.label) {
     case ActionLabel::Entered:
         out.hoverChanged = true;

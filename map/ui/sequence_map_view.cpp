@@ -342,7 +342,7 @@ void SequenceMapView::apply(map::MapEffects fx) {
         emit selectionChanged(scene_->selection().start, scene_->selection().length);
     }
     if (fx.primerUID) emit primerRequested(toQ(*fx.primerUID));
-    if (fx.product) copyProduct(*fx.product);
+    if (fx.product) Guarded(QStringLiteral("Window1.SpecialPaste"), [&] { copyProduct(*fx.product); });
     if (fx.summary) emit hoverChanged(toQ(*fx.summary));
     if (fx.rowsChanged) {
         syncScrollBars();
@@ -352,6 +352,7 @@ void SequenceMapView::apply(map::MapEffects fx) {
     if (fx.matchClicked) emit matchClicked(*fx.matchClicked);
     if (fx.ampliconClicked) emit ampliconClicked(*fx.ampliconClicked);
     if (fx.contextMenu) showContextMenu(QCursor::pos());
+    if (fx.failure) HandleException(fx.failure, QStringLiteral("Window1.wMapCanvas_SpecialAction"));
 }
 
 void SequenceMapView::copyProduct(const map::StyledText& product) {

@@ -113,6 +113,20 @@ TEST_F(Pointer, EveryRestingReportRaisesTheMatchsOwnCounter) {
     EXPECT_EQ(scene.glyphOf(0).pulse, 254); // counter 3: ceil(sin(1.5) x 127 + 127)
 }
 
+TEST_F(Pointer, AFailingActionEndsItsDeliveryAndIsReported) {
+    const auto [x, y] = centreOf({ItemKind::Match, 2});
+    pointer.move(x, y, 1'000'000);
+    pointer.move(x + 1, y, 1'060'000); // a resting report for match 2 is pending
+    // The run is replaced under the pending report: match 2 no longer exists.
+    MapRun other;
+    other.generation = 1;
+    other.matches = {Match("Bw", "u2", "B", 41, "GGCCTTAAGG")};
+    ASSERT_TRUE(scene.setRun(std::move(other)));
+    const MapEffects e = pointer.timer(x, y);
+    EXPECT_TRUE(e.failure);
+    EXPECT_TRUE(e.delivered.empty());
+}
+
 TEST_F(Pointer, ClickOnAmpliconCopiesTheProduct) {
     const auto [x, y] = centreOf({ItemKind::Amplicon, 0});
     const MapEffects e = pointer.press(x, y, 1'000'000);
