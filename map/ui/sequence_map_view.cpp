@@ -159,13 +159,21 @@ SequenceMapView::~SequenceMapView() = default;
 
 void SequenceMapView::setTarget(const TargetState& target) { setTarget(std::make_shared<const TargetState>(target)); }
 
-void SequenceMapView::setTarget(std::shared_ptr<const TargetState> target) {
+void SequenceMapView::setTarget(std::shared_ptr<const TargetState> target) { setTarget(std::move(target), false); }
+
+void SequenceMapView::setTarget(std::shared_ptr<const TargetState> target, bool keepView) {
     pointer_->reset();
     actionTimer_.stop();
     findPosition_ = 0;
+    const map::Viewport before = scene_->viewport();
     scene_->setTarget(std::move(target));
     afterRunChange();
-    applyViewport(map::Zoom(scene_->viewport(), 0));
+    map::Viewport v = scene_->viewport();
+    if (keepView && before.length > 0 && v.drawable()) {
+        v.scale = before.scale;
+        v.origin = before.origin;
+    }
+    applyViewport(map::Zoom(v, 0));
 }
 
 void SequenceMapView::setComposition(std::shared_ptr<const map::CompositionTracks> tracks) {

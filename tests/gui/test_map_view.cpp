@@ -214,6 +214,26 @@ private slots:
         QCOMPARE(view->scene().visibleAmplicons().front().amplicon, view->scene().ampliconInRow(0));
     }
 
+    // An edit of the target keeps the view where it was; a new target shows it whole.
+    void editedTargetKeepsTheView() {
+        view->zoomToBases();
+        const map::Viewport before = view->viewport();
+        auto edited = std::make_shared<TargetState>(*data.target);
+        edited->text.insert(edited->text.begin() + 100, 'a');
+        edited->upper.insert(edited->upper.begin() + 100, 'A');
+        edited->generation = 2;
+        view->setTarget(edited, true);
+        QCOMPARE(view->viewport().scale, before.scale);
+        QCOMPARE(view->viewport().origin, before.origin);
+        QCOMPARE(view->viewport().length, before.length + 1);
+        QVERIFY(view->scene().matches().empty());
+        auto other = std::make_shared<TargetState>(*edited);
+        other->generation = 3;
+        view->setTarget(other);
+        QCOMPARE(view->viewport().origin, 1.0);
+        QCOMPARE(view->viewport().scale, view->viewport().scaleMax());
+    }
+
     void tabWalksMatches() {
         view->canvas()->setFocus();
         QTest::keyClick(view->canvas(), Qt::Key_Tab);
