@@ -217,7 +217,8 @@ void TargetPanel::onFieldEdited() {
 
 void TargetPanel::onTargetChanged() {
     const TargetState& s = target_.state();
-    if (s.generation != fieldGeneration_) {
+    const bool typed = s.generation == fieldGeneration_; // an edit in the field, not a new target
+    if (!typed) {
         // Changed from elsewhere (a load, a case change, a new origin).
         const long long selStart = field_->selectionStart(), selLength = field_->selectionLength();
         field_->setSequence(s.text);
@@ -227,7 +228,8 @@ void TargetPanel::onTargetChanged() {
     if (toStd(nameField_->text()) != s.name) nameField_->setText(shownName(s.name));
     clearResults();
     composition_.reset();
-    map_->setTarget(target_.statePtr()); // a new target is shown whole (re-zoom)
+    // A new target is shown whole; an edit keeps the map's scale and origin.
+    map_->setTarget(target_.statePtr(), typed);
     map_->setSelection(field_->selectionStart(), field_->selectionLength());
     startComposition();
     refreshEnabling();
