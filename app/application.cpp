@@ -153,6 +153,11 @@ void Application::openDocument(const QString& path) {
             context_.primers->open(path);
             return;
         }
+        // Targets go to the target panel: record choice, refusals, import label.
+        if (window_ && window_->targetPanel()) {
+            window_->targetPanel()->openTargetFile(path);
+            return;
+        }
         try {
             const TargetFile target = LoadTarget(toStd(path));
             context_.target->setTarget(target.sequence, target.name,

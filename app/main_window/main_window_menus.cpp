@@ -242,6 +242,11 @@ WindowState MainWindow::windowState() const {
         s.focusHasSelection = view_->activeEditor()->hasSelectedText();
         s.focusHasText = !view_->activeEditor()->text().isEmpty();
         s.undoAvailable = view_->undoAvailable();
+    } else if (s.focus == FocusControl::TargetField && targetPanel_) {
+        // The target field is the panel's own sequence view.
+        s.focusHasSelection = targetPanel_->targetHasSelection();
+        s.focusHasText = targetPanel_->hasTarget();
+        s.undoAvailable = targetPanel_->targetCanUndo();
     } else if (auto* line = qobject_cast<QLineEdit*>(f)) {
         s.focusHasSelection = line->hasSelectedText();
         s.focusHasText = !line->text().isEmpty();
