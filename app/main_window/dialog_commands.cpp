@@ -13,12 +13,15 @@
 #include "app/main_window/main_window.h"
 #include "app/main_window/menu_names.h"
 #include "app/main_window/primer_list_model.h"
+#include "app/main_window/target_panel.h"
 #include "app/support/app_context.h"
 #include "app/support/failure_reporter.h"
 #include "app/support/keyed_texts.h"
 #include "app/support/prompts.h"
 #include "app/support/qt_convert.h"
+#include "app/widgets/sequence_view.h"
 #include "documents/preferences.h"
+#include "map/ui/sequence_map_view.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -182,12 +185,29 @@ private:
                     return main_->findInPrimerList(text, restart, all, complement);
                 },
                 window_);
+            if (main_ && main_->targetPanel() && main_->targetPanel()->mapView())
+                find_->setTargetFind([this](const QString& text, bool restart, bool, bool complement) {
+                    return findInTarget(text, restart, complement);
+                });
             find_->setHasFound([this] { return main_ && main_->lastFound() >= 0; });
             find_->setCheckFound([this] {
                 if (QAction* a = window_->findChild<QAction*>(QLatin1String(menus::kCheckFound))) a->trigger();
             });
         }
         return find_;
+    }
+
+    // FindinTarget: the map remembers where the last hit was; a hit is
+    // selected in the target field, which takes the focus and scrolls to it.
+    QString findInTarget(const QString& text, bool restart, bool complement) {
+        TargetPanel* panel = main_->targetPanel();
+        const map::FindResult r = panel->mapView()->findInTarget(text, restart, complement);
+        if (r.status != map::FindResult::Status::Found) return toQ(r.message);
+        SequenceView* field = panel->targetField();
+        field->setSelection(r.selection.start, r.selection.length);
+        field->setFocus();
+        field->ensureCaretVisible();
+        return QString();
     }
 
     ColourCodesWindow* colours() {

@@ -15,11 +15,16 @@
 #include "app/dialogs/shortcut_editor.h"
 #include "app/main_window/dialog_commands.h"
 #include "app/main_window/info_panel.h"
+#include "app/main_window/target_panel.h"
+#include "app/widgets/sequence_view.h"
+#include "map/ui/sequence_map_view.h"
 #include "app/support/task_runner.h"
 #include "core/dimer_matrix.h"
 #include "main_window_fixture.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -98,6 +103,31 @@ private slots:
         find->findChild<QPushButton*>(QStringLiteral("FindButton"))->click();
         QCOMPARE(f.prompts.messages.back(), QStringLiteral("\"zzz\" was not found!"));
         QVERIFY(!check->isEnabled());
+    }
+
+    void findInTheTargetSequence() {
+        DialogsFixture f;
+        f.target->setTarget("TTGGTTTACCTT", "t", "rough");
+        f.action(menus::kFind)->trigger();
+        FindDialog* find = f.shown<FindDialog>();
+        auto* inTarget = find->findChild<QRadioButton*>(QStringLiteral("FindInTargetRadio"));
+        QVERIFY(inTarget->isEnabled());
+        inTarget->setChecked(true);
+        find->findChild<QCheckBox*>(QStringLiteral("FindComplementCheckBox"))->setChecked(true);
+        find->findChild<QLineEdit*>(QStringLiteral("FindField"))->setText(QStringLiteral("acc"));
+        find->findChild<QPushButton*>(QStringLiteral("FindButton"))->click();
+        // The reverse complement GGT at 3 comes first, then ACC at 8.
+        SequenceView* field = f.window->targetPanel()->targetField();
+        QCOMPARE(field->selectionStart(), 2LL);
+        QCOMPARE(field->selectionLength(), 3LL);
+        QCOMPARE(f.window->targetPanel()->mapView()->selection(), (map::Selection{2, 3}));
+        find->findChild<QPushButton*>(QStringLiteral("FindNextButton"))->click();
+        QCOMPARE(field->selectionStart(), 7LL);
+        QVERIFY(f.prompts.messages.empty());
+        find->findChild<QPushButton*>(QStringLiteral("FindNextButton"))->click();
+        QCOMPARE(f.prompts.messages, std::vector<QString>{QStringLiteral("No more found occurence")});
+        QCOMPARE(field->selectionStart(), 7LL);
+        QVERIFY(!find->findChild<QPushButton*>(QStringLiteral("CheckFoundButton"))->isEnabled());
     }
 
     void preferencesAppliedToListAndMenus() {
