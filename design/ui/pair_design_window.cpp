@@ -17,6 +17,7 @@
 #include "documents/preferences.h"
 #include "documents/primer_list.h"
 #include "documents/program_version.h"
+#include "matching/target.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -133,7 +134,11 @@ int PairDesignWindow::testImposedPrimer() {
     ctx_.prompts->setParentWindow(this);
     const auto& state = ctx_.target->state();
     const DesignTools tools = DesignToolsOf(ctx_);
-    const ImposedPrimerCheck check = TestImposedPrimer(toStd(imposedField_[strand]->text().trimmed()), strand == 0,
+    // Cleaned as typed target text is (blanks, numbers of a pasted file, U).
+    XqFastString typed(toStd(imposedField_[strand]->text()));
+    const std::string primer = trimTarget(typed, false);
+    if (toQ(primer) != imposedField_[strand]->text()) imposedField_[strand]->setText(toQ(primer));
+    const ImposedPrimerCheck check = TestImposedPrimer(primer, strand == 0,
                                                        state.upper, field("QminField")->value(), tools.preset,
                                                        tools.quality);
     if (!check.accepted) {

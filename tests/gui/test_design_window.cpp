@@ -240,6 +240,13 @@ private slots:
         QCOMPARE(w.testImposedPrimer(), 0);
         QCOMPARE(w.field("xFminEditField")->text(), QStringLiteral("1009"));
         QCOMPARE(w.field("xFmaxEditField")->text(), QStringLiteral("1009"));
+        // Pasted as a sequence file shows it (numbers, blanks, U): cleaned as typed target text is.
+        field->setText(QStringLiteral(" 1009 caggcggtga agggcaaUca"));
+        w.field("xFminEditField")->setText(QString());
+        QCOMPARE(w.testImposedPrimer(), 0);
+        QCOMPARE(field->text(), QStringLiteral("caggcggtgaagggcaaTca"));
+        QCOMPARE(w.field("xFminEditField")->text(), QStringLiteral("1009"));
+        field->setText(primer);
 
         setField(w, "xBmaxEditField", QStringLiteral("1400"));
         setField(w, "LAmpMinField", QStringLiteral("200"));
