@@ -54,6 +54,14 @@ Application::~Application() {
 }
 
 void Application::start(const QStringList& files) {
+    try {
+        open(files);
+    } catch (const std::exception& e) {
+        options_.prompts->message(Tx("TStartupFailure"), toQ(e.what()));
+    }
+}
+
+void Application::open(const QStringList& files) {
     // Preferences (imported from an older version, or created).
     QDir().mkpath(options_.configFolder);
     prefsContext_.folder = toStd(options_.configFolder);
@@ -113,6 +121,11 @@ void Application::openDocument(const QString& path) {
                 return;
             }
             context_.primers->open(path);
+            return;
+        }
+        // Targets go to the target panel: record choice, refusals, import label.
+        if (window_ && window_->targetPanel()) {
+            window_->targetPanel()->openTargetFile(path);
             return;
         }
         try {

@@ -65,6 +65,7 @@ signals:
     void startupFinished();
 
 private:
+    void open(const QStringList& files);
     void openDefaultList();
 
     ApplicationOptions options_;

@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
     kelvora::gui::InstallLastResortHandler();
     kelvora::gui::Application application;
     application.start(QApplication::arguments().mid(1));
+    if (!application.mainWindow()) return 1;
     return QApplication::exec();
 }

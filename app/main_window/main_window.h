@@ -11,6 +11,9 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -80,6 +83,12 @@ public:
     void selectPrimer(const QString& uid, bool add = false);
     void writeInfo(const QString& text, bool append);
     void setFilterField(SearchField field);
+    // The UIDs of the primers that have at least one match on the target, or
+    // nothing while no match results exist (the target panel calls it after
+    // a PCR run and when matches are cleared). With results, the filter menu
+    // offers "Search only in matching primers".
+    void setMatchingPrimers(std::optional<std::vector<std::string>> uids);
+    void setFilterScopeMatching(bool onlyMatching);
     // Records of the primer list opened or saved: recent lists, title.
     void refreshFileState();
     // Font size of the list (points), stored under "PrimerList".
@@ -137,6 +146,11 @@ private:
     QLabel* stateLabel_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     SearchField filterField_ = SearchField::Everywhere;
+    std::optional<std::vector<std::string>> matching_;
+    bool scopeMatching_ = false;
+    QAction* scopeSeparator_ = nullptr;
+    QAction* scopeList_ = nullptr;
+    QAction* scopeMatches_ = nullptr;
     int lastFound_ = -1;
     bool quitting_ = false;
     std::function<bool()> quitHandler_;

@@ -210,6 +210,20 @@ void MainWindow::buildFilterBox() {
             setFilterField(field);
         });
     }
+    scopeSeparator_ = menu->addSeparator();
+    auto* scopes = new QActionGroup(menu);
+    scopeList_ = menu->addAction(Tx("TSearchInFullList"));
+    scopeList_->setObjectName(QStringLiteral("TSearchInFullList"));
+    scopeMatches_ = menu->addAction(Tx("TSearchOnlyMatchingPrimers"));
+    scopeMatches_->setObjectName(QStringLiteral("TSearchOnlyMatchingPrimers"));
+    for (QAction* a : {scopeList_, scopeMatches_}) {
+        a->setCheckable(true);
+        scopes->addAction(a);
+    }
+    scopeList_->setChecked(true);
+    connect(scopeList_, &QAction::triggered, this, [this] { setFilterScopeMatching(false); });
+    connect(scopeMatches_, &QAction::triggered, this, [this] { setFilterScopeMatching(true); });
+    for (QAction* a : {scopeSeparator_, scopeList_, scopeMatches_}) a->setVisible(false);
     filterOptions_->setMenu(menu);
     connect(filter_, &QLineEdit::textChanged, this, [this] { applyFilter(); });
 }
@@ -219,9 +233,27 @@ void MainWindow::setFilterField(SearchField field) {
     applyFilter();
 }
 
+void MainWindow::setMatchingPrimers(std::optional<std::vector<std::string>> uids) {
+    matching_ = std::move(uids);
+    for (QAction* a : {scopeSeparator_, scopeList_, scopeMatches_}) a->setVisible(matching_.has_value());
+    if (!matching_ && scopeMatching_) {
+        scopeMatching_ = false;
+        scopeList_->setChecked(true);
+        applyFilter();
+    } else if (scopeMatching_) {
+        applyFilter();
+    }
+}
+
+void MainWindow::setFilterScopeMatching(bool onlyMatching) {
+    scopeMatching_ = onlyMatching && matching_.has_value();
+    (scopeMatching_ ? scopeMatches_ : scopeList_)->setChecked(true);
+    applyFilter();
+}
+
 void MainWindow::applyFilter() {
     Guarded(QStringLiteral("Window1.PrimerFilter_TextChanged"), [&] {
-        model_->setFilter(filter_->text(), filterField_);
+        model_->setFilter(filter_->text(), filterField_, scopeMatching_ && matching_ ? &*matching_ : nullptr);
         emit filterChanged();
     });
 }

@@ -4,6 +4,7 @@
 #include "app/main_window/main_window.h"
 
 #include "app/documents/primer_list_document.h"
+#include "app/main_window/info_panel.h"
 #include "app/main_window/primer_list_model.h"
 #include "app/main_window/primer_list_view.h"
 #include "app/support/app_context.h"
@@ -136,6 +137,7 @@ void MainWindow::restoreGeometry(const Preferences& prefs) {
         model_->setListFont(font);
         view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
     }
+    if (auto it = prefs.UserFontSizes.find("Infos"); it != prefs.UserFontSizes.end()) info_->setInfoFontSize(it->second);
 }
 
 void MainWindow::moveSplitterToStored(const Preferences& prefs) {

@@ -69,10 +69,10 @@ PrimerListView::PrimerListView(QWidget* parent) : QTableView(parent) {
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         Guarded(QStringLiteral("Window1.PrimerListBox_SortColumn"), [&] {
             if (!model_ || section == kColCheck) return;
-            const Qt::SortOrder order = horizontalHeader()->sortIndicatorSection() == section &&
-                                                horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder
-                                            ? Qt::AscendingOrder
-                                            : Qt::DescendingOrder;
+            // The header has already flipped its indicator for this click.
+            const Qt::SortOrder order = horizontalHeader()->sortIndicatorSection() == section
+                                            ? horizontalHeader()->sortIndicatorOrder()
+                                            : Qt::AscendingOrder;
             model_->sort(section, order);
         });
     });

@@ -97,11 +97,22 @@ private slots:
         f.prompts.saveAnswers = {SaveChangesAnswer::Cancel};
         f.app->mainWindow()->close();
         QVERIFY(f.app->mainWindow()->isVisible());
-        // "Yes" with a save that cannot happen (no file chosen for a save-as) also cancels.
         f.prompts.saveAnswers = {SaveChangesAnswer::No};
-        QVERIFY(!f.app->appQuit());
+        f.app->mainWindow()->action(menus::kQuit)->trigger(); // Quit Kelvora closes the window for good
         QVERIFY(!f.app->mainWindow()->isVisible());
         QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral(".list"))));
+    }
+
+    void aFailedSaveInsideYesCancelsTheQuit() {
+        AppFixture f;
+        f.start();
+        f.doc().addPrimer("ACGTACGTACGTACGTAA", "unsaved", "", false);
+        f.prompts.saveAnswers = {SaveChangesAnswer::Yes};
+        f.prompts.saveFiles = {std::nullopt}; // the save dialog is cancelled
+        QVERIFY(f.app->appQuit());
+        QCOMPARE(f.doc().count(), 1);
+        f.prompts.saveAnswers = {SaveChangesAnswer::No};
+        QVERIFY(!f.app->appQuit());
     }
 
     void geometryAndFontSizesComeBack() {

@@ -3,7 +3,13 @@
 #include "app/main_window/info_panel.h"
 #include "app/main_window/multi_sort_dialog.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTimer>
+#include <QRadioButton>
+#include <QToolButton>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -332,6 +338,123 @@ private slots:
         QCOMPARE(f.window->findChild<QLabel*>(QStringLiteral("GCValue"))->text(), QStringLiteral("---"));
         f.view()->selectRow(0);
         QCOMPARE(comment->toPlainText(), QStringLiteral("first\nsecond"));
+    }
+
+    void pasteIntoCellsAndFilter() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        f.view()->openCell(0, kColSequence);
+        PrimerCellEditor* editor = f.view()->activeEditor();
+        editor->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("acg-t\r\nGGu 1"));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(editor->text(), QStringLiteral("acgtGGt"));
+        QCOMPARE(f.cell(0, kColSequence), QStringLiteral("acgtGGt"));
+        editor->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("AACCG\n"));
+        QTest::keyClick(editor, Qt::Key_U, Qt::ControlModifier); // paste complement strand
+        QCOMPARE(editor->text(), QStringLiteral("CGGTT"));
+        editor->setSelection(0, 3);
+        f.action(kLowerCase)->trigger();
+        QCOMPARE(editor->text(), QStringLiteral("cggTT"));
+        QCOMPARE(editor->selectedText(), QStringLiteral("cgg"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        // The filter box takes pasted line ends as blanks.
+        f.window->filterBox()->setFocus();
+        QTRY_VERIFY(f.window->filterBox()->hasFocus());
+        QApplication::clipboard()->setText(QStringLiteral("first\nprimer"));
+        QTest::keyClick(f.window->filterBox(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f.window->filterBox()->text(), QStringLiteral("first primer"));
+    }
+
+    void filterScopeFollowsMatchResults() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        QAction* onlyMatching = f.window->findChild<QAction*>(QStringLiteral("TSearchOnlyMatchingPrimers"));
+        QVERIFY(onlyMatching && !onlyMatching->isVisible());
+        f.window->setMatchingPrimers(std::vector<std::string>{"0000002", "0000005"});
+        QVERIFY(onlyMatching->isVisible());
+        onlyMatching->trigger();
+        QCOMPARE(f.model()->rowCount(), 2);
+        QCOMPARE(f.cell(1, kColID), QStringLiteral("Pr0005"));
+        f.window->setMatchingPrimers(std::nullopt); // matches cleared: the whole list again
+        QCOMPARE(f.model()->rowCount(), 60);
+    }
+
+    void recentListsAndDefaultList() {
+        MainWindowFixture f;
+        const QString a = f.openSampleCopy(QStringLiteral("a.kpl"));
+        const QString b = f.openSampleCopy(QStringLiteral("b.kpl"));
+        QCOMPARE(f.prefs.RecentPrimerList.size(), size_t(2));
+        QCOMPARE(f.prefs.RecentPrimerList.front().path, toStd(b));
+        auto* radio = f.window->findChild<QRadioButton*>(QStringLiteral("DefaultPrimerListRadio"));
+        QVERIFY(radio->isEnabled() && !radio->isChecked());
+        radio->click();
+        QVERIFY(IsDefaultPrimerList(f.prefs, toStd(b)));
+        f.doc->open(a);
+        QVERIFY(!radio->isChecked());
+        auto* button = f.window->findChild<QToolButton*>(QStringLiteral("PrimerListNameButton"));
+        QCOMPARE(button->text(), QStringLiteral("a"));
+        QMenu* recent = button->menu();
+        emit recent->aboutToShow();
+        QCOMPARE(recent->actions().size(), 2);
+        QVERIFY(recent->actions().at(1)->text().contains(QStringLiteral("[Default file]")) ||
+                recent->actions().at(0)->text().contains(QStringLiteral("[Default file]")));
+        for (QAction* act : recent->actions())
+            if (act->text().startsWith(QLatin1Char('b'))) act->trigger();
+        QCOMPARE(button->text(), QStringLiteral("b"));
+        QVERIFY(radio->isChecked());
+    }
+
+    void headerClicksSortBothWaysAndQuickKeysSwitchTabs() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        QHeaderView* header = f.view()->horizontalHeader();
+        const QPoint nameHeader(header->sectionViewportPosition(kColName) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameHeader);
+        const QString first = f.cell(0, kColName), last = f.cell(59, kColName);
+        QVERIFY(first.compare(last, Qt::CaseInsensitive) <= 0);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameHeader);
+        QCOMPARE(f.cell(0, kColName), last);
+        f.view()->setFocus();
+        QTest::keyClick(f.view(), Qt::Key_3);
+        QCOMPARE(f.window->tabPanel()->currentIndex(), 2);
+        QTest::keyClick(f.view(), Qt::Key_1);
+        QCOMPARE(f.window->tabPanel()->currentIndex(), 0);
+        int zoomed = 0;
+        f.window->setZoomHandler([&](int steps) { zoomed += steps; });
+        QTest::keyClick(f.view(), Qt::Key_P);
+        QTest::keyClick(f.view(), Qt::Key_O);
+        QCOMPARE(zoomed, -1);
+    }
+
+    void ownerPopupChoosesAndIndexes() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        f.view()->openCell(0, kColOwner);
+        QTest::keyClicks(f.view()->activeEditor(), QStringLiteral("Zoe"));
+        QTest::keyClick(f.view()->activeEditor(), Qt::Key_Escape);
+        QCOMPARE(f.doc->list().OwnerIndex.size(), size_t(2));
+        // A click on another owner cell shows the index and "New".
+        int items = 0;
+        QString last;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            poll.stop();
+            items = static_cast<int>(menu->actions().size());
+            last = menu->actions().back()->text();
+            menu->setActiveAction(menu->actions().at(0));
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        poll.start();
+        const QRect cell = f.view()->visualRect(f.model()->index(3, kColOwner));
+        QTest::mouseClick(f.view()->viewport(), Qt::LeftButton, {}, cell.center());
+        QTRY_COMPARE(f.cell(3, kColOwner), QStringLiteral("Zoe"));
+        QCOMPARE(items, 2);
+        QCOMPARE(last, QStringLiteral("New"));
     }
 
     void checkCommandsAndNonDegenerate() {

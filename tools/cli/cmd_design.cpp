@@ -82,7 +82,7 @@ void addSiteCommand(CLI::App& app, Registry& registry) {
 
 void addDcapsCommand(CLI::App& app, Registry& registry) {
     struct Args {
-        std::string target, subst, enzymes;
+        std::string target, subst, enzymes, record;
         bool bands = false;
     };
     auto args = std::make_shared<Args>();
@@ -94,8 +94,9 @@ void addDcapsCommand(CLI::App& app, Registry& registry) {
     sub->add_flag("--bands", args->bands,
                   "Also design the partner primer (product 100-300 bases) and give the fragment sizes after "
                   "digestion for WT, MUT and heterozygous samples");
+    addRecordOption(sub, args->record);
     registry.add(sub, [args](const Common& common, std::ostream& out) {
-        const TargetFile target = LoadTarget(args->target);
+        const TargetFile target = loadTargetChoice(args->target, args->record);
         const EnzymeCatalogue cat = loadCatalogue(args->enzymes);
         const std::string warning = dCAPSMarkWarning(target.sequence);
         if (!warning.empty()) std::cerr << warning << '\n';
@@ -193,7 +194,7 @@ DesignResult runWithProgressBar(DesignInput input) {
 
 void addDesignCommand(CLI::App& app, Registry& registry) {
     struct Args {
-        std::string target;
+        std::string target, record;
         DesignParameters p;
         bool noLowerCase = false;
         std::optional<int> lowerCaseEnd;
@@ -224,8 +225,9 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
                   "Count the products of each pair on the whole target (virtual PCR, amplicons up to the largest "
                   "size)");
     sub->add_flag("--stats", args->stats, "Also print the numbers of candidates and pairs considered on stderr");
+    addRecordOption(sub, args->record);
     registry.add(sub, [args](const Common& common, std::ostream& out) {
-        const TargetFile target = LoadTarget(args->target);
+        const TargetFile target = loadTargetChoice(args->target, args->record);
         DesignParameters p = args->p;
         const int L = static_cast<int>(target.sequence.size());
         auto inRange = [&](int v, int lo, const char* what) {
