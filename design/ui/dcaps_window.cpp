@@ -158,7 +158,7 @@ bool DcapsWindow::analyse() {
         return false;
     }
     run.targetText = text;
-    run.targetName = state.name.empty() ? std::string("Untitled") : state.name;
+    run.targetName = DesignTargetName(state.name);
     run.targetLength = static_cast<int>(text.size());
     run.substitution = typed.at(0);
     for (const auto& r : run.analysis.RSLT) run.recognition.push_back(RecognitionOf(enzymes_.catalogue(), r.EnzName));

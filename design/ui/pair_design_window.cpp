@@ -223,7 +223,7 @@ bool PairDesignWindow::find() {
     input.cancelledSuffix = Tx("TUserHasCancel");
     input.checkingLabel = Tx("TCheckingProducts");
     DesignRun meta;
-    meta.targetName = state.name.empty() ? std::string("Untitled") : state.name;
+    meta.targetName = DesignTargetName(state.name);
     meta.targetLength = lenSeq_;
     meta.imposedForward = input.imposedForward.has_value();
     meta.imposedReverse = input.imposedReverse.has_value();

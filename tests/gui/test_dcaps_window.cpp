@@ -115,8 +115,10 @@ private slots:
         Fixture f;
         f.useSampleEnzymes();
         f.enzymes->setFlag(0, EnzymeListDocument::Flag::UseIt, false); // unsaved: the analysis uses it
+        f.target.setTarget(f.lambda, "", ""); // typed, without a name
         DcapsWindow w(f.ctx, *f.enzymes);
         QVERIFY(f.analyse(w, QStringLiteral("C"))); // upper case accepted
+        QCOMPARE(w.run().targetName, std::string("No title sequence"));
         const DcapsAnalysis want = dCAPSAnalyse(f.lambda, "C", f.enzymes->catalogue(), ChosenPreset(f.prefs),
                                                 QualityParametersOf(f.prefs));
         QVERIFY(w.run().analysis.rows == want.rows);
