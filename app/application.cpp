@@ -13,6 +13,7 @@
 #include "documents/target_file.h"
 
 #include <QDateTime>
+#include <QSocketNotifier>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +23,29 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <csignal>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace kelvora::gui {
+
+namespace {
+int gTerminationPipe[2] = {-1, -1};
+// The running application, for the exit handler: a lost display connection
+// ends the program through exit() without unwinding the event loop.
+Application* gRunning = nullptr;
+
+void ReleaseAtExit() {
+    if (gRunning && gRunning->context().primers && gRunning->context().primers->folder())
+        gRunning->context().primers->folder()->UnlockMe();
+}
+
+void OnTerminationSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(gTerminationPipe[0], &c, 1);
+}
+} // namespace
 
 KelvoraApplication::KelvoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -48,6 +71,7 @@ Application::Application(ApplicationOptions options, QObject* parent) : QObject(
 }
 
 Application::~Application() {
+    if (gRunning == this) gRunning = nullptr;
     delete window_;
     delete context_.primers;
     delete context_.target;
@@ -78,8 +102,12 @@ void Application::open(const QStringList& files) {
 
     context_.prompts = options_.prompts;
     context_.preferences = &prefs_;
+    context_.preferencesContext = &prefsContext_;
     context_.target = new TargetDocument;
     context_.primers = new PrimerListDocument(*options_.prompts, &prefs_, prefsContext_.home);
+    gRunning = this;
+    static const bool atExitInstalled = std::atexit(ReleaseAtExit) == 0;
+    (void)atExitInstalled;
     const QualityParameters quality = QualityParametersOf(prefs_);
     context_.primers->recalculateQuality(quality);
 
@@ -160,6 +188,24 @@ bool Application::appQuit() {
         if ((*it)->isVisible() && *it != window_) (*it)->close();
     DebugLog(QStringLiteral("Kelvora quit"));
     return false;
+}
+
+
+void InstallTerminationHandler() {
+    if (gTerminationPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, gTerminationPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(gTerminationPipe[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier] {
+        notifier->setEnabled(false);
+        char c = 0;
+        [[maybe_unused]] const auto n = ::read(gTerminationPipe[1], &c, 1);
+        DebugLog(QStringLiteral("Kelvora terminated by a signal"));
+        QApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
 QString DebugLogPath() {

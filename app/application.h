@@ -83,6 +83,9 @@ private:
 // state folder ($XDG_STATE_HOME/Kelvora, ~/.local/state/Kelvora by
 // default); mode "start" first writes a line of dashes.
 void DebugLog(const QString& text, const QString& mode = QString());
+// SIGTERM, SIGINT or SIGHUP end the event loop normally, so that the
+// documents are released (their lock files deleted) as the program ends.
+void InstallTerminationHandler();
 QString DebugLogPath();
 
 } // namespace kelvora::gui

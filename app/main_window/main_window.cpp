@@ -112,7 +112,8 @@ void MainWindow::buildCentralArea() {
     info_ = new InfoPanel(this);
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("MainTabPanel"));
-    tabs_->setMinimumWidth(230);
+    tabs_->setMinimumWidth(250);
+    tabs_->setUsesScrollButtons(false);
     tabs_->addTab(info_->qualityPage(), QStringLiteral("Primer"));
     listInfo_ = new QLabel;
     listInfo_->setObjectName(QStringLiteral("PrimerListInfo"));
@@ -138,6 +139,7 @@ void MainWindow::buildCentralArea() {
     splitter_->setStretchFactor(0, 3);
     splitter_->setStretchFactor(1, 2);
     setCentralWidget(splitter_);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { infoKeyGuard_ = false; });
     connect(targetPanel_, &TargetPanel::stateChanged, this, &MainWindow::enableMenuItems);
     if (context_.target) connect(context_.target, &TargetDocument::targetChanged, this, &MainWindow::enableMenuItems);
 
@@ -178,6 +180,12 @@ bool MainWindow::eventFilter(QObject* object, QEvent* event) {
         }
         break;
     }
+    case QEvent::MouseButtonPress:
+        if (object == info_->infoField()->viewport()) infoKeyGuard_ = true;
+        break;
+    case QEvent::Leave:
+        if (object == tabs_) infoKeyGuard_ = false;
+        break;
     case QEvent::ToolTip:
         // "Activate contextual help" off: no help tags.
         if (context_.preferences && !context_.preferences->HelpTagIsActive) return true;
@@ -221,6 +229,10 @@ void MainWindow::closeForQuit() {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (infoKeyGuard_ && QApplication::focusWidget() == info_->infoField()) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::ShiftModifier) {
         if (!event->text().isEmpty() && shortKeyActions(event->text().at(0).toUpper().unicode())) return;
     }

@@ -63,6 +63,13 @@ public:
     // The quick keys P, M, N, O zoom the map by +1, -1, +2, -2 steps; the
     // target panel installs the zoom.
     void setZoomHandler(std::function<void(int steps)> zoom) { zoom_ = std::move(zoom); }
+    // The target panel's own Edit commands on the target field (paste with
+    // its cleaning, case changes that refresh the map selection, undo): called
+    // with the action's object name while the field has the focus; true when
+    // handled, otherwise the generic text-field handling runs.
+    void setTargetEditHandler(std::function<bool(const QString& action)> handler) {
+        targetEdit_ = std::move(handler);
+    }
     // Closes without asking (after AppQuit agreed); stores the geometry.
     void closeForQuit();
 
@@ -153,9 +160,11 @@ private:
     QAction* scopeMatches_ = nullptr;
     int lastFound_ = -1;
     bool quitting_ = false;
+    bool infoKeyGuard_ = false; // a click into the information field: its keys are not quick keys
     std::function<bool()> quitHandler_;
     std::function<void(const QString&)> openDocument_;
     std::function<void(int)> zoom_;
+    std::function<bool(const QString&)> targetEdit_;
 };
 
 } // namespace kelvora::gui

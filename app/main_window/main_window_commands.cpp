@@ -12,6 +12,7 @@
 #include "app/support/keyed_texts.h"
 #include "app/support/prompts.h"
 #include "app/support/qt_convert.h"
+#include "app/widgets/undo_edit_field.h"
 #include "core/nucleotides.h"
 #include "core/scoring.h"
 #include "documents/preferences.h"
@@ -299,8 +300,14 @@ void MainWindow::showSelectedRow() {
 
 void MainWindow::undoCommand() {
     QWidget* f = QApplication::focusWidget();
+    if (f && f->objectName() == QLatin1String("TargetField") && targetEdit_ && targetEdit_(QLatin1String(kUndo))) {
+        enableMenuItems();
+        return;
+    }
     if ((f == view_ || view_->activeEditor()) && view_->undoAvailable()) {
         view_->undo();
+    } else if (auto* field = qobject_cast<UndoEditField*>(f)) {
+        field->undoEdit();
     } else if (auto* line = qobject_cast<QLineEdit*>(f)) {
         line->undo();
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(f)) {
@@ -313,6 +320,10 @@ void MainWindow::undoCommand() {
 
 void MainWindow::editCommand(const char* name) {
     QWidget* f = QApplication::focusWidget();
+    if (f && f->objectName() == QLatin1String("TargetField") && targetEdit_ && targetEdit_(QLatin1String(name))) {
+        enableMenuItems();
+        return;
+    }
     const QString clip = QApplication::clipboard()->text();
     if (PrimerCellEditor* e = view_->activeEditor()) {
         if (name == kPaste) e->insertTyped(clip);
@@ -337,6 +348,10 @@ void MainWindow::editCommand(const char* name) {
         else if (name == kSelectAll) line->selectAll();
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(f)) {
         QTextCursor c = plain->textCursor();
+        auto* field = qobject_cast<UndoEditField*>(plain);
+        if (field && (name == kPaste || name == kPasteComplement || name == kCut || name == kClear ||
+                      ((name == kLowerCase || name == kUpperCase || name == kInvertCase) && c.hasSelection())))
+            field->saveUndo();
         if (name == kPaste) plain->paste();
         else if (name == kPasteComplement) {
             plain->insertPlainText(toQ(complement(CleanTypedSequence(toStd(clip), 0).text)));

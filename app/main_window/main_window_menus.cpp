@@ -15,6 +15,7 @@
 #include "app/support/keyed_texts.h"
 #include "app/support/prompts.h"
 #include "app/support/qt_convert.h"
+#include "app/widgets/undo_edit_field.h"
 #include "documents/preferences.h"
 
 #include <QAction>
@@ -87,6 +88,9 @@ void MainWindow::buildMenus() {
         "Window1._FileSavePrimers_Action", [this] { doc_.save(false); });
     run(addAction(file, kSaveAs, "MSaveAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
         "Window1._MFileMSaveAs_Action", [this] { doc_.save(true); });
+    QAction* saveTarget = file->addAction(HasKeyedText("MSaveTargetSequence") ? Tx("MSaveTargetSequence")
+                                                                              : QStringLiteral("Save the target sequence..."));
+    saveTarget->setObjectName(QLatin1String(kSaveTarget));
     file->addSeparator();
     addAction(file, kImportPrimers, "MImportPrimer");
     addAction(file, kExportGraphic, "MExportGraphic");
@@ -240,7 +244,8 @@ WindowState MainWindow::windowState() const {
         s.focusHasSelection = plain->textCursor().hasSelection();
         s.focusHasText = !plain->document()->isEmpty();
         s.focusReadOnly = plain->isReadOnly();
-        s.undoAvailable = plain->document()->isUndoAvailable();
+        auto* field = qobject_cast<UndoEditField*>(plain);
+        s.undoAvailable = field ? field->undoAvailable() : plain->document()->isUndoAvailable();
     } else if (auto* rich = qobject_cast<QTextEdit*>(f)) {
         s.focusHasSelection = rich->textCursor().hasSelection();
         s.focusHasText = !rich->document()->isEmpty();
@@ -281,6 +286,7 @@ void MainWindow::enableMenuItems() {
     set(kDimerMatrix, e.testDimers);
     set(kRunPCR, e.runPCR);
     set(kDesignPrimers, e.designPrimers);
+    set(kSaveTarget, e.designPrimers); // both need a loaded target
     set(kLoadFamily, e.loadFamily);
     set(kHardSort, e.hardSort);
     set(kMultiSort, e.multiSort);

@@ -23,6 +23,7 @@ inline constexpr const char* kOpenPrimerList = "OpenPrimerMenu";            // C
 inline constexpr const char* kOpenTarget = "openTargetMenu";                // Ctrl+O (target panel connects)
 inline constexpr const char* kSavePrimers = "FileSavePrimers";              // Ctrl+S
 inline constexpr const char* kSaveAs = "MFileMSaveAs";                      // Ctrl+Shift+S
+inline constexpr const char* kSaveTarget = "SaveTargetSequence";           // target panel
 inline constexpr const char* kImportPrimers = "ImportPrimerMenu";           // dialogs
 inline constexpr const char* kExportGraphic = "ExportGraphicMenu";          // map
 inline constexpr const char* kPageSetup = "PageSetupMenu";                  // dialogs

@@ -207,6 +207,14 @@ Qt::ItemFlags PrimerListModel::flags(const QModelIndex& index) const {
 }
 
 QVariant PrimerListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole) {
+        static const char* const tags[kPrimerColumnCount] = {
+            "HPrimerListColumnCheckBox", "HPrimerListColumn_Color", "HPrimerListColumn_SEQ", "HPrimerListColumn_ID",
+            "HPrimerListColumn_NAME",    nullptr,                   "HPrimerListColumn_L",   "HPrimerListColumn_Q",
+            "HPrimerListColumn_TM",      nullptr,                   nullptr,                 nullptr, nullptr};
+        if (section >= 0 && section < kPrimerColumnCount && tags[section]) return Tx(tags[section]);
+        return {};
+    }
     if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
     static const char* const headers[kPrimerColumnCount] = {
         "\u2713", "\u2756", "Sequence", "ID", "Descriptive name", "Owner", "L", "Q", "TM", "Comments",

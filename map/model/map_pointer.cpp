@@ -140,6 +140,19 @@ MapEffects MapPointer::leave() {
 
 MapEffects MapPointer::timer(double x, double y) {
     if (timer_ == Timer::Once) timer_ = Timer::Off;
+    // A move dropped by the 50 ms rule may have ended on another object:
+    // the tick hovers what is under the pointer now.
+    if (!pressTaken_) {
+        const ItemRef hit = scene_.hitTest(x, y);
+        if (hit && hit != scene_.hovered()) {
+            pending_.clear();
+            launchTimer();
+            std::vector<MapAction> actions;
+            if (scene_.hovered()) actions.push_back({scene_.hovered(), ActionLabel::Left, x, y});
+            actions.push_back(enter(hit, x, y));
+            return deliver(std::move(actions));
+        }
+    }
     if (!pending_.empty()) {
         auto actions = std::move(pending_);
         pending_.clear();

@@ -222,7 +222,8 @@ void MapScene::rebuild() {
         const double t = b - o;
         if (t <= 0) continue;
         const double x1 = std::min(std::round(t / s), w + 1);
-        line_.runs.push_back({x0, x1, static_cast<std::uint8_t>(runs_.upper(k) ? 1 : 0)});
+        // A run narrower than half a pixel rounds to nothing and draws nothing.
+        if (x1 > x0) line_.runs.push_back({x0, x1, static_cast<std::uint8_t>(runs_.upper(k) ? 1 : 0)});
         if (bases) {
             // Only the bases in view: from the origin (at least 1) to the visible end.
             const long long first = std::max(static_cast<long long>(u), 1LL);

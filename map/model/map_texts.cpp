@@ -88,8 +88,9 @@ StyledText ProductOf(const Amplicon& amplicon, std::span<const PrimerMatchQueueE
 std::string ProductFasta(const Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
                          std::string_view targetText) {
     const StyledText p = ProductOf(amplicon, matches, targetText);
-    std::string out = ">" + idOf(matches, amplicon.PrimerF) + "+" + idOf(matches, amplicon.PrimerB) + " " +
-                      std::to_string(p.text.size()) + " bp\n";
+    std::string out(1, '>');
+    out.append(idOf(matches, amplicon.PrimerF)).append(1, '+').append(idOf(matches, amplicon.PrimerB));
+    out.append(1, ' ').append(std::to_string(p.text.size())).append(" bp\n");
     for (std::size_t i = 0; i < p.text.size(); i += 60) out.append(p.text, i, 60).push_back('\n');
     return out;
 }

@@ -75,8 +75,8 @@ long long findNoCase(std::string_view hay, std::string_view needle, long long st
 int roundHalfAway(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
 
 std::string tagValue(std::string_view report, std::string_view tag) {
-    const std::string open = "<" + std::string(tag) + ">";
-    const std::string close = "</" + std::string(tag) + ">";
+    const std::string open = std::string(1, '<').append(tag).append(1, '>');
+    const std::string close = std::string("</").append(tag).append(1, '>');
     const auto a = report.find(open);
     if (a == std::string_view::npos) return {};
     const auto b = report.find(close, a + open.size());
@@ -111,7 +111,8 @@ FindResult FindInTarget(std::string_view target, std::string_view text, long lon
     }
     if (found == 0) {
         out.status = remembered == 0 ? FindResult::Status::NotFound : FindResult::Status::NoMore;
-        out.message = remembered == 0 ? "\"" + std::string(text) + "\" was not found!" : "No more found occurence";
+        out.message = remembered == 0 ? std::string(1, '"').append(text).append("\" was not found!")
+                                      : std::string("No more found occurence");
         return out;
     }
     out.status = FindResult::Status::Found;

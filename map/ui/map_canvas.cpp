@@ -148,7 +148,7 @@ void MapCanvas::itemsChanged(bool runChanged) {
     a11yItemsValid_ = false;
     if (runChanged) dropAccessibleChildren();
     if (QAccessible::isActive()) {
-        QAccessibleEvent e(this, QAccessible::NameChanged);
+        QAccessibleEvent e(this, QAccessible::ObjectReorder);
         QAccessible::updateAccessibility(&e);
     }
 }

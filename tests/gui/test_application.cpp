@@ -9,6 +9,7 @@
 #include "documents/folder_item.h"
 #include "support/scripted_gui_prompts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -113,6 +114,26 @@ private slots:
         QCOMPARE(f.doc().count(), 1);
         f.prompts.saveAnswers = {SaveChangesAnswer::No};
         QVERIFY(!f.app->appQuit());
+    }
+
+    void newerPreferenceFileIsNeverOverwritten() {
+        AppFixture f;
+        QDir().mkpath(f.dir.filePath(QStringLiteral("config")));
+        const QString prefsPath = f.dir.filePath(QStringLiteral("config/Kelvora 2.1 preferences"));
+        const QByteArray newer = "<Version>9.9.9</Version><GCmin>41</GCmin>";
+        {
+            QFile file(prefsPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(newer);
+        }
+        f.start();
+        QVERIFY(f.app->preferencesFromNewerVersion());
+        f.app->mainWindow()->changeListFontSize(3);
+        QVERIFY(f.app->preferences().changed);
+        QVERIFY(!f.app->appQuit());
+        QFile file(prefsPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), newer);
     }
 
     void geometryAndFontSizesComeBack() {

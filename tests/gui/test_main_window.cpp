@@ -331,8 +331,17 @@ private slots:
         comment->selectAll();
         QTest::keyClicks(comment, QStringLiteral("first"));
         QTest::keyClick(comment, Qt::Key_Return);
-        QTest::keyClicks(comment, QStringLiteral("second"));
+        QTest::keyClicks(comment, QStringLiteral("sec<ond"));
         QVERIFY(f.doc->record(1)[kColDetails].find("<COMMENT>first%LF%second</COMMENT>") != std::string::npos);
+        // One run of typing is undone in one step (one-level undo of the field).
+        QVERIFY(f.action(kUndo)->isEnabled());
+        QTest::keyClick(comment, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(comment->toPlainText(), QString());
+        QVERIFY(f.doc->record(1)[kColDetails].find("<COMMENT></COMMENT>") != std::string::npos);
+        QVERIFY(!f.action(kUndo)->isEnabled());
+        QTest::keyClicks(comment, QStringLiteral("first"));
+        QTest::keyClick(comment, Qt::Key_Return);
+        QTest::keyClicks(comment, QStringLiteral("second"));
         f.view()->clearSelection();
         QVERIFY(!comment->isEnabled());
         QCOMPARE(f.window->findChild<QLabel*>(QStringLiteral("GCValue"))->text(), QStringLiteral("---"));
@@ -426,6 +435,16 @@ private slots:
         QTest::keyClick(f.view(), Qt::Key_P);
         QTest::keyClick(f.view(), Qt::Key_O);
         QCOMPARE(zoomed, -1);
+        // Keys typed into the information field are quick keys until a click into it.
+        QTextEdit* info = f.window->infoPanel()->infoField();
+        f.window->tabPanel()->setCurrentIndex(2);
+        info->setFocus();
+        QTest::keyClick(info, Qt::Key_2);
+        QCOMPARE(f.window->tabPanel()->currentIndex(), 1);
+        f.window->tabPanel()->setCurrentIndex(2);
+        QTest::mouseClick(info->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(info, Qt::Key_1);
+        QCOMPARE(f.window->tabPanel()->currentIndex(), 2);
     }
 
     void ownerPopupChoosesAndIndexes() {

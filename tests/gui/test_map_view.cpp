@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QMimeData>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
@@ -183,6 +184,22 @@ private slots:
         QCOMPARE(view->viewport().scale, whole);
     }
 
+    void wheelZoomsAboutThePointerAndScrollsRows() {
+        QWidget* c = view->canvas();
+        const QPointF at(400, 52);
+        const long long under = view->viewport().positionAt(at.x());
+        QWheelEvent zoom(at, c->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(c, &zoom);
+        QVERIFY(view->viewport().scale < view->viewport().scaleMax());
+        QVERIFY(std::abs(view->viewport().positionAt(at.x()) - under) <= 1);
+        view->zoomWhole();
+        view->resize(1000, 220); // fewer rows than amplicons
+        QTRY_VERIFY(view->scene().maxRowOffset() > 0);
+        QWheelEvent down(at, c->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(c, &down);
+        QCOMPARE(view->scene().rowOffset(), 3 * map::kAmpliconSpacer);
+    }
+
     void tabWalksMatches() {
         view->canvas()->setFocus();
         QTest::keyClick(view->canvas(), Qt::Key_Tab);
@@ -193,6 +210,9 @@ private slots:
     }
 
     void accessibleChildrenNamedByToolTip() {
+        QAccessible::setActive(true); // events are sent as to a screen reader
+        view->zoom(1);
+        view->zoom(-1);
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view->canvas());
         QVERIFY(iface);
         QVERIFY(iface->childCount() > 0);

@@ -61,6 +61,16 @@ TEST_F(Pointer, MovesCloserThan50msAreIgnored) {
     EXPECT_EQ(Labels(pointer.move(bx, by, 1'060'000)), (std::vector{ActionLabel::Left, ActionLabel::Entered}));
 }
 
+TEST_F(Pointer, TimerHoversWhatADroppedMoveReached) {
+    const auto [x, y] = centreOf({ItemKind::Match, 0});
+    pointer.move(x, y, 1'000'000);
+    const auto [bx, by] = centreOf({ItemKind::Match, 1});
+    pointer.move(bx, by, 1'040'000); // dropped: the pointer rests on match 1
+    EXPECT_EQ(Labels(pointer.timer(bx, by)), (std::vector{ActionLabel::Left, ActionLabel::Entered}));
+    EXPECT_EQ(scene.hovered(), (ItemRef{ItemKind::Match, 1}));
+    EXPECT_EQ(Labels(pointer.timer(bx, by)), (std::vector{ActionLabel::Resting}));
+}
+
 TEST_F(Pointer, LeavingAMatchForEmptySpaceKeepsItHovered) {
     const auto [x, y] = centreOf({ItemKind::Match, 0});
     pointer.move(x, y, 1'000'000);
@@ -131,7 +141,10 @@ TEST_F(Pointer, PressOnEmptySpaceActsOnNothing) {
 TEST_F(Pointer, DoubleClickWithin30Ticks) {
     const auto [x, y] = centreOf({ItemKind::Match, 0});
     EXPECT_EQ(Labels(pointer.press(x, y, 1'000'000)).back(), ActionLabel::Clicked);
-    EXPECT_EQ(Labels(pointer.press(x, y, 1'400'000)).back(), ActionLabel::DoubleClicked);
+    const MapEffects twice = pointer.press(x, y, 1'400'000);
+    EXPECT_EQ(Labels(twice).back(), ActionLabel::DoubleClicked);
+    // On a match a double click does nothing more than its first click.
+    EXPECT_FALSE(twice.info || twice.targetSelection || twice.product || twice.matchClicked);
     EXPECT_EQ(Labels(pointer.press(x, y, 1'900'000)).back(), ActionLabel::Clicked); // 500 ms later
 }
 
@@ -143,6 +156,19 @@ TEST_F(Pointer, DoubleClickOnTargetLineSelectsTheCaseRun) {
     // Its first base selects that run too.
     pointer.press(161, 52, 3'000'000);
     EXPECT_EQ(pointer.press(161, 52, 3'100'000).targetSelection, (Selection{20, 20}));
+}
+
+TEST_F(Pointer, TrackToolTipAndContextMenu) {
+    const std::string& upper = scene.target().upper;
+    ASSERT_TRUE(scene.setComposition(CompositionTracks::Build(std::make_shared<const std::string>(upper), 1)));
+    // Resting on the GC track at x = 80: position trunc(1 + 0.125 x 80) = 11.
+    pointer.move(80, 10, 1'000'000);
+    const MapEffects t = pointer.timer(80, 10);
+    EXPECT_EQ(t.toolTip, "11 GC " + std::to_string(CompositionAt(upper, 11).gc) + "%");
+    // A contextual click on a target row asks for the menu; on a match it does not.
+    EXPECT_TRUE(pointer.press(80, 52, 2'000'000, true).contextMenu);
+    const auto [x, y] = centreOf({ItemKind::Match, 0});
+    EXPECT_FALSE(pointer.press(x, y, 3'000'000, true).contextMenu);
 }
 
 TEST(PointerDrag, DragOnTargetLineSelectsAndIsClamped) {

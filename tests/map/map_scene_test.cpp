@@ -56,6 +56,16 @@ TEST(TargetLine, OriginInsideARunAndClippedText) {
     EXPECT_TRUE(scene.targetLine().texts.empty());
 }
 
+TEST(TargetLine, ManyRunsGiveAtMostOneSegmentAPixel) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "Aa";
+    MapScene scene;
+    scene.setTarget(Target(text));
+    scene.setViewport(View(40000, 100, 400, 1));
+    EXPECT_LE(scene.targetLine().runs.size(), 101U);
+    EXPECT_DOUBLE_EQ(scene.targetLine().runs.back().x1, 100);
+}
+
 TEST(TargetLine, SelectionBarFollowsTheCurrentSelection) {
     MapScene scene;
     scene.setTarget(Target(std::string(1000, 'A')));
