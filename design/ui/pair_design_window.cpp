@@ -9,6 +9,7 @@
 #include "app/support/qt_convert.h"
 #include "app/dialogs/progress_window.h"
 #include "app/support/task_runner.h"
+#include "core/errors.h"
 #include "design/design_fields.h"
 #include "design/ui/design_search_task.h"
 #include "design/ui/pair_design_fields.h"
@@ -304,7 +305,11 @@ void PairDesignWindow::exportResults() {
     request.suggestedPath = QStringLiteral("primer pairs.tsv");
     const auto path = ctx_.prompts->chooseSaveFile(request);
     if (!path) return;
-    ExportDesignTable(toStd(*path), model_->run().pairs, model_->run().products);
+    try {
+        ExportDesignTable(toStd(*path), model_->run().pairs, model_->run().products);
+    } catch (const FileError&) {
+        ctx_.prompts->message(Tx("Tcantsave"));
+    }
 }
 
 void PairDesignWindow::writeBackPreferences() {

@@ -333,6 +333,12 @@ private slots:
             w.exportResults();
             QCOMPARE(readWholeFile(path.toStdString()), DesignTableText(run.pairs, run.products, sep));
         }
+        // A file that cannot be written: the message of the dCAPS export, not a failure report.
+        f.prompts.saveFiles.push_back(dir.filePath(QStringLiteral("missing/pairs.csv")));
+        w.exportResults();
+        QCOMPARE(f.prompts.messages.back(),
+                 QStringLiteral("Can't save: a file with the same name must be yet open in an other application"));
+        QVERIFY(FailureLog::reports().empty());
         w.table()->selectRow(1);
         const QString copied = w.selectedRowsText();
         QCOMPARE(copied.count(QLatin1Char('\n')), 2);
