@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -179,7 +180,10 @@ void PairDesignWindow::amplifySelection(bool fromMargin) {
     field("LAmpMaxField")->setValue(w.LAmpMax);
     loading_ = was;
     modified_ = modified_ || !loading_;
-    amplify_->setChecked(true);
+    {
+        const QSignalBlocker quiet(amplify_); // ticking it here must not apply the box's rule
+        amplify_->setChecked(true);
+    }
     find_->setEnabled(true);
     paintConflicts();
 }

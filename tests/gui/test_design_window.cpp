@@ -27,6 +27,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QtTest>
 
 using namespace kelvora;
@@ -142,6 +143,15 @@ private slots:
         QCOMPARE(w.field("xBmaxEditField")->text(), QStringLiteral("1149"));
         QCOMPARE(w.field("LAmpMinField")->text(), QStringLiteral("50"));
         QCOMPARE(w.field("LAmpMaxField")->text(), QStringLiteral("2050"));
+        // Ticked through the accessibility layer (its Toggle action), as automation does.
+        QTest::keyClicks(w.field("xFminEditField"), QStringLiteral("5"));
+        QVERIFY(!box->isChecked());
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(a && a->actionInterface());
+        a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_VERIFY(box->isChecked());
+        QCOMPARE(w.field("xFmaxEditField")->text(), QStringLiteral("100"));
+        QCOMPARE(w.field("LAmpMinField")->text(), QStringLiteral("7477"));
     }
 
     void searchEqualsTheEngineRowForRow() {
