@@ -13,11 +13,11 @@
 #include "documents/target_file.h"
 
 #include <QDateTime>
-#include <QSocketNotifier>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextStream>
@@ -59,15 +59,16 @@ bool KelvoraApplication::notify(QObject* receiver, QEvent* event) {
     }
 }
 
-Application::Application(ApplicationOptions options, QObject* parent) : QObject(parent), options_(std::move(options)) {
+Application::Application(ApplicationOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)) {
     if (!options_.prompts) {
         ownPrompts_ = std::make_unique<QtPrompts>();
         options_.prompts = ownPrompts_.get();
     }
     if (options_.home.isEmpty()) options_.home = QDir::homePath();
     if (options_.configFolder.isEmpty())
-        options_.configFolder =
-            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Kelvora");
+        options_.configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                QStringLiteral("/Kelvora");
 }
 
 Application::~Application() {
@@ -136,7 +137,8 @@ void Application::open(const QStringList& files) {
 
 void Application::openDefaultList() {
     if (!window_) return;
-    if (!listGiven_ && prefs_.DefaultPrimerListFolderItem && QFileInfo::exists(toQ(*prefs_.DefaultPrimerListFolderItem)))
+    if (!listGiven_ && prefs_.DefaultPrimerListFolderItem &&
+        QFileInfo::exists(toQ(*prefs_.DefaultPrimerListFolderItem)))
         context_.primers->open(toQ(*prefs_.DefaultPrimerListFolderItem));
     window_->moveSplitterToStored(prefs_);
 }
@@ -158,7 +160,8 @@ void Application::openDocument(const QString& path) {
         }
         try {
             const TargetFile target = LoadTarget(toStd(path));
-            context_.target->setTarget(target.sequence, target.name, std::string(TargetFormatName(target.format)));
+            context_.target->setTarget(target.sequence, target.name,
+                                       std::string(TargetFormatName(target.format)));
             if (window_) window_->statusBar()->showMessage(toQ(TargetImportMessage(target)), 8000);
         } catch (const std::exception& e) {
             options_.prompts->message(toQ(e.what()));
@@ -190,7 +193,6 @@ bool Application::appQuit() {
     return false;
 }
 
-
 void InstallTerminationHandler() {
     if (gTerminationPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, gTerminationPipe) != 0) return;
     auto* notifier = new QSocketNotifier(gTerminationPipe[1], QSocketNotifier::Read, qApp);
@@ -205,7 +207,8 @@ void InstallTerminationHandler() {
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &action, nullptr);
 }
 
 QString DebugLogPath() {

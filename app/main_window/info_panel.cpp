@@ -84,7 +84,8 @@ InfoPanel::InfoPanel(QObject* parent) : QObject(parent) {
                 // "<" would break the tag-delimited file.
                 const QSignalBlocker block(comment_);
                 QTextCursor cursor = comment_->textCursor();
-                const int pos = cursor.position() - static_cast<int>(text.left(cursor.position()).count(QLatin1Char('<')));
+                const int pos = cursor.position() -
+                                static_cast<int>(text.left(cursor.position()).count(QLatin1Char('<')));
                 text.remove(QLatin1Char('<'));
                 comment_->setPlainText(text);
                 cursor = comment_->textCursor();
@@ -154,9 +155,13 @@ void InfoPanel::showNoSelection() {
     filling_ = false;
 }
 
-bool InfoPanel::appendMode() const { return append_->isChecked(); }
+bool InfoPanel::appendMode() const {
+    return append_->isChecked();
+}
 
-void InfoPanel::setInfoFontSize(double points) { infoFontSize_ = points > 0 ? points : 12; }
+void InfoPanel::setInfoFontSize(double points) {
+    infoFontSize_ = points > 0 ? points : 12;
+}
 
 void InfoPanel::writeInfo(const QString& text) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);

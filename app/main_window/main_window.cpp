@@ -19,10 +19,10 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -141,11 +141,13 @@ void MainWindow::buildCentralArea() {
     setCentralWidget(splitter_);
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { infoKeyGuard_ = false; });
     connect(targetPanel_, &TargetPanel::stateChanged, this, &MainWindow::enableMenuItems);
-    if (context_.target) connect(context_.target, &TargetDocument::targetChanged, this, &MainWindow::enableMenuItems);
+    if (context_.target)
+        connect(context_.target, &TargetDocument::targetChanged, this, &MainWindow::enableMenuItems);
 
     connect(view_, &PrimerListView::deleteSelectedRequested, this, [this] { deleteRows(false); });
     connect(view_, &PrimerListView::contextMenuRequested, this, &MainWindow::showContextMenu);
-    connect(view_, &PrimerListView::quickKey, this, [this](int key, bool* handled) { *handled = shortKeyActions(key); });
+    connect(view_, &PrimerListView::quickKey, this,
+            [this](int key, bool* handled) { *handled = shortKeyActions(key); });
     connect(view_, &PrimerListView::swatchDoubleClicked, this, &MainWindow::familySwatchActivated);
     connect(view_, &PrimerListView::cellEdited, this, [this] { showSelectedRow(); });
     connect(view_, &PrimerListView::editingStateChanged, this, &MainWindow::enableMenuItems);
@@ -154,7 +156,8 @@ void MainWindow::buildCentralArea() {
         showSelectedRow();
         enableMenuItems();
     });
-    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showSelectedRow(); });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { showSelectedRow(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         lastFound_ = -1;
         showSelectedRow();
@@ -173,7 +176,8 @@ bool MainWindow::eventFilter(QObject* object, QEvent* event) {
         // field reach the Edit commands instead of the field's own handling.
         auto* key = static_cast<QKeyEvent*>(event);
         const QString name = object->objectName();
-        if ((object == filter_ || name == QLatin1String("TargetField")) && key->modifiers() == Qt::ControlModifier &&
+        if ((object == filter_ || name == QLatin1String("TargetField")) &&
+            key->modifiers() == Qt::ControlModifier &&
             (key->key() == Qt::Key_Z || key->key() == Qt::Key_V || key->key() == Qt::Key_U)) {
             event->ignore();
             return true;
@@ -200,7 +204,8 @@ bool MainWindow::eventFilter(QObject* object, QEvent* event) {
     case QEvent::MouseButtonRelease:
         if (object->isWidgetType() && static_cast<QWidget*>(object)->window() == this) enableMenuItems();
         break;
-    default: break;
+    default:
+        break;
     }
     return QMainWindow::eventFilter(object, event);
 }

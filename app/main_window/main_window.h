@@ -39,7 +39,7 @@ class TargetPanel;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -105,25 +105,26 @@ public:
     void restoreGeometry(const Preferences& prefs);
     void moveSplitterToStored(const Preferences& prefs);
 
-signals:
+  signals:
     // A double-click on a primer's swatch (record row 1..N).
     void familySwatchActivated(int recordRow);
     // The filter text or option changed (the view was refilled).
     void filterChanged();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
 
-private:
+  private:
     void buildCentralArea();
     void buildMenus();
     void buildFilterBox();
     void connectDocument();
-    QAction* addAction(QMenu* menu, const char* name, const char* captionKey, const QKeySequence& shortcut = {});
+    QAction* addAction(QMenu* menu, const char* name, const char* captionKey,
+                       const QKeySequence& shortcut = {});
     void updateTitle();
     void showSelectedRow();
     void applyFilter();

@@ -22,10 +22,10 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -44,7 +44,8 @@ namespace kelvora::gui {
 
 using namespace menus;
 
-QAction* MainWindow::addAction(QMenu* menu, const char* name, const char* captionKey, const QKeySequence& shortcut) {
+QAction* MainWindow::addAction(QMenu* menu, const char* name, const char* captionKey,
+                               const QKeySequence& shortcut) {
     auto* a = menu->addAction(Tx(captionKey));
     a->setObjectName(QLatin1String(name));
     if (!shortcut.isEmpty()) {
@@ -78,7 +79,8 @@ void MainWindow::buildMenus() {
     open->setObjectName(QLatin1String(kOpenMenu));
     run(addAction(open, kOpenPrimerList, "MOpenPrimerList", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)),
         "Window1._OpenPrimerMenu_Action", [this] {
-            OpenFileRequest request{Tx("MOpenPrimerList"), QStringLiteral("Kelvora primer list (*.kpl);;All files (*)"),
+            OpenFileRequest request{Tx("MOpenPrimerList"),
+                                    QStringLiteral("Kelvora primer list (*.kpl);;All files (*)"),
                                     doc_.hasFile() ? QFileInfo(doc_.filePath()).absolutePath() : QString()};
             if (auto path = context_.prompts->chooseOpenFile(request)) doc_.open(*path);
         });
@@ -88,8 +90,9 @@ void MainWindow::buildMenus() {
         "Window1._FileSavePrimers_Action", [this] { doc_.save(false); });
     run(addAction(file, kSaveAs, "MSaveAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
         "Window1._MFileMSaveAs_Action", [this] { doc_.save(true); });
-    QAction* saveTarget = file->addAction(HasKeyedText("MSaveTargetSequence") ? Tx("MSaveTargetSequence")
-                                                                              : QStringLiteral("Save the target sequence..."));
+    QAction* saveTarget =
+        file->addAction(HasKeyedText("MSaveTargetSequence") ? Tx("MSaveTargetSequence")
+                                                            : QStringLiteral("Save the target sequence..."));
     saveTarget->setObjectName(QLatin1String(kSaveTarget));
     file->addSeparator();
     addAction(file, kImportPrimers, "MImportPrimer");
@@ -107,11 +110,15 @@ void MainWindow::buildMenus() {
         [this] { undoCommand(); });
     edit->addSeparator();
     const std::pair<const char*, const char*> editItems[] = {
-        {kCut, "MCouper"}, {kCopy, "MCopier"}, {kPaste, "MColler"}, {kPasteComplement, "MCollerComplement"},
+        {kCut, "MCouper"},    {kCopy, "MCopier"},
+        {kPaste, "MColler"},  {kPasteComplement, "MCollerComplement"},
         {kClear, "MEffacer"}, {kSelectAll, "MSelectAll"}};
-    const QKeySequence editKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_C),
-                                     QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::CTRL | Qt::Key_U),
-                                     QKeySequence(),                     QKeySequence(Qt::CTRL | Qt::Key_A)};
+    const QKeySequence editKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_X),
+                                     QKeySequence(Qt::CTRL | Qt::Key_C),
+                                     QKeySequence(Qt::CTRL | Qt::Key_V),
+                                     QKeySequence(Qt::CTRL | Qt::Key_U),
+                                     QKeySequence(),
+                                     QKeySequence(Qt::CTRL | Qt::Key_A)};
     for (int i = 0; i < 6; ++i) {
         const char* name = editItems[i].first;
         QAction* a = addAction(edit, name, editItems[i].second, editKeys[i]);
@@ -125,7 +132,8 @@ void MainWindow::buildMenus() {
     edit->addSeparator();
     for (auto [name, key] : {std::pair{kLowerCase, "MLowerCase"}, std::pair{kUpperCase, "MUpperCase"},
                              std::pair{kInvertCase, "MinvertCase"}})
-        run(addAction(edit, name, key), "Window1._EditCase_Action", [this, name = name] { editCommand(name); });
+        run(addAction(edit, name, key), "Window1._EditCase_Action",
+            [this, name = name] { editCommand(name); });
     edit->addSeparator();
     QAction* prefs = addAction(edit, kPreferences, "MPreferences", QKeySequence(Qt::CTRL | Qt::Key_Comma));
     prefs->setMenuRole(QAction::PreferencesRole);
@@ -149,14 +157,16 @@ void MainWindow::buildMenus() {
     });
     run(addAction(primers, kUncheckAll, "MUncheckAll"), "Window1._UncheckAllMenu_Action",
         [this] { doc_.checkAll(false); });
-    run(addAction(primers, kCheckFound, "MCheckSelectedPrimers"), "Window1._CheckSelectedPrimers_Action", [this] {
-        std::vector<int> rows;
-        for (int v : view_->selectedViewRows()) rows.push_back(model_->recordRow(v));
-        doc_.setCheckedRows(rows);
-    });
+    run(addAction(primers, kCheckFound, "MCheckSelectedPrimers"), "Window1._CheckSelectedPrimers_Action",
+        [this] {
+            std::vector<int> rows;
+            for (int v : view_->selectedViewRows())
+                rows.push_back(model_->recordRow(v));
+            doc_.setCheckedRows(rows);
+        });
     primers->addSeparator();
-    run(addAction(primers, kDeleteChecked, "MSupressCheckedPrimers"), "Window1.DeleteAllCheckedOrSelectedPrimerRows",
-        [this] { deleteRows(true); });
+    run(addAction(primers, kDeleteChecked, "MSupressCheckedPrimers"),
+        "Window1.DeleteAllCheckedOrSelectedPrimerRows", [this] { deleteRows(true); });
     addAction(primers, kExportChecked, "MExportCheckedPrimers");
     primers->addSeparator();
     addAction(primers, kLoadFamily, "MLoadFamilly");
@@ -164,7 +174,8 @@ void MainWindow::buildMenus() {
         MultiSortDialog dialog(this);
         if (dialog.exec() == QDialog::Accepted) multiCriteriaSort(dialog.criteria());
     });
-    run(addAction(primers, kHardSort, "MHardSort"), "Window1.PrimerListHardSort", [this] { hardSortCommand(); });
+    run(addAction(primers, kHardSort, "MHardSort"), "Window1.PrimerListHardSort",
+        [this] { hardSortCommand(); });
     primers->addSeparator();
     QAction* duplicates = primers->addAction(QStringLiteral("Find duplicate primers"));
     duplicates->setObjectName(QLatin1String(kFindDuplicates));
@@ -185,7 +196,8 @@ void MainWindow::buildMenus() {
     connect(window, &QMenu::aboutToShow, this, [window] {
         window->clear();
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isWindow() || !w->isVisible() || w->windowTitle().isEmpty() || qobject_cast<QMenu*>(w)) continue;
+            if (!w->isWindow() || !w->isVisible() || w->windowTitle().isEmpty() || qobject_cast<QMenu*>(w))
+                continue;
             QAction* a = window->addAction(w->windowTitle());
             a->setCheckable(true);
             a->setChecked(w->isActiveWindow());

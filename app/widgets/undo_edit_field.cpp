@@ -5,7 +5,9 @@
 
 namespace kelvora::gui {
 
-UndoEditField::UndoEditField(QWidget* parent) : QPlainTextEdit(parent) { setUndoRedoEnabled(false); }
+UndoEditField::UndoEditField(QWidget* parent) : QPlainTextEdit(parent) {
+    setUndoRedoEnabled(false);
+}
 
 void UndoEditField::saveUndo() {
     const QTextCursor c = textCursor();
@@ -44,7 +46,8 @@ void UndoEditField::keyPressEvent(QKeyEvent* event) {
     // the caret changes when the caret moved elsewhere.
     const int after = static_cast<int>(toPlainText().size()) - textCursor().position();
     const int savedAfter = undoAvailable() ? static_cast<int>(saved_.size()) - savedCaret_ : -1;
-    const bool edits = !event->text().isEmpty() || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    const bool edits =
+        !event->text().isEmpty() || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
     if (edits && after != savedAfter) saveUndo();
     QPlainTextEdit::keyPressEvent(event);
 }

@@ -11,7 +11,7 @@ namespace kelvora::gui {
 
 class UndoEditField : public QPlainTextEdit {
     Q_OBJECT
-public:
+  public:
     explicit UndoEditField(QWidget* parent = nullptr);
 
     bool undoAvailable() const { return savedCaret_ >= 0; }
@@ -21,12 +21,12 @@ public:
     void undoEdit();
     void clearUndo() { savedCaret_ = -1; }
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
-private:
+  private:
     QString saved_;
     int savedCaret_ = -1;
     int savedSelection_ = 0;

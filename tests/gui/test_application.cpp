@@ -4,6 +4,7 @@
 #include "app/main_window/main_window.h"
 #include "app/main_window/menu_names.h"
 #include "app/main_window/primer_list_model.h"
+#include "app/main_window/primer_list_view.h"
 #include "app/support/failure_reporter.h"
 #include "app/support/qt_convert.h"
 #include "documents/folder_item.h"
@@ -53,7 +54,7 @@ struct AppFixture {
 
 class TestApplication : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void startCreatesPreferencesAndDebugLog() {
         AppFixture f;
         f.start();
@@ -141,6 +142,7 @@ private slots:
         f.start();
         f.app->mainWindow()->setGeometry(40, 50, 700, 480);
         f.app->mainWindow()->changeListFontSize(2);
+        f.app->mainWindow()->listView()->setColumnWidth(kColName, 211);
         QVERIFY(!f.app->appQuit());
         const double size = f.app->preferences().UserFontSizes.at("PrimerList");
         f.app.reset();
@@ -148,6 +150,8 @@ private slots:
         QCOMPARE(f.app->preferences().MainWindowBounds.width, 700);
         QCOMPARE(f.app->preferences().UserFontSizes.at("PrimerList"), size);
         QCOMPARE(f.app->mainWindow()->width(), 700);
+        QCOMPARE(f.app->mainWindow()->listView()->columnWidth(kColName), 211);
+        QVERIFY(f.app->mainWindow()->listView()->isColumnHidden(kColUID));
     }
 
     void lockedListOpensReadOnlyAndIsTakenOverWhenReleased() {
@@ -171,6 +175,28 @@ private slots:
         QVERIFY(f.prompts.messages.back().contains(QStringLiteral("has been now closed by otherhost")));
         QVERIFY(!f.app->mainWindow()->windowTitle().contains(QStringLiteral("read-only")));
         QVERIFY(!f.app->appQuit());
+    }
+
+    void emptyingAListHeldByAnotherUserOffersNoFileRemoval() {
+        AppFixture f;
+        const QString path = copySample(f.dir, QStringLiteral("theirs.kpl"));
+        const QString lock = toQ(XqFolderItem::NewLockControlFolderItem(toStd(path), "."));
+        {
+            QFile l(lock);
+            QVERIFY(l.open(QIODevice::WriteOnly));
+            l.write(XqFolderItem::LockFileText("otherhost", "today").c_str());
+        }
+        f.prompts.lockAnswers = {LockedFileAnswer::OK};
+        f.start({path});
+        f.doc().checkAll(true);
+        f.prompts.buttons = {0, 0};
+        f.app->mainWindow()->action(menus::kDeleteChecked)->trigger();
+        QCOMPARE(f.doc().count(), 0);
+        QCOMPARE(f.prompts.questions.back().objectName, QStringLiteral("DeleteWarning"));
+        QVERIFY(QFile::exists(path));
+        f.prompts.saveAnswers = {SaveChangesAnswer::No};
+        QVERIFY(!f.app->appQuit());
+        QVERIFY(QFile::exists(lock)); // the other user's lock stays
     }
 
     void forceUnlockTakesTheLock() {
