@@ -145,6 +145,7 @@ private:
     void clearResults();
     void startComposition();
     void showRunOnMap();
+    void tellWindowOfMatches();
     void connectMap();
     void refreshEnabling();
     void showPointer(long long base);

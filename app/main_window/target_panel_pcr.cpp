@@ -6,6 +6,7 @@
 #include "app/documents/primer_list_document.h"
 #include "app/documents/target_document.h"
 #include "app/main_window/amplicon_table_model.h"
+#include "app/main_window/main_window.h"
 #include "app/support/app_context.h"
 #include "app/support/keyed_texts.h"
 #include "app/support/prompts.h"
@@ -112,6 +113,7 @@ void TargetPanel::onPcrFinished(PcrSessionResult result) {
     results_ = std::move(r);
     model_->reset(&results_->amplicons, results_->matches(), [this](Amplicon& a) { computeAmpliconValues(a); });
     showRunOnMap();
+    tellWindowOfMatches();
     emit resultsChanged();
     emit stateChanged();
     if (!results_->run.warning.empty()) context_.prompts->message(toQ(results_->run.warning));
@@ -127,9 +129,24 @@ void TargetPanel::clearResults() {
     results_.reset();
     map_->clearRun();
     if (had) {
+        tellWindowOfMatches();
         emit resultsChanged();
         emit stateChanged();
     }
+}
+
+void TargetPanel::tellWindowOfMatches() {
+    // The list's filter offers "only matching primers" while matches exist.
+    auto* window = qobject_cast<MainWindow*>(context_.mainWindow);
+    if (!window) return;
+    if (!results_ || results_->matches().empty()) {
+        window->setMatchingPrimers(std::nullopt);
+        return;
+    }
+    std::vector<std::string> uids;
+    for (const auto& m : results_->matches())
+        if (std::find(uids.begin(), uids.end(), m.PrimerUID) == uids.end()) uids.push_back(m.PrimerUID);
+    window->setMatchingPrimers(std::move(uids));
 }
 
 void TargetPanel::rebuildAmplicons() {
