@@ -77,6 +77,7 @@ bool TargetRecordReader::nextPiece(Piece& piece) {
                 }
                 end_ += got;
             }
+            nextCr_ = nextLf_ = kNone;
             if (bufferOffset_ == 0 && end_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0)
                 pos_ = 3; // UTF-8 byte order mark of some editors
         }
@@ -88,9 +89,18 @@ bool TargetRecordReader::nextPiece(Piece& piece) {
         if (pos_ == end_) return false;
         const char* start = buffer_.data() + pos_;
         const std::size_t size = end_ - pos_;
-        const void* cr = std::memchr(start, '\r', size);
-        const void* lf = std::memchr(start, '\n', size);
-        const char* stop = static_cast<const char*>(cr ? (lf ? std::min(cr, lf) : cr) : lf);
+        // The next CR and LF are each looked for once (a file may hold only
+        // one kind): a search that found none stands until the next refill.
+        auto nextOf = [&](char c, std::size_t& at) {
+            if (at < pos_ || at == kNone) {
+                const void* hit = std::memchr(start, c, size);
+                at = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.data()) : end_;
+            }
+        };
+        nextOf('\r', nextCr_);
+        nextOf('\n', nextLf_);
+        const std::size_t stopAt = std::min(nextCr_, nextLf_);
+        const char* stop = stopAt < end_ ? buffer_.data() + stopAt : nullptr;
         piece.offset = bufferOffset_ + pos_;
         piece.lineStart = atLineStart_;
         if (stop) {
@@ -200,6 +210,7 @@ void TargetRecordReader::seek(const TargetRecordInfo& record) {
         throw FileError("Cannot read the file \"" + path_ + "\".");
     bufferOffset_ = record.offset;
     pos_ = end_ = 0;
+    nextCr_ = nextLf_ = kNone;
     eof_ = false;
     atLineStart_ = true;
     pendingCr_ = false;

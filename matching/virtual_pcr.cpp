@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -40,9 +41,10 @@ GcCounter::GcCounter(std::string_view text) : text_(text) {
     const long n = static_cast<long>(text.size());
     atStep_.resize(static_cast<std::size_t>(n / kStep) + 1);
     std::uint32_t gc = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (long k = 0; k < n / kStep; ++k) {
         std::uint32_t block = 0;
-        for (long j = k * kStep; j < (k + 1) * kStep; ++j) block += isGC(text[static_cast<std::size_t>(j)]);
+        for (long j = k * kStep; j < (k + 1) * kStep; ++j) block += kGC[bytes[j]];
         gc += block;
         atStep_[static_cast<std::size_t>(k) + 1] = gc;
     }
@@ -211,10 +213,13 @@ std::span<const PrimerMatchQueueElement> MatchesOf(const MatchQueue& queue) {
 }
 
 std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> matches, int limit,
-                                      std::string_view upper, std::size_t maxAmplicons, bool* stopped) {
+                                      std::string_view upper, std::size_t maxAmplicons, bool* stopped,
+                                      const GcCounter* gcCounter) {
     if (stopped) *stopped = false;
     const long n = static_cast<long>(upper.size());
-    const GcCounter gc(upper);
+    std::optional<GcCounter> own;
+    if (!gcCounter) gcCounter = &own.emplace(upper);
+    const GcCounter& gc = *gcCounter;
     // Backward matches by start, so that each forward match visits only the
     // backward matches within the limit; those are then taken in match order.
     std::vector<std::pair<int, int>> backward; // (start, match index)

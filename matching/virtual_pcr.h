@@ -14,6 +14,7 @@
 #include "matching/match_preset.h"
 #include "matching/primer_match.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -84,7 +85,12 @@ public:
 
 private:
     static constexpr long kStep = 64;
-    static unsigned isGC(char c) noexcept { return (c == 'G' || c == 'C' || c == 'g' || c == 'c') ? 1u : 0u; }
+    static unsigned isGC(char c) noexcept { return kGC[static_cast<unsigned char>(c)]; }
+    static constexpr auto kGC = [] {
+        std::array<unsigned char, 256> t{};
+        t['G'] = t['C'] = t['g'] = t['c'] = 1;
+        return t;
+    }();
     long before(long i) const; // among the first i positions
     std::string_view text_;
     std::vector<std::uint32_t> atStep_;
@@ -95,8 +101,10 @@ private:
 // GCpercent (GC of the upper-cased target from MatchStart for the product
 // size, clipped at position 1 and at the end). With maxAmplicons above 0 the
 // pairing stops once that many amplicons are made (*stopped tells).
+// gc, when given, counts in upper or in the same target in any letter case.
 std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> matches, int limit,
-                                      std::string_view upper, std::size_t maxAmplicons = 0, bool* stopped = nullptr);
+                                      std::string_view upper, std::size_t maxAmplicons = 0, bool* stopped = nullptr,
+                                      const GcCounter* gc = nullptr);
 
 // The limit a text gives: its numeric value, or the target length when that is below 1.
 int AmpliconLimitFromText(std::string_view text, int targetLength);

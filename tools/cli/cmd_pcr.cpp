@@ -158,7 +158,8 @@ public:
         const int n = static_cast<int>(upper.size());
         const int limit = limitOption < 1 ? n : limitOption;
         bool stopped = false;
-        std::vector<Amplicon> amplicons = CreateAmplicons(matches, limit, upper, kMaxAmplicons, &stopped);
+        const GcCounter gc(sequence);
+        std::vector<Amplicon> amplicons = CreateAmplicons(matches, limit, upper, kMaxAmplicons, &stopped, &gc);
         std::string warning = run.warning;
         if (stopped) warning += (warning.empty() ? "" : "\n") + amplifiedWarning();
         if (!warning.empty()) {
@@ -183,7 +184,6 @@ public:
             out_ << amplicons.size() << (amplicons.size() == 1 ? " amplicon" : " amplicons") << "\n";
             if (!amplicons.empty()) out_ << "forward\treverse\tstart\tend\tsize\tGC%\tTa\tscore\n";
         }
-        const GcCounter gc(sequence);
         const ScoringTables tables = PresetScoringTables(run.preset);
         for (std::size_t from = 0; from < amplicons.size(); from += kAmpliconBlock) {
             std::vector<Amplicon> block(std::make_move_iterator(amplicons.begin() + static_cast<std::ptrdiff_t>(from)),
