@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace kelvora {
@@ -48,7 +50,7 @@ inline std::uint64_t load8(const char* p) {
 // are the set bits of mask may still score above the cut-off: each mismatch
 // counted with the smallest class, 1, and the terms that only grow left
 // out, which gives a lower bound of the scorer's penalty sum.
-std::vector<char> passTable(bool backward, const ScoringTables& tables, int cutOff) {
+std::vector<std::uint64_t> passTable(bool backward, const ScoringTables& tables, int cutOff) {
     const WeightTable& pen = tables.penality;
     const WeightTable& dbl = DoublemismatchPenalityCoeff();
     auto weight = [](const WeightTable& t, long index) {
@@ -56,7 +58,7 @@ std::vector<char> passTable(bool backward, const ScoringTables& tables, int cutO
                                                                  : 0.0;
     };
     const double w = tables.presetPrimingLength;
-    std::vector<char> pass(1 << 16);
+    std::vector<std::uint64_t> pass((1 << 16) / 64, 0); // one bit a mask: the table stays in the first-level cache
     for (unsigned mask = 0; mask < (1u << 16); ++mask) {
         double S = 0;
         long count = 0, d1 = 0, d2 = 0;
@@ -71,7 +73,7 @@ std::vector<char> passTable(bool backward, const ScoringTables& tables, int cutO
         S += static_cast<double>(std::max(0L, count - 1)) * 16 / w;
         // The scorer accepts only 100 - 10 S >= cutOff + 1; a small margin
         // covers rounding differences of this sum.
-        pass[mask] = 100 - 10 * S >= cutOff + 1 - 1e-6;
+        if (100 - 10 * S >= cutOff + 1 - 1e-6) pass[mask >> 6] |= std::uint64_t{1} << (mask & 63);
     }
     return pass;
 }
@@ -220,8 +222,21 @@ std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::st
 
     const ScoringTables tables(preset.PrimingLength);
     const int cutOff = preset.WeakCutOff;
-    const std::vector<char> passForward = passTable(false, tables, cutOff);
-    const std::vector<char> passBackward = passTable(true, tables, cutOff);
+    // The tables depend on the priming length and the cut-off only: built
+    // once for a run over many records.
+    static std::mutex tablesMutex;
+    static std::map<std::pair<int, int>, std::pair<std::vector<std::uint64_t>, std::vector<std::uint64_t>>> tablesCache;
+    const std::vector<std::uint64_t>* passForwardPtr;
+    const std::vector<std::uint64_t>* passBackwardPtr;
+    {
+        std::lock_guard lock(tablesMutex);
+        auto [it, added] = tablesCache.try_emplace({preset.PrimingLength, cutOff});
+        if (added) it->second = {passTable(false, tables, cutOff), passTable(true, tables, cutOff)};
+        passForwardPtr = &it->second.first;
+        passBackwardPtr = &it->second.second;
+    }
+    const std::vector<std::uint64_t>& passForward = *passForwardPtr;
+    const std::vector<std::uint64_t>& passBackward = *passBackwardPtr;
 
     // What the scan reads for each hit, packed: the entries' slot and offset
     // (codes only when seeds are longer than the bucket) and each slot's quick test.
@@ -234,7 +249,7 @@ std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::st
         std::uint64_t keep[2];
         long length;
         long shift;        // window offset of the 16 compared bytes
-        const char* pass;  // the pass table, or null when the quick test does not apply
+        const std::uint64_t* pass; // the pass bits, or null when the quick test does not apply
     };
     const bool checkCodes = restShift > 0;
     std::vector<HotEntry> hot;
@@ -325,7 +340,7 @@ std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::st
                     const char* at = upper.data() + (p - 1 + q.shift);
                     const unsigned m = nonZeroBytes((load8(at) ^ q.expect[0]) & q.keep[0]) |
                                        (nonZeroBytes((load8(at + 8) ^ q.expect[1]) & q.keep[1]) << 8);
-                    if (!q.pass[m]) continue;
+                    if (!((q.pass[m >> 6] >> (m & 63)) & 1)) continue;
                 }
                 if (!recent[he.slot].mark(p)) continue;
                 grade(slots[he.slot], p, window, reversed, found, he.slot);
