@@ -16,6 +16,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -134,7 +135,8 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
     sub->add_option("--target", args->target, "Target sequence file")->required();
     sub->add_option("--primers", args->primers, "Primers: a primer list (.kpl), tab-separated (ID, sequence) or FASTA")->required();
     sub->add_option("--limit", args->limit, "Largest distance between paired match starts (below 1: no limit)");
-    sub->add_option("--max-matches", args->maxMatches, "Cap on queued matches (0: no cap)")->check(CLI::NonNegativeNumber);
+    sub->add_option("--max-matches", args->maxMatches, "Cap on queued matches (0: no cap)")
+        ->check(CLI::Range(0, std::numeric_limits<int>::max()));
     registry.add(sub, [args](const Common& common, std::ostream& out) {
         const std::string sequence = loadTargetSequence(args->target);
         if (sequence.empty()) throw InputError("The target file \"" + args->target + "\" holds no sequence.");
