@@ -67,6 +67,7 @@ private:
     std::string path_;
     std::string fileName_;
     std::FILE* file_ = nullptr;
+    std::string decoded_;      // UTF-16 files: their text as UTF-8, read from memory
     TargetFormat format_ = TargetFormat::Rough;
     bool whole_ = false;       // Strider file or EnzymeX package: read by LoadTarget
     bool wholeDone_ = false;

@@ -17,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <cstdio>
 #include <thread>
@@ -362,7 +363,8 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
     sub->add_option("--primers", args->primers, "Primers: a primer list (.kpl), tab-separated (ID, sequence) or FASTA")->required();
     sub->add_option("--limit", args->limit, "Largest distance between paired match starts (below 1: no limit). "
                                             "Past 1000000 amplicons on one target the pairing stops with a warning");
-    sub->add_option("--max-matches", args->maxMatches, "Cap on queued matches (0: no cap)")->check(CLI::NonNegativeNumber);
+    sub->add_option("--max-matches", args->maxMatches, "Cap on queued matches (0: no cap)")
+        ->check(CLI::Range(0, std::numeric_limits<int>::max()));
     addRecordOption(sub, args->record);
     sub->add_flag("--all-records", args->allRecords,
                   "Run on every record of the target file, each a target of its own; matches and amplicons name their record")

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <iostream>
+#include <new>
 #include <memory>
+#include <sstream>
 #include <streambuf>
 #include <string>
 #include <unistd.h>
@@ -77,6 +79,37 @@ private:
     std::size_t held_ = 0;
 };
 
+// The first word of the command line that is neither an option nor an
+// option's value: the subcommand the user meant (empty when there is none).
+std::string firstWord(CLI::App& app, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") return i + 1 < argc ? argv[i + 1] : std::string();
+        if (arg.size() > 1 && arg[0] == '-') {
+            const CLI::Option* option = arg.find('=') == std::string::npos ? app.get_option_no_throw(arg) : nullptr;
+            if (option && option->get_items_expected_min() > 0) ++i;
+            continue;
+        }
+        return arg;
+    }
+    return {};
+}
+
+std::string subcommandNames(CLI::App& app) {
+    std::string names;
+    for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
+        names += (names.empty() ? "" : ", ") + sub->get_name();
+    return names;
+}
+
+void requireOrdered(double low, double high, const char* lowName, const char* highName) {
+    if (low > high) {
+        std::ostringstream text;
+        text << lowName << " (" << low << ") is above " << highName << " (" << high << ").";
+        throw kelvora::InputError(text.str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -118,7 +151,17 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << e.what() << '\n';
+        if (app.get_subcommands().empty()) {
+            const std::string word = firstWord(app, argc, argv);
+            const auto subs = app.get_subcommands([&](CLI::App* sub) { return sub->check_name(word); });
+            if (!word.empty() && subs.empty()) {
+                std::cerr << VisibleText("Unknown subcommand \"" + word + "\"; the subcommands are " +
+                                         subcommandNames(app) + ".")
+                          << '\n';
+                return 2;
+            }
+        }
+        std::cerr << VisibleText(e.what()) << '\n';
         return 2;
     }
 
@@ -126,6 +169,8 @@ int main(int argc, char** argv) {
         const auto preset = StandardPreset(presetName);
         if (!preset) throw InputError("Unknown match preset \"" + presetName + "\".");
         common.preset = *preset;
+        requireOrdered(common.quality.GCmin, common.quality.GCmax, "--gc-min", "--gc-max");
+        requireOrdered(common.quality.TMmin, common.quality.TMmax, "--tm-min", "--tm-max");
         if (seedSize) common.preset.SeedSize = *seedSize;
         if (seedSlide) common.preset.SeedSlide = *seedSlide;
         if (weakCutOff) common.preset.WeakCutOff = *weakCutOff;
@@ -141,8 +186,18 @@ int main(int argc, char** argv) {
             (*run)(common, out);
             answer.finish();
         }
-    } catch (const std::exception& e) {
+    } catch (const InputError& e) {
         std::cerr << e.what() << '\n';
+        return 2;
+    } catch (const FileError& e) {
+        std::cerr << e.what() << '\n';
+        return 2;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Not enough memory to finish the command with this input.\n";
+        return 2;
+    } catch (const std::exception& e) {
+        // Anything else is a fault of the program; its text is kept for the report.
+        std::cerr << "The command failed on an unexpected error (" << VisibleText(e.what()) << ").\n";
         return 2;
     }
     return 0;
