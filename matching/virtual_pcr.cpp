@@ -86,6 +86,9 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
             if (iupacIndex(c) < 0)
                 throw InputError("The primer \"" + row.ID + "\" holds a character that is not a nucleotide code.");
 
+    if (upper.size() > static_cast<std::size_t>(kMaxSearchedTarget))
+        throw InputError("The target holds " + std::to_string(upper.size()) + " bases; Kelvora searches targets of at most " +
+                         std::to_string(kMaxSearchedTarget) + " bases.");
     PcrRunResult result;
     result.preset = PresetForRun(preset, rows.size(), upper.size());
     if (options.useSeedIndex) {
