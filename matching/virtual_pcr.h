@@ -146,11 +146,23 @@ public:
     explicit CompositionSource(const CompositionArrays& arrays) : arrays_(&arrays) {}
     CompositionValue at(int position) const;
 
+    // Sums over the samples at start, start + 21, ... up to last: the GC
+    // values, the complexity values, the number of samples and of bad
+    // samples (GC below 20 or above 80, or complexity below 20).
+    struct Sums {
+        long gc = 0, complexity = 0, count = 0, bad = 0;
+    };
+    Sums samples(long start, long last) const;
+
 private:
     std::string_view upper_;
     const CompositionArrays* arrays_ = nullptr;
     mutable int runStart_ = 0;
     mutable std::vector<CompositionValue> run_;
+    // samples(): running sums along the samples from sumStart_ (amplicons of
+    // one forward match share them, whatever their length).
+    mutable long sumStart_ = 0;
+    mutable std::vector<Sums> sums_;
 };
 
 // Penalty (0 or more) of a primer pair on its product: Tm difference x 5, the
