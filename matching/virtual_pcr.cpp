@@ -96,9 +96,13 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
         bool cancelled = false;
         auto perRow = SearchPrimersInOnePass(upper, rows, result.preset, quality, control, options.threads, cancelled);
         const std::size_t c = rows.size();
+        std::size_t total = 0;
+        for (const auto& found : perRow) total += found.size();
+        result.queue.reserve(total + 2);
         for (std::size_t r = 0; r < c && !cancelled; ++r) {
             control.setProgress(static_cast<int>((r + 1) * 100 / c));
             appendPrimerMatches(result, perRow[r]);
+            std::vector<PrimerMatchQueueElement>().swap(perRow[r]); // moved from: only its storage is left
             const int lastIndex = static_cast<int>(result.queue.size()) - 1;
             if (options.maxMatches > 0 && lastIndex > options.maxMatches) {
                 result.warning = "Too much matches ! Skip " + std::to_string(c - 1 - r) + " last checked primers!";
