@@ -2,65 +2,183 @@
 
 #include "core/errors.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelvora {
 
-std::string readWholeFile(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw FileError("\"" + path + "\" is a folder, not a file.");
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) throw FileError("Cannot read the file \"" + path + "\".");
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, &std::fclose);
-    // One read of the announced size; a file that grows meanwhile (or a pipe
-    // that announces nothing) is read on in blocks up to its end.
-    std::string content;
-    struct stat info{};
-    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        content.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t filled = std::fread(content.data(), 1, content.size(), file);
-    if (filled == content.size()) {
-        constexpr std::size_t block = 1 << 16;
-        for (;;) {
-            content.resize(filled + block);
-            const std::size_t got = std::fread(content.data() + filled, 1, block, file);
-            filled += got;
-            if (got < block) break;
-        }
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    if (std::ferror(file)) throw FileError("Cannot read the file \"" + path + "\".");
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string fromUtf16(std::string_view bytes, bool littleEndian) {
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    auto unit = [&](std::size_t at) {
+        const auto a = static_cast<unsigned char>(bytes[at]), b = static_cast<unsigned char>(bytes[at + 1]);
+        return static_cast<std::uint32_t>(littleEndian ? (b << 8 | a) : (a << 8 | b));
+    };
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const std::uint32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+            const std::uint32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        appendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+    }
+    return out;
+}
+
+// Removes ".~NAME.PID.tmp" files beside the document whose process is gone.
+void removeStaleTemporaries(const std::filesystem::path& target) {
+    namespace fs = std::filesystem;
+    const std::string prefix = ".~" + target.filename().string() + ".";
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const long pid = std::stol(digits);
+        if (pid == static_cast<long>(::getpid())) continue;
+        // A live process may be saving the same document right now.
+        if (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
+        std::error_code removeError;
+        fs::remove(it->path(), removeError);
+    }
+}
+
+} // namespace
+
+std::string readWholeFile(const std::string& path) {
+    // Opened without blocking, so a pipe without a writer cannot hang the open.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) throw FileError("\"" + path + "\" is a folder, not a file.");
+        throw FileError("Cannot read the file \"" + path + "\".");
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throw FileError("Cannot read the file \"" + path + "\".");
+    if (S_ISDIR(info.st_mode)) throw FileError("\"" + path + "\" is a folder, not a file.");
+    if (!S_ISREG(info.st_mode))
+        throw FileError("Cannot read \"" + path + "\": it is not a regular file (a pipe or a device).");
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    std::string content;
+    std::size_t filled = 0;
+    // One read of the announced size; a file that grows meanwhile is read on
+    // in blocks up to its end.
+    content.resize(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0) + (1 << 12));
+    for (;;) {
+        if (filled == content.size()) content.resize(content.size() + (content.size() >> 1));
+        const ssize_t got = ::read(fd.get(), content.data() + filled, content.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw FileError("Cannot read the file \"" + path + "\".");
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
     content.resize(filled);
     return content;
+}
+
+std::string DecodeText(std::string_view bytes) {
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") return fromUtf16(bytes.substr(2), true);
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") return fromUtf16(bytes.substr(2), false);
+    return std::string(bytes);
+}
+
+std::string readTextFile(const std::string& path) {
+    std::string bytes = readWholeFile(path);
+    if (bytes.size() >= 2 && (static_cast<unsigned char>(bytes[0]) >= 0xEF)) return DecodeText(bytes);
+    return bytes;
+}
+
+std::string TemporarySaveName(const std::string& fileName, long pid) {
+    return ".~" + fileName + "." + std::to_string(pid) + ".tmp";
 }
 
 void writeFileAtomically(const std::string& path, const std::string& content) {
     namespace fs = std::filesystem;
     const fs::path target(path);
-    const fs::path temp = target.parent_path() / (".~" + target.filename().string() + "." +
-                                                  std::to_string(::getpid()) + ".tmp");
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw FileError("Cannot write the file \"" + path + "\": its folder is not writable.");
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            fs::remove(temp, ec);
-            throw FileError("Cannot write the file \"" + path + "\"; the previous version is kept.");
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    removeStaleTemporaries(target);
+    const fs::path temp = folder / TemporarySaveName(target.filename().string(), static_cast<long>(::getpid()));
+    auto fail = [&](const std::string& message) {
+        std::error_code ec;
         fs::remove(temp, ec);
-        throw FileError("Cannot replace the file \"" + path + "\"; the previous version is kept.");
+        throw FileError(message);
+    };
+    {
+        FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        if (fd.get() < 0) throw FileError("Cannot write the file \"" + path + "\": its folder is not writable.");
+        std::size_t done = 0;
+        while (done < content.size()) {
+            const ssize_t n = ::write(fd.get(), content.data() + done, content.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) fail("Cannot write the file \"" + path + "\"; the previous version is kept.");
+            done += static_cast<std::size_t>(n);
+        }
+        if (::fsync(fd.get()) != 0) fail("Cannot write the file \"" + path + "\"; the previous version is kept.");
+        if (::close(fd.release()) != 0) fail("Cannot write the file \"" + path + "\"; the previous version is kept.");
     }
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+        fail("Cannot replace the file \"" + path + "\"; the previous version is kept.");
+    // The rename itself reaches the disk only with its folder.
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
 }
 
 } // namespace kelvora

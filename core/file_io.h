@@ -2,15 +2,32 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kelvora {
 
-// The whole content of a file; throws FileError when it cannot be read.
+// The whole content of a regular file; throws FileError when it cannot be read
+// or is not a regular file (a folder, a pipe, a device such as /dev/zero).
 std::string readWholeFile(const std::string& path);
 
-// Writes content to a temporary file beside path and renames it over path only
-// once it is completely written, so a failed save leaves the old file intact.
-// Throws FileError (and removes the temporary file) on failure.
+// Text of a file's bytes as UTF-8: a UTF-8 byte order mark is dropped, UTF-16
+// (little or big endian, recognised by its byte order mark) is converted.
+// Anything else is returned as it is. An unpaired UTF-16 surrogate becomes
+// U+FFFD; an odd last byte is dropped.
+std::string DecodeText(std::string_view bytes);
+
+// readWholeFile followed by DecodeText: for every text format.
+std::string readTextFile(const std::string& path);
+
+// Writes content to a temporary file beside path, flushes it to the disk and
+// renames it over path only once it is completely written, then flushes the
+// folder, so a failed save (or a power loss) leaves the old file intact.
+// Temporary files of the same document left behind by killed saves are removed
+// first. Throws FileError (and removes the temporary file) on failure.
 void writeFileAtomically(const std::string& path, const std::string& content);
+
+// Name of the temporary file that a save of the document named fileName by the
+// process pid writes: ".~NAME.PID.tmp".
+std::string TemporarySaveName(const std::string& fileName, long pid);
 
 } // namespace kelvora

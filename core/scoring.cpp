@@ -202,14 +202,20 @@ DimerResult EndPrimerDimerMatch(std::string_view primer1, std::string_view prime
 }
 
 DimerResult CheckDimers(const std::vector<NamedPrimer>& primers, const ScoringTables& tables,
-                        const QualityParameters& quality) {
+                        const QualityParameters& quality, RunControl* control) {
     DimerResult all;
-    for (const auto& a : primers)
+    std::size_t done = 0;
+    for (const auto& a : primers) {
+        if (control) {
+            if (control->cancelled()) break;
+            control->setProgress(static_cast<int>(done++ * 100 / primers.size()));
+        }
         for (const auto& b : primers) {
             DimerResult r = EndPrimerDimerMatch(a.sequence, b.sequence, a.name, b.name, tables, quality);
             all.report += r.report;
             all.score = std::max(all.score, r.score);
         }
+    }
     return all;
 }
 

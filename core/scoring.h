@@ -4,6 +4,7 @@
 
 #include "core/nucleotides.h"
 #include "core/quality_parameters.h"
+#include "core/run_control.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,7 +116,9 @@ struct NamedPrimer {
 // The dimer check of a set of primers: EndPrimerDimerMatch(primers[i],
 // primers[j]) for every ordered pair i, j (i == j included), reports joined in
 // that order, with the best score over all pairs.
+// control, when given, receives the progress (percent of the first primers
+// done) and may cancel the check: the report then holds the pairs checked.
 DimerResult CheckDimers(const std::vector<NamedPrimer>& primers, const ScoringTables& tables,
-                        const QualityParameters& quality);
+                        const QualityParameters& quality, RunControl* control = nullptr);
 
 } // namespace kelvora

@@ -156,9 +156,10 @@ EnzymeCatalogue BuiltInCatalogue() {
     return parsed;
 }
 
-EnzymeCatalogue LoadREBaseFile(const std::string& path) { return ParseREBaseText(readWholeFile(path)); }
+EnzymeCatalogue LoadREBaseFile(const std::string& path) { return ParseREBaseText(readTextFile(path)); }
 
 bool ReadREListText(std::string_view text, EnzymeCatalogue& catalogue) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3); // saved by an editor that marks UTF-8
     std::string storage;
     const auto lines = splitLines(text, storage);
     if (lines.size() < 2 || !equalsNoCase(lines[0], kREListHeader)) return false;
@@ -213,7 +214,7 @@ std::string REListUnsupportedMessage(const std::string& fileName) {
 }
 
 EnzymeCatalogue OpenREList(const std::string& path) {
-    const std::string text = readWholeFile(path);
+    const std::string text = readTextFile(path);
     EnzymeCatalogue cat;
     if (ReadREListText(text, cat)) return cat;
     cat = BuiltInCatalogue();

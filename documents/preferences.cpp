@@ -322,7 +322,7 @@ LoadPrefResult LoadPref(const PreferencesContext& context) {
             result.createdStandard = true;
             CreateStandardPref(result.prefs, context);
         }
-        ParsePreferences(readWholeFile(path), context, result);
+        ParsePreferences(readTextFile(path), context, result);
     } catch (const FileError& e) {
         // An unreadable or unwritable preference folder: run with the
         // standard settings, still marked changed so that quitting tries again.

@@ -137,7 +137,7 @@ ImportResult ImportPrimerFile(const std::string& path, const std::vector<int>& c
                               PrimerList& list, const QualityFunction& quality, const ColourPicker& colour) {
     std::string text;
     try {
-        text = readWholeFile(path);
+        text = readTextFile(path);
     } catch (const FileError&) {
         throw FileError("The file to import doesn\u2019t seem to be in the appropriate format. The authorized column "
                         "separators are tabulation or semicolon.");

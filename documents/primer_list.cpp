@@ -187,6 +187,11 @@ PrimerListLoadResult LoadPrimerList(std::string_view content, std::string_view f
                                     const std::string& currentParameters, const QualityFunction& quality,
                                     PrimerList& list) {
     PrimerListLoadResult result;
+    std::string decoded;
+    if (content.size() >= 2 && static_cast<unsigned char>(content[0]) >= 0xEF) {
+        decoded = DecodeText(content); // a byte order mark: UTF-8 or UTF-16
+        if (decoded.size() != content.size()) content = decoded;
+    }
     try {
         std::size_t pos = 0;
         std::string version(elementView("version", content, pos));

@@ -246,10 +246,10 @@ TargetFile LoadTarget(const std::string& path) {
         const fs::path child = fs::path(path) / "sequence.txt";
         if (!fs::is_regular_file(child, ec))
             throw FileError("\"" + path + "\" is a folder without a \"sequence.txt\" file.");
-        return ParseTargetText(readWholeFile(child.string()), "sequence.txt");
+        return ParseTargetText(readTextFile(child.string()), "sequence.txt");
     }
     if (endsWithNoCase(path, ".xdna")) return LoadStriderFile(path);
-    return ParseTargetText(readWholeFile(path), fileNameOf(path));
+    return ParseTargetText(readTextFile(path), fileNameOf(path));
 }
 
 std::string TargetFastaText(std::string_view fileName, std::string_view sequence) {

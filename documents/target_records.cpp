@@ -1,12 +1,17 @@
 #include "documents/target_records.h"
 
 #include "core/errors.h"
+#include "core/file_io.h"
 #include "documents/xml_text.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvora {
 
@@ -51,8 +56,34 @@ TargetRecordReader::TargetRecordReader(const std::string& path) : path_(path) {
         format_ = first.format;
         return;
     }
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) throw FileError("Cannot read the file \"" + path + "\".");
+    // Opened without blocking, and only a regular file is read: a pipe or a
+    // device such as /dev/zero would never end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw FileError("Cannot read the file \"" + path + "\".");
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw FileError("Cannot read \"" + path + "\": it is not a regular file (a pipe or a device).");
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    file_ = ::fdopen(fd, "rb");
+    if (!file_) {
+        ::close(fd);
+        throw FileError("Cannot read the file \"" + path + "\".");
+    }
+    unsigned char bom[2] = {0, 0};
+    const std::size_t got = std::fread(bom, 1, 2, file_);
+    if (got == 2 && ((bom[0] == 0xFF && bom[1] == 0xFE) || (bom[0] == 0xFE && bom[1] == 0xFF))) {
+        // UTF-16 text is converted whole (such files are small) and read from memory.
+        std::fclose(file_);
+        file_ = nullptr;
+        decoded_ = readTextFile(path);
+        if (!decoded_.empty()) file_ = ::fmemopen(decoded_.data(), decoded_.size(), "rb");
+        if (!file_ && !decoded_.empty()) throw FileError("Cannot read the file \"" + path + "\".");
+    } else {
+        std::rewind(file_);
+    }
     buffer_.resize(kBlock);
     detectFormat();
 }
@@ -69,6 +100,7 @@ bool TargetRecordReader::nextPiece(Piece& piece) {
             bufferOffset_ += pos_;
             end_ -= pos_;
             pos_ = 0;
+            if (!file_) eof_ = true;
             while (end_ < buffer_.size() && !eof_) {
                 const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
                 if (got == 0) {
@@ -77,6 +109,7 @@ bool TargetRecordReader::nextPiece(Piece& piece) {
                 }
                 end_ += got;
             }
+            nextCr_ = nextLf_ = kNone;
             if (bufferOffset_ == 0 && end_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0)
                 pos_ = 3; // UTF-8 byte order mark of some editors
         }
@@ -88,9 +121,18 @@ bool TargetRecordReader::nextPiece(Piece& piece) {
         if (pos_ == end_) return false;
         const char* start = buffer_.data() + pos_;
         const std::size_t size = end_ - pos_;
-        const void* cr = std::memchr(start, '\r', size);
-        const void* lf = std::memchr(start, '\n', size);
-        const char* stop = static_cast<const char*>(cr ? (lf ? std::min(cr, lf) : cr) : lf);
+        // The next CR and LF are each looked for once (a file may hold only
+        // one kind): a search that found none stands until the next refill.
+        auto nextOf = [&](char c, std::size_t& at) {
+            if (at < pos_ || at == kNone) {
+                const void* hit = std::memchr(start, c, size);
+                at = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.data()) : end_;
+            }
+        };
+        nextOf('\r', nextCr_);
+        nextOf('\n', nextLf_);
+        const std::size_t stopAt = std::min(nextCr_, nextLf_);
+        const char* stop = stopAt < end_ ? buffer_.data() + stopAt : nullptr;
         piece.offset = bufferOffset_ + pos_;
         piece.lineStart = atLineStart_;
         if (stop) {
@@ -156,8 +198,6 @@ void TargetRecordReader::detectFormat() {
         seek({});
         return;
     }
-    if (piece.text.size() >= 2 && (piece.text.substr(0, 2) == "\xFF\xFE" || piece.text.substr(0, 2) == "\xFE\xFF"))
-        throw InputError("The file \"" + fileName_ + "\" is UTF-16 text; save it as plain text (UTF-8) to read it.");
     if (!piece.text.empty() && piece.text[0] == '>') {
         format_ = TargetFormat::Fasta;
         seek({});
@@ -196,10 +236,11 @@ void TargetRecordReader::seek(const TargetRecordInfo& record) {
         number_ = 0;
         return;
     }
-    if (std::fseek(file_, static_cast<long>(record.offset), SEEK_SET) != 0)
+    if (file_ && std::fseek(file_, static_cast<long>(record.offset), SEEK_SET) != 0)
         throw FileError("Cannot read the file \"" + path_ + "\".");
     bufferOffset_ = record.offset;
     pos_ = end_ = 0;
+    nextCr_ = nextLf_ = kNone;
     eof_ = false;
     atLineStart_ = true;
     pendingCr_ = false;

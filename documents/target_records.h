@@ -67,12 +67,15 @@ private:
     std::string path_;
     std::string fileName_;
     std::FILE* file_ = nullptr;
+    std::string decoded_;      // UTF-16 files: their text as UTF-8, read from memory
     TargetFormat format_ = TargetFormat::Rough;
     bool whole_ = false;       // Strider file or EnzymeX package: read by LoadTarget
     bool wholeDone_ = false;
     std::vector<char> buffer_;
     std::size_t pos_ = 0, end_ = 0;
     std::uint64_t bufferOffset_ = 0; // file offset of buffer_[0]
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t nextCr_ = kNone, nextLf_ = kNone; // buffer index of the next CR / LF, end_ when none
     bool eof_ = false;
     bool atLineStart_ = true;
     bool pendingCr_ = false;   // a CR ended the last piece: a following LF belongs to it

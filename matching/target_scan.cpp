@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace kelvora {
@@ -48,7 +50,7 @@ inline std::uint64_t load8(const char* p) {
 // are the set bits of mask may still score above the cut-off: each mismatch
 // counted with the smallest class, 1, and the terms that only grow left
 // out, which gives a lower bound of the scorer's penalty sum.
-std::vector<char> passTable(bool backward, const ScoringTables& tables, int cutOff) {
+std::vector<std::uint64_t> passTable(bool backward, const ScoringTables& tables, int cutOff) {
     const WeightTable& pen = tables.penality;
     const WeightTable& dbl = DoublemismatchPenalityCoeff();
     auto weight = [](const WeightTable& t, long index) {
@@ -56,7 +58,7 @@ std::vector<char> passTable(bool backward, const ScoringTables& tables, int cutO
                                                                  : 0.0;
     };
     const double w = tables.presetPrimingLength;
-    std::vector<char> pass(1 << 16);
+    std::vector<std::uint64_t> pass((1 << 16) / 64, 0); // one bit a mask: the table stays in the first-level cache
     for (unsigned mask = 0; mask < (1u << 16); ++mask) {
         double S = 0;
         long count = 0, d1 = 0, d2 = 0;
@@ -71,7 +73,7 @@ std::vector<char> passTable(bool backward, const ScoringTables& tables, int cutO
         S += static_cast<double>(std::max(0L, count - 1)) * 16 / w;
         // The scorer accepts only 100 - 10 S >= cutOff + 1; a small margin
         // covers rounding differences of this sum.
-        pass[mask] = 100 - 10 * S >= cutOff + 1 - 1e-6;
+        if (100 - 10 * S >= cutOff + 1 - 1e-6) pass[mask >> 6] |= std::uint64_t{1} << (mask & 63);
     }
     return pass;
 }
@@ -220,8 +222,55 @@ std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::st
 
     const ScoringTables tables(preset.PrimingLength);
     const int cutOff = preset.WeakCutOff;
-    const std::vector<char> passForward = passTable(false, tables, cutOff);
-    const std::vector<char> passBackward = passTable(true, tables, cutOff);
+    // The tables depend on the priming length and the cut-off only: built
+    // once for a run over many records.
+    static std::mutex tablesMutex;
+    static std::map<std::pair<int, int>, std::pair<std::vector<std::uint64_t>, std::vector<std::uint64_t>>> tablesCache;
+    const std::vector<std::uint64_t>* passForwardPtr;
+    const std::vector<std::uint64_t>* passBackwardPtr;
+    {
+        std::lock_guard lock(tablesMutex);
+        auto [it, added] = tablesCache.try_emplace({preset.PrimingLength, cutOff});
+        if (added) it->second = {passTable(false, tables, cutOff), passTable(true, tables, cutOff)};
+        passForwardPtr = &it->second.first;
+        passBackwardPtr = &it->second.second;
+    }
+    const std::vector<std::uint64_t>& passForward = *passForwardPtr;
+    const std::vector<std::uint64_t>& passBackward = *passBackwardPtr;
+
+    // What the scan reads for each hit, packed: the entries' slot and offset
+    // (codes only when seeds are longer than the bucket) and each slot's quick test.
+    struct HotEntry {
+        std::uint32_t slot;
+        std::int32_t offset;
+    };
+    struct QuickSlot {
+        std::uint64_t expect[2];
+        std::uint64_t keep[2];
+        long length;
+        long shift;        // window offset of the 16 compared bytes
+        const std::uint64_t* pass; // the pass bits, or null when the quick test does not apply
+    };
+    const bool checkCodes = restShift > 0;
+    std::vector<HotEntry> hot;
+    std::vector<std::uint64_t> codes;
+    hot.reserve(entries.size());
+    for (const auto& e : entries) {
+        hot.push_back({e.slot, e.offset});
+        if (checkCodes) codes.push_back(e.code);
+    }
+    std::vector<QuickSlot> quick(slots.size());
+    for (std::size_t id = 0; id < slots.size(); ++id) {
+        const Slot& slot = slots[id];
+        QuickSlot& q = quick[id];
+        q.expect[0] = slot.expect[0];
+        q.expect[1] = slot.expect[1];
+        q.keep[0] = slot.keep[0];
+        q.keep[1] = slot.keep[1];
+        q.length = static_cast<long>(slot.primer.size());
+        q.shift = slot.backward ? 0 : q.length - 16;
+        q.pass = slot.quick && allPlain ? (slot.backward ? passBackward : passForward).data() : nullptr;
+    }
     const std::uint64_t mask = s == 32 ? ~std::uint64_t{0} : (std::uint64_t{1} << (2 * s)) - 1;
 
     // Grades the candidate start p of a slot: the plain path of the list search
@@ -281,18 +330,20 @@ std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::st
             if (!((present[k >> 6] >> (k & 63)) & 1)) continue;
             const long h = i - s + 2; // 1-based start of the seed
             for (std::uint32_t e = starts[k]; e < starts[k + 1]; ++e) {
-                const Entry& entry = entries[e];
-                if (entry.code != code) continue;
-                const long p = h - entry.offset + 1;
-                if (!recent[entry.slot].mark(p)) continue;
-                const Slot& slot = slots[entry.slot];
-                if (slot.quick && allPlain && p >= 1 && p - 1 + static_cast<long>(slot.primer.size()) <= n) {
-                    const char* at = upper.data() + (p - 1) + (slot.backward ? 0 : static_cast<long>(slot.primer.size()) - 16);
-                    const unsigned mask = nonZeroBytes((load8(at) ^ slot.expect[0]) & slot.keep[0]) |
-                                          (nonZeroBytes((load8(at + 8) ^ slot.expect[1]) & slot.keep[1]) << 8);
-                    if (!(slot.backward ? passBackward : passForward)[mask]) continue;
+                if (checkCodes && codes[e] != code) continue;
+                const HotEntry he = hot[e];
+                const long p = h - he.offset + 1;
+                const QuickSlot& q = quick[he.slot];
+                // The quick test first: a start it rejects would be rejected
+                // again whichever seed found it, so only kept starts are marked.
+                if (q.pass && p >= 1 && p - 1 + q.length <= n) {
+                    const char* at = upper.data() + (p - 1 + q.shift);
+                    const unsigned m = nonZeroBytes((load8(at) ^ q.expect[0]) & q.keep[0]) |
+                                       (nonZeroBytes((load8(at + 8) ^ q.expect[1]) & q.keep[1]) << 8);
+                    if (!((q.pass[m >> 6] >> (m & 63)) & 1)) continue;
                 }
-                grade(slot, p, window, reversed, found, entry.slot);
+                if (!recent[he.slot].mark(p)) continue;
+                grade(slots[he.slot], p, window, reversed, found, he.slot);
             }
         }
         return true;

@@ -42,5 +42,40 @@ TEST(PrimerInput, RefusedListsGiveTheirMessage) {
     std::filesystem::remove(path);
 }
 
+// Every line end (CR LF, LF, CR) and every text encoding with a byte order
+// mark gives the same primers.
+TEST(PrimerInput, LineEndsAndEncodingsDoNotChangeThePrimers) {
+    const auto path = (std::filesystem::temp_directory_path() / "kelvora_cli_line_ends.txt").string();
+    auto utf16 = [](const std::string& text, bool little) {
+        std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char c : text) {
+            out += little ? c : '\0';
+            out += little ? '\0' : c;
+        }
+        return out;
+    };
+    for (const std::string& form : {std::string("tabs"), std::string("fasta")}) {
+        const std::string lines = form == "tabs" ? "P1\tACGTTGCA\tfirst\n\nP2\tGGCCAATT\nP3\tTTTTAAAA\n"
+                                                 : ">P1 first\nACGT\nTGCA\n>P2\nGGCCAATT\n>P3\nTTTTAAAA\n";
+        auto withEnds = [&](const std::string& end) {
+            std::string out;
+            for (char c : lines) out += c == '\n' ? end : std::string(1, c);
+            return out;
+        };
+        for (const std::string& bytes : {withEnds("\n"), withEnds("\r\n"), withEnds("\r"),
+                                         "\xEF\xBB\xBF" + withEnds("\r\n"), utf16(withEnds("\r"), true),
+                                         utf16(withEnds("\n"), false)}) {
+            writeFileAtomically(path, bytes);
+            const auto primers = readPrimerFile(path);
+            ASSERT_EQ(primers.size(), 3u) << form << ": " << bytes;
+            EXPECT_EQ(primers[0].id, "P1");
+            EXPECT_EQ(primers[0].sequence, "ACGTTGCA");
+            EXPECT_EQ(primers[0].name, "first");
+            EXPECT_EQ(primers[2].sequence, "TTTTAAAA");
+        }
+    }
+    std::filesystem::remove(path);
+}
+
 } // namespace
 } // namespace kelvora::cli

@@ -1,6 +1,7 @@
 #include "design/restriction_enzymes.h"
 
 #include "core/errors.h"
+#include "core/file_io.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,12 @@ TEST_F(REListFile, SaveAndReopenKeepsFlagsAndSuppliers) {
     EXPECT_TRUE(back.warning.empty());
     EXPECT_EQ(back.RestrictionEnzymesSuppliers, cat.RestrictionEnzymesSuppliers);
     EXPECT_EQ(back.REArray, cat.REArray);
+    // The same list saved by an editor with a UTF-8 byte order mark.
+    const std::string marked = (dir / "marked.krl").string();
+    writeFileAtomically(marked, "\xEF\xBB\xBF" + readWholeFile(path));
+    const EnzymeCatalogue fromMarked = OpenREList(marked);
+    EXPECT_TRUE(fromMarked.warning.empty()) << fromMarked.warning;
+    EXPECT_EQ(fromMarked.REArray, cat.REArray);
 
     const std::string text = REListText(cat, "2.1.1");
     EXPECT_EQ(text.substr(0, text.find("#Name")),

@@ -56,6 +56,21 @@ TEST(TargetFiles, RealFilesOfEveryFormat) {
                 EXPECT_EQ(v.sequence, t.sequence);
                 EXPECT_EQ(v.name, t.name);
             }
+            // Saved by an editor as UTF-8 with a byte order mark, or as UTF-16.
+            std::string utf16le = "\xFF\xFE", utf16be = "\xFE\xFF";
+            for (char ch : crlf) {
+                utf16le += ch;
+                utf16le += '\0';
+                utf16be += '\0';
+                utf16be += ch;
+            }
+            const test::TempFolder folder;
+            for (const auto& bytes : {"\xEF\xBB\xBF" + text, utf16le, utf16be}) {
+                const TargetFile v = LoadTarget(folder.write(c.file, bytes));
+                EXPECT_EQ(v.format, c.format);
+                EXPECT_EQ(v.sequence, t.sequence);
+                EXPECT_EQ(v.name, t.name);
+            }
         }
     }
     EXPECT_EQ(LoadTarget(data("NC_005816.gb")).sequence.substr(0, 5), "tgtaa"); // case kept

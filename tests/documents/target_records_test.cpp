@@ -146,7 +146,14 @@ TEST(TargetRecords, GenBankAndEmblDivisionFiles) {
 TEST(TargetRecords, RefusedAndSingleRecordFiles) {
     test::TempFolder folder;
     EXPECT_THROW(ListTargetRecords(folder.file("missing.fa")), FileError);
-    EXPECT_THROW(ListTargetRecords(folder.write("u16.txt", std::string("\xFF\xFE>\0a\0", 6))), InputError);
+    EXPECT_THROW(ListTargetRecords("/dev/zero"), FileError);
+    // UTF-16 text is converted, as LoadTarget converts it.
+    const std::string u16 = folder.write("u16.txt", std::string("\xFF\xFE>\0a\0\n\0g\0a\0>\0b\0\n\0c\0", 20));
+    const auto records = ListTargetRecords(u16);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(LoadTargetRecord(u16, records[0]).sequence, "ga");
+    EXPECT_EQ(LoadTargetRecord(u16, records[1]).name, "b");
+    expectSameTarget(firstRecord(u16), LoadTarget(u16));
     const auto strider = ListTargetRecords(data("sample-a.xdna"));
     ASSERT_EQ(strider.size(), 1u);
     EXPECT_EQ(strider[0].length, 1000u);

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
+#include <thread>
 
 namespace kelvora {
 namespace {
@@ -86,6 +88,42 @@ TEST(RunPCR, ProgressCancellationAndBadPrimers) {
     const auto empty = RunPCR_Thread("", {row("ACCAGACACCCATCAACAG", "A")}, *StandardPreset("Smart"), QualityParameters{}, c4);
     EXPECT_EQ(empty.queue.size(), 2u);
     EXPECT_TRUE(MatchesOf(empty.queue).empty());
+}
+
+// Cancelled from another thread at random moments while two workers search:
+// the run stops with a prefix of the full answer (the ThreadSanitizer build
+// runs this test too).
+TEST(RunPCR, RandomCancellationWithWorkerThreads) {
+    const std::string upper = testdata::loadTargetUpper("lambda_virus.fasta");
+    std::mt19937 rng(::testing::UnitTest::GetInstance()->random_seed());
+    std::vector<CheckedPrimer> rows;
+    for (int i = 0; i < 120; ++i) {
+        const std::size_t at = rng() % (upper.size() - 30);
+        rows.push_back(row(i % 3 ? upper.substr(at, 18 + i % 7) : randomBases(20, rng()), "P" + std::to_string(i)));
+    }
+    const auto smart = *StandardPreset("Smart");
+    PcrOptions options;
+    options.threads = 2;
+    RunControl full;
+    const auto whole = RunPCR_Thread(upper, rows, smart, QualityParameters{}, full, options);
+    const auto all = MatchesOf(whole.queue);
+    for (int trial = 0; trial < 12; ++trial) {
+        RunControl control;
+        const auto delay = std::chrono::microseconds(rng() % 40000);
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(delay);
+            control.cancel = true;
+        });
+        const auto run = RunPCR_Thread(upper, rows, smart, QualityParameters{}, control, options);
+        canceller.join();
+        const auto part = MatchesOf(run.queue);
+        if (!run.cancelled) ASSERT_EQ(part.size(), all.size());
+        ASSERT_LE(part.size(), all.size());
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            ASSERT_EQ(part[i].PrimerID, all[i].PrimerID) << "trial " << trial << ", match " << i;
+            ASSERT_EQ(part[i].targetStartMatch, all[i].targetStartMatch);
+        }
+    }
 }
 
 TEST(RunPCR, SeedSizeRaiseForLargeRuns) {

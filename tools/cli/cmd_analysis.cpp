@@ -3,12 +3,19 @@
 #include "tools/cli/primer_input.h"
 
 #include "core/errors.h"
+#include "core/file_io.h"
 #include "core/quality.h"
+#include "core/run_control.h"
 #include "core/scoring.h"
 #include "core/tm.h"
 
 #include <array>
+#include <atomic>
 #include <charconv>
+#include <chrono>
+#include <exception>
+#include <iostream>
+#include <thread>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -56,9 +63,19 @@ public:
     SequenceFile(const SequenceFile&) = delete;
     SequenceFile& operator=(const SequenceFile&) = delete;
 
-    std::string_view text() const { return {data_ ? data_ : "", size_}; }
+    // The text of the file: as mapped, or converted once when the file starts
+    // with a byte order mark (UTF-8 or UTF-16).
+    std::string_view text() {
+        const std::string_view raw(data_ ? data_ : "", size_);
+        if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) >= 0xEF) {
+            decoded_ = DecodeText(raw);
+            if (decoded_.size() != raw.size()) return decoded_;
+        }
+        return raw;
+    }
 
 private:
+    std::string decoded_;
     const char* data_ = nullptr;
     std::size_t size_ = 0;
 };
@@ -74,15 +91,19 @@ void writeAnswer(std::ostream& out, std::string&& answer) {
     out.write(answer.data(), static_cast<std::streamsize>(answer.size()));
 }
 
-// Calls f(sequence) for each line of a sequence file: blank lines skipped,
-// spaces, tabs and CR around a sequence removed. Each sequence must be a primer.
+// Calls f(sequence) for each line of a sequence file (CR LF, LF or CR ends a
+// line): blank lines skipped, spaces and tabs around a sequence removed. Each
+// sequence must be a primer.
 template <class F>
 void forEachSequence(std::string_view text, F&& f) {
     int lineNo = 0;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
+        const std::size_t end = text.find_first_of("\r\n");
         std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (end == std::string_view::npos)
+            text = std::string_view();
+        else
+            text.remove_prefix(text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1);
         ++lineNo;
         const std::size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string_view::npos) continue;
@@ -145,7 +166,7 @@ void addTm(CLI::App& app, Registry& registry) {
             }
             return;
         }
-        const SequenceFile file(args->file);
+        SequenceFile file(args->file);
         const std::string_view text = file.text();
         if (common.json) {
             nlohmann::ordered_json results = nlohmann::ordered_json::array();
@@ -203,7 +224,7 @@ void addQuality(CLI::App& app, Registry& registry) {
             out << "GlobalNote: " << r.note << '\n';
             return;
         }
-        const SequenceFile file(args->file);
+        SequenceFile file(args->file);
         const std::string_view text = file.text();
         if (common.json) {
             nlohmann::ordered_json results = nlohmann::ordered_json::array();
@@ -243,10 +264,43 @@ void addDimer(CLI::App& app, Registry& registry) {
     });
 }
 
+// CheckDimers on a worker thread with a progress bar on stderr.
+DimerResult checkDimersWithProgressBar(const std::vector<NamedPrimer>& primers, const ScoringTables& tables,
+                                       const QualityParameters& quality) {
+    RunControl control;
+    DimerResult result;
+    std::exception_ptr failure;
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        try {
+            result = CheckDimers(primers, tables, quality, &control);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+    });
+    int shown = -1;
+    while (!finished) {
+        const int p = control.progress.load();
+        if (p != shown) {
+            shown = p;
+            const int bar = p * 40 / 100;
+            std::cerr << "\rChecking primer dimers... [" << std::string(static_cast<std::size_t>(bar), '#')
+                      << std::string(static_cast<std::size_t>(40 - bar), ' ') << "] " << p << "%" << std::flush;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    worker.join();
+    std::cerr << "\r" << std::string(75, ' ') << "\r" << std::flush;
+    if (failure) std::rethrow_exception(failure);
+    return result;
+}
+
 void addDimers(CLI::App& app, Registry& registry) {
     auto file = std::make_shared<std::string>();
     auto matrix = std::make_shared<bool>(false);
-    auto* sub = app.add_subcommand("dimers", "Dimer check of every ordered pair of primers");
+    auto* sub = app.add_subcommand("dimers", "Dimer check of every ordered pair of primers (the work grows with the "
+                                             "square of the number of primers: 1000 primers make a million checks)");
     sub->add_option("--primers", *file, "Primer file: tab-separated (ID, sequence) or FASTA")->required();
     sub->add_flag("--matrix", *matrix, "Print the best score of every ordered pair (row: first primer) instead");
     registry.add(sub, [file, matrix](const Common& common, std::ostream& out) {
@@ -255,9 +309,11 @@ void addDimers(CLI::App& app, Registry& registry) {
             requireNonEmptyPrimer(p.sequence, "primer " + p.id);
             primers.push_back({std::move(p.id), std::move(p.sequence)});
         }
+        if (primers.empty()) throw InputError("The primer file \"" + *file + "\" holds no primer.");
         if (*matrix) return printDimerMatrix(primers, common, out);
         const ScoringTables tables(common.preset.PrimingLength);
-        const DimerResult d = CheckDimers(primers, tables, common.quality);
+        const DimerResult d = common.progressOnTerminal ? checkDimersWithProgressBar(primers, tables, common.quality)
+                                                        : CheckDimers(primers, tables, common.quality);
         if (common.json) printJson(out, {{"report", d.report}});
         else out << d.report;
     });

@@ -1,6 +1,7 @@
 #include "tools/cli/commands.h"
 
 #include "core/errors.h"
+#include "core/file_io.h"
 #include "design/dcaps.h"
 #include "design/dcaps_bands.h"
 #include "design/design_fields.h"
@@ -22,11 +23,15 @@ namespace kelvora::cli {
 
 namespace {
 
-// The catalogue of a command: the built-in one, or an enzyme list file. A list
-// file the program does not support gives the built-in catalogue and its notice.
+// The catalogue of a command: the built-in one, or an enzyme list file. Unlike
+// the desktop program, which falls back on the built-in catalogue, a script
+// that names a list it cannot have gets an error.
 EnzymeCatalogue loadCatalogue(const std::string& enzymesFile) {
-    EnzymeCatalogue cat = enzymesFile.empty() ? BuiltInCatalogue() : OpenREList(enzymesFile);
-    if (!cat.warning.empty()) std::cerr << cat.warning << '\n';
+    if (enzymesFile.empty()) return BuiltInCatalogue();
+    EnzymeCatalogue cat;
+    if (!ReadREListText(readTextFile(enzymesFile), cat))
+        throw InputError("The file \"" + enzymesFile +
+                         "\" is not a restriction enzyme list (.krl) that this version of Kelvora can read.");
     return cat;
 }
 
@@ -91,10 +96,10 @@ void addDcapsCommand(CLI::App& app, Registry& registry) {
         ->required();
     sub->add_option("--subst", args->subst, "The mutant base")->required();
     sub->add_option("--enzymes", args->enzymes, "Enzyme list file (.krl) instead of the built-in catalogue");
-    addRecordOption(sub, args->record);
     sub->add_flag("--bands", args->bands,
                   "Also design the partner primer (product 100-300 bases) and give the fragment sizes after "
                   "digestion for WT, MUT and heterozygous samples");
+    addRecordOption(sub, args->record);
     registry.add(sub, [args](const Common& common, std::ostream& out) {
         const TargetFile target = loadTargetChoice(args->target, args->record);
         const EnzymeCatalogue cat = loadCatalogue(args->enzymes);
@@ -228,7 +233,17 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
     addRecordOption(sub, args->record);
     registry.add(sub, [args](const Common& common, std::ostream& out) {
         const TargetFile target = loadTargetChoice(args->target, args->record);
+        if (target.sequence.empty()) throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         DesignParameters p = args->p;
+        auto ordered = [](int low, int high, const char* lowName, const char* highName) {
+            if (low != 0 && high != 0 && low > high)
+                throw InputError(std::string(lowName) + " (" + std::to_string(low) + ") is above " + highName + " (" +
+                                 std::to_string(high) + ").");
+        };
+        ordered(p.Lmin, p.Lmax, "--lmin", "--lmax");
+        ordered(p.xFmin, p.xFmax, "--xfmin", "--xfmax");
+        ordered(p.xBmin, p.xBmax, "--xbmin", "--xbmax");
+        ordered(p.LAmpMin, p.LAmpMax, "--amp-min", "--amp-max");
         const int L = static_cast<int>(target.sequence.size());
         auto inRange = [&](int v, int lo, const char* what) {
             if (v != 0 && (v < lo || v > L))

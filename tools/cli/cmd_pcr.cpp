@@ -17,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <cstdio>
 #include <thread>
@@ -144,9 +145,13 @@ public:
     }
 
     // record: the record's name up to its first blank (all records), else empty.
-    void target(const std::string& record, int number, const std::string& sequence, const std::vector<CheckedPrimer>& rows,
+    // sequence is upper-cased in place: the searches read the upper-cased
+    // target, and the product values (Tm, GC) do not depend on letter case,
+    // so one copy of the target is enough.
+    void target(const std::string& record, int number, std::string& sequence, const std::vector<CheckedPrimer>& rows,
                 int limitOption, int maxMatches) {
-        const std::string upper = UpperCased(sequence);
+        for (char& c : sequence) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        const std::string& upper = sequence;
         PcrOptions options;
         options.maxMatches = maxMatches;
         options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
@@ -158,7 +163,8 @@ public:
         const int n = static_cast<int>(upper.size());
         const int limit = limitOption < 1 ? n : limitOption;
         bool stopped = false;
-        std::vector<Amplicon> amplicons = CreateAmplicons(matches, limit, upper, kMaxAmplicons, &stopped);
+        const GcCounter gc(sequence);
+        std::vector<Amplicon> amplicons = CreateAmplicons(matches, limit, upper, kMaxAmplicons, &stopped, &gc);
         std::string warning = run.warning;
         if (stopped) warning += (warning.empty() ? "" : "\n") + amplifiedWarning();
         if (!warning.empty()) {
@@ -183,7 +189,6 @@ public:
             out_ << amplicons.size() << (amplicons.size() == 1 ? " amplicon" : " amplicons") << "\n";
             if (!amplicons.empty()) out_ << "forward\treverse\tstart\tend\tsize\tGC%\tTa\tscore\n";
         }
-        const GcCounter gc(sequence);
         const ScoringTables tables = PresetScoringTables(run.preset);
         for (std::size_t from = 0; from < amplicons.size(); from += kAmpliconBlock) {
             std::vector<Amplicon> block(std::make_move_iterator(amplicons.begin() + static_cast<std::ptrdiff_t>(from)),
@@ -362,7 +367,8 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
     sub->add_option("--primers", args->primers, "Primers: a primer list (.kpl), tab-separated (ID, sequence) or FASTA")->required();
     sub->add_option("--limit", args->limit, "Largest distance between paired match starts (below 1: no limit). "
                                             "Past 1000000 amplicons on one target the pairing stops with a warning");
-    sub->add_option("--max-matches", args->maxMatches, "Cap on queued matches (0: no cap)")->check(CLI::NonNegativeNumber);
+    sub->add_option("--max-matches", args->maxMatches, "Cap on queued matches (0: no cap)")
+        ->check(CLI::Range(0, std::numeric_limits<int>::max()));
     addRecordOption(sub, args->record);
     sub->add_flag("--all-records", args->allRecords,
                   "Run on every record of the target file, each a target of its own; matches and amplicons name their record")
@@ -394,7 +400,7 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
             writer.target("", 1, single.sequence, rows, args->limit, args->maxMatches);
         } else {
             for (const auto& r : records) {
-                const TargetFile t = LoadTargetRecord(args->target, r);
+                TargetFile t = LoadTargetRecord(args->target, r);
                 writer.target(firstWord(r.name), r.number, t.sequence, rows, args->limit, args->maxMatches);
             }
         }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <iostream>
+#include <new>
 #include <memory>
+#include <sstream>
 #include <streambuf>
 #include <string>
 #include <unistd.h>
@@ -19,6 +21,7 @@ namespace {
 class AnswerBuffer : public std::streambuf {
 public:
     static constexpr std::size_t kHeld = std::size_t{16} << 20;
+    static constexpr std::size_t kBlock = std::size_t{1} << 20;
     explicit AnswerBuffer(std::ostream& sink) : sink_(sink) { newBlock(0); }
     void finish() {
         closeBlock();
@@ -36,6 +39,12 @@ protected:
         return ch;
     }
     std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (streaming_ && static_cast<std::size_t>(n) >= kBlock) {
+            // A large piece goes straight out once the answer is streamed.
+            flushBlock();
+            sink_.write(s, n);
+            return n;
+        }
         std::streamsize done = 0;
         while (done < n) {
             if (pptr() == epptr()) newBlock(static_cast<std::size_t>(n - done));
@@ -54,28 +63,73 @@ private:
         std::size_t size = 0;
     };
     void closeBlock() {
-        if (!blocks_.empty()) blocks_.back().used = static_cast<std::size_t>(pptr() - blocks_.back().data.get());
+        if (!blocks_.empty() && pptr()) blocks_.back().used = static_cast<std::size_t>(pptr() - blocks_.back().data.get());
+    }
+    void flushBlock() {
+        closeBlock();
+        Block& b = blocks_.back();
+        sink_.write(b.data.get(), static_cast<std::streamsize>(b.used));
+        b.used = 0;
+        setp(b.data.get(), b.data.get() + b.size);
     }
     void newBlock(std::size_t wanted) {
-        constexpr std::size_t kBlock = std::size_t{1} << 20;
         closeBlock();
-        held_ += blocks_.empty() ? 0 : blocks_.back().used;
-        if (held_ > kHeld) {
-            // Past the held size: write what is held and reuse one block.
-            for (const auto& b : blocks_) sink_.write(b.data.get(), static_cast<std::streamsize>(b.used));
-            if (blocks_.size() > 1) blocks_.erase(blocks_.begin(), blocks_.end() - 1);
-            blocks_.back().used = 0;
-            setp(blocks_.back().data.get(), blocks_.back().data.get() + blocks_.back().size);
+        if (streaming_) {
+            flushBlock();
             return;
         }
-        const std::size_t size = std::max(kBlock, std::min(wanted, std::size_t{1} << 30));
+        std::size_t held = 0;
+        for (const auto& b : blocks_) held += b.used;
+        if (held + wanted > kHeld) {
+            // Past the held size: write what is held and stream from now on
+            // through one block.
+            for (const auto& b : blocks_) sink_.write(b.data.get(), static_cast<std::streamsize>(b.used));
+            if (blocks_.size() > 1) blocks_.erase(blocks_.begin(), blocks_.end() - 1);
+            Block& last = blocks_.back();
+            last.used = 0;
+            setp(last.data.get(), last.data.get() + last.size);
+            streaming_ = true;
+            return;
+        }
+        const std::size_t size = std::max(kBlock, wanted);
         blocks_.push_back(Block{std::unique_ptr<char[]>(new char[size]), 0, size});
         setp(blocks_.back().data.get(), blocks_.back().data.get() + size);
     }
     std::ostream& sink_;
     std::vector<Block> blocks_;
-    std::size_t held_ = 0;
+    bool streaming_ = false;
 };
+
+// The first word of the command line that is neither an option nor an
+// option's value: the subcommand the user meant (empty when there is none).
+std::string firstWord(CLI::App& app, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") return i + 1 < argc ? argv[i + 1] : std::string();
+        if (arg.size() > 1 && arg[0] == '-') {
+            const CLI::Option* option = arg.find('=') == std::string::npos ? app.get_option_no_throw(arg) : nullptr;
+            if (option && option->get_items_expected_min() > 0) ++i;
+            continue;
+        }
+        return arg;
+    }
+    return {};
+}
+
+std::string subcommandNames(CLI::App& app) {
+    std::string names;
+    for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
+        names += (names.empty() ? "" : ", ") + sub->get_name();
+    return names;
+}
+
+void requireOrdered(double low, double high, const char* lowName, const char* highName) {
+    if (low > high) {
+        std::ostringstream text;
+        text << lowName << " (" << low << ") is above " << highName << " (" << high << ").";
+        throw kelvora::InputError(text.str());
+    }
+}
 
 } // namespace
 
@@ -119,7 +173,17 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << e.what() << '\n';
+        if (app.get_subcommands().empty()) {
+            const std::string word = firstWord(app, argc, argv);
+            const auto subs = app.get_subcommands([&](CLI::App* sub) { return sub->check_name(word); });
+            if (!word.empty() && subs.empty()) {
+                std::cerr << VisibleText("Unknown subcommand \"" + word + "\"; the subcommands are " +
+                                         subcommandNames(app) + ".")
+                          << '\n';
+                return 2;
+            }
+        }
+        std::cerr << VisibleText(e.what()) << '\n';
         return 2;
     }
 
@@ -127,6 +191,8 @@ int main(int argc, char** argv) {
         const auto preset = StandardPreset(presetName);
         if (!preset) throw InputError("Unknown match preset \"" + presetName + "\".");
         common.preset = *preset;
+        requireOrdered(common.quality.GCmin, common.quality.GCmax, "--gc-min", "--gc-max");
+        requireOrdered(common.quality.TMmin, common.quality.TMmax, "--tm-min", "--tm-max");
         if (seedSize) common.preset.SeedSize = *seedSize;
         if (seedSlide) common.preset.SeedSlide = *seedSlide;
         if (weakCutOff) common.preset.WeakCutOff = *weakCutOff;
@@ -142,8 +208,18 @@ int main(int argc, char** argv) {
             (*run)(common, out);
             answer.finish();
         }
-    } catch (const std::exception& e) {
+    } catch (const InputError& e) {
         std::cerr << e.what() << '\n';
+        return 2;
+    } catch (const FileError& e) {
+        std::cerr << e.what() << '\n';
+        return 2;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Not enough memory to finish the command with this input.\n";
+        return 2;
+    } catch (const std::exception& e) {
+        // Anything else is a fault of the program; its text is kept for the report.
+        std::cerr << "The command failed on an unexpected error (" << VisibleText(e.what()) << ").\n";
         return 2;
     }
     return 0;

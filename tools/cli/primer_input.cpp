@@ -4,23 +4,27 @@
 #include "core/file_io.h"
 #include "documents/primer_list.h"
 
-#include <sstream>
+#include <string_view>
 
 namespace kelvora::cli {
 
 namespace {
 
-std::string stripCr(std::string line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
+// Calls f(line) for each line; CR LF, LF and CR all end a line.
+template <class F>
+void forEachLine(std::string_view text, F&& f) {
+    while (!text.empty()) {
+        const std::size_t end = text.find_first_of("\r\n");
+        f(std::string(text.substr(0, end)));
+        if (end == std::string_view::npos) break;
+        const std::size_t next = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
+        text.remove_prefix(next);
+    }
 }
 
 std::vector<PrimerInput> readFasta(const std::string& text) {
     std::vector<PrimerInput> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        line = stripCr(line);
+    forEachLine(text, [&](const std::string& line) {
         if (!line.empty() && line[0] == '>') {
             PrimerInput p;
             const auto header = line.substr(1);
@@ -32,19 +36,16 @@ std::vector<PrimerInput> readFasta(const std::string& text) {
             for (char c : line)
                 if (c != ' ' && c != '\t') out.back().sequence.push_back(c);
         }
-    }
+    });
     return out;
 }
 
 std::vector<PrimerInput> readTabs(const std::string& text) {
     std::vector<PrimerInput> out;
-    std::istringstream in(text);
-    std::string line;
     int lineNo = 0;
-    while (std::getline(in, line)) {
+    forEachLine(text, [&](const std::string& line) {
         ++lineNo;
-        line = stripCr(line);
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        if (line.find_first_not_of(" \t") == std::string::npos) return;
         const auto tab = line.find('\t');
         if (tab == std::string::npos)
             throw InputError("Line " + std::to_string(lineNo) + " of the primer file has no tab between ID and sequence.");
@@ -55,7 +56,7 @@ std::vector<PrimerInput> readTabs(const std::string& text) {
         p.sequence = rest.substr(0, tab2);
         if (tab2 != std::string::npos) p.name = rest.substr(tab2 + 1);
         out.push_back(std::move(p));
-    }
+    });
     return out;
 }
 
@@ -85,7 +86,7 @@ std::vector<PrimerInput> readPrimerList(const std::string& text, const std::stri
 } // namespace
 
 std::vector<PrimerInput> readPrimerFile(const std::string& path, const QualityParameters& quality) {
-    const std::string text = readWholeFile(path);
+    const std::string text = readTextFile(path);
     if (isPrimerList(text)) return readPrimerList(text, path, quality);
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && text[first] == '>') return readFasta(text);
