@@ -1,4 +1,5 @@
 #include "tools/cli/commands.h"
+#include "tools/cli/json_number.h"
 #include "tools/cli/primer_input.h"
 
 #include "core/errors.h"
@@ -58,18 +59,9 @@ void appendJsonText(std::string& out, const std::string& s) {
     }
     out += '"';
 }
-// The library's own shortest round-trip form, as its dump writes a number
-// (null when not finite), without building a JSON value per number.
-void appendJsonNumber(std::string& out, float f) {
-    const double d = static_cast<double>(f);
-    if (!std::isfinite(d)) {
-        out += "null";
-        return;
-    }
-    char buffer[64];
-    const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, d);
-    out.append(buffer, static_cast<std::size_t>(end - buffer));
-}
+// Written as the JSON library's dump writes a number (null when not finite),
+// without building a JSON value per number.
+void appendJsonNumber(std::string& out, float f) { AppendJsonDouble(out, static_cast<double>(f)); }
 void appendJsonNumber(std::string& out, int i) {
     char buffer[16];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, i);
