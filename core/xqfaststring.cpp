@@ -1,4 +1,5 @@
 #include "core/xqfaststring.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <array>
@@ -31,7 +32,7 @@ int XqFastString::inStr(int start, std::string_view text) const noexcept {
     if (start < 1) start = 1;
     if (static_cast<std::size_t>(start) > mb.size() + 1) return 0;
     const auto pos = mb.find(text, static_cast<std::size_t>(start) - 1);
-    return pos == std::string::npos ? 0 : static_cast<int>(pos) + 1;
+    return position1(pos);
 }
 
 int XqFastString::CharSetCount(std::string_view set) const noexcept {

@@ -1,4 +1,5 @@
 #include "design/dcaps.h"
+#include "core/text.h"
 
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -14,25 +15,9 @@ namespace kelvora {
 
 namespace {
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-// Substring of 1-based characters start..start+length-1, clipped like the
-// sequence buffer's mid: a start below 1 becomes 1 and shortens the length by
-// the same amount; the range stops at the end.
-std::string_view mid(std::string_view s, long start, long length) {
-    if (start < 1) {
-        length -= 1 - start;
-        start = 1;
-    }
-    if (length <= 0 || start > static_cast<long>(s.size())) return {};
-    return s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
-}
+char lower(char c) { return lowerAscii(c); }
+std::string upper(std::string_view s) { return toUpperAscii(s); }
+std::string_view mid(std::string_view s, long start, long length) { return midView(s, start, length); }
 
 void replaceAll(std::string& s, std::string_view what, std::string_view by) {
     for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + by.size())) s.replace(at, what.size(), by);
@@ -235,10 +220,7 @@ DcapsAnalysis dCAPSAnalyse(std::string_view targetText, std::string_view typedSu
     }
 
     // Sites found at the same place in both versions cut both: not informative.
-    auto sameName = [](const std::string& x, const std::string& y) {
-        return x.size() == y.size() &&
-               std::equal(x.begin(), x.end(), y.begin(), [](char c1, char c2) { return lower(c1) == lower(c2); });
-    };
+    auto sameName = [](const std::string& x, const std::string& y) { return equalsNoCase(x, y); };
     for (std::size_t j = 0; j < rslt.size();) {
         std::size_t l = j + 1;
         for (; l < rslt.size(); ++l)

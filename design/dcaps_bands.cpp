@@ -1,4 +1,5 @@
 #include "design/dcaps_bands.h"
+#include "core/text.h"
 
 #include "core/nucleotides.h"
 #include "core/quality.h"
@@ -14,11 +15,7 @@ namespace kelvora {
 
 namespace {
 
-std::string upperOf(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
+std::string upperOf(std::string_view s) { return toUpperAscii(s); }
 
 // 1-based from..to of s, clipped to the text.
 std::string_view span(std::string_view s, long from, long to) {
@@ -84,7 +81,7 @@ CutSite ParseCutSite(std::string_view r) {
             if (close == std::string_view::npos) break;
             i = close;
         } else if (std::isalpha(static_cast<unsigned char>(c))) {
-            cs.site += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            cs.site += upperAscii(c);
         }
     }
     cs.cuts.insert(cs.cuts.end(), pending.begin(), pending.end());
@@ -126,7 +123,7 @@ GenotypeBands dCAPSGenotypeBands(const DcapsAnalysis& analysis, std::size_t inde
     if (P == 0) return out;
     const std::string wt = upperOf(targetText);
     std::string mut = wt;
-    mut[static_cast<std::size_t>(P - 1)] = static_cast<char>(std::toupper(static_cast<unsigned char>(substitution)));
+    mut[static_cast<std::size_t>(P - 1)] = upperAscii(substitution);
 
     DesignParameters p = options.design;
     p.Npairs = 1;
@@ -197,10 +194,7 @@ GenotypeBands dCAPSGenotypeBands(const DcapsAnalysis& analysis, std::size_t inde
 
 std::string RecognitionOf(const EnzymeCatalogue& catalogue, std::string_view name) {
     for (const auto& e : catalogue.REArray)
-        if (e.Name.size() == name.size() &&
-            std::equal(e.Name.begin(), e.Name.end(), name.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-            }))
+        if (equalsNoCase(e.Name, name))
             return e.recognition_sequence;
     return {};
 }

@@ -1,4 +1,5 @@
 #include "design/design_fields.h"
+#include "core/text.h"
 
 #include "core/file_io.h"
 
@@ -133,12 +134,6 @@ void appendLine(std::string& out, const std::vector<std::string>& cells, char se
     out += '\n';
 }
 
-bool endsWithNoCase(std::string_view s, std::string_view suffix) {
-    if (s.size() < suffix.size()) return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i]) return false;
-    return true;
-}
 } // namespace
 
 std::string DesignTableText(const std::vector<DesignPair>& pairs, const std::vector<int>& products, char separator) {

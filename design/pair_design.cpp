@@ -1,4 +1,5 @@
 #include "design/pair_design.h"
+#include "core/text.h"
 
 #include "core/nucleotides.h"
 #include "core/quality.h"
@@ -59,20 +60,18 @@ int GCclampIsOK(std::string_view s, int gcClamp) {
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(gcClamp), s.size());
     int product = 1;
     for (char c : s.substr(s.size() - n)) {
-        const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const char u = upperAscii(c);
         product *= u == 'G' ? 1 : u == 'C' ? 2 : 0;
     }
     return product;
 }
 
 bool SeqContainsLowerCase(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return std::toupper(static_cast<unsigned char>(c)) != static_cast<unsigned char>(c); });
+    return std::any_of(text.begin(), text.end(), [](char c) { return upperAscii(c) != c; });
 }
 
 bool SeqContainsUpperCase(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return std::toupper(static_cast<unsigned char>(c)) == static_cast<unsigned char>(c); });
+    return std::any_of(text.begin(), text.end(), [](char c) { return upperAscii(c) == c; });
 }
 
 // ---- Imposed primer -------------------------------------------------------------
@@ -216,11 +215,6 @@ int baseCode(char c) {
     }
 }
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 // What the end-dimer search needs of a reverse primer (the query): the codes of
 // its 4-base seeds within its last 9 bases.
@@ -430,7 +424,7 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
                     ++res.pairsScored;
                     const QueryInfo& q = queries[ri];
                     int d = 0;
-                    if (equalNoCase(f.seq, r.seq)) {
+                    if (equalsNoCase(f.seq, r.seq)) {
                         d = 0; // the dimer search does not compare a primer with itself
                     } else if (!q.plain || !partner.plain) {
                         d = EndPrimerDimerMatch(f.seq, r.seq, "", "", tables, in.quality).score;

@@ -1,4 +1,5 @@
 #include "design/restriction_enzymes.h"
+#include "core/text.h"
 
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -40,26 +41,7 @@ std::vector<std::string_view> splitLines(std::string_view text, std::string& sto
     return lines;
 }
 
-std::vector<std::string_view> splitOn(std::string_view text, char sep) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const auto at = text.find(sep);
-        if (at == std::string_view::npos) {
-            parts.push_back(text);
-            return parts;
-        }
-        parts.push_back(text.substr(0, at));
-        text.remove_prefix(at + 1);
-    }
-}
-
 std::string_view afterTag(std::string_view line) { return line.size() > 3 ? line.substr(3) : std::string_view{}; }
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // Supplier codes are letters; "b" names the same supplier as "B".
 const std::string* findSupplier(const SupplierTable& table, std::string_view code) {

@@ -1,4 +1,5 @@
 #include "documents/duplicates.h"
+#include "core/text.h"
 
 #include "core/nucleotides.h"
 
@@ -12,9 +13,7 @@ std::string DuplicateKey(std::string_view sequence) {
     std::size_t start = 0;
     while (start < sequence.size() && std::islower(static_cast<unsigned char>(sequence[start]))) ++start;
     if (start == sequence.size()) start = 0;
-    std::string key(sequence.substr(start));
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return key;
+    return toUpperAscii(sequence.substr(start));
 }
 
 const char* DuplicateKindText(DuplicateKind kind) {

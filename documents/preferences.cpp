@@ -1,4 +1,5 @@
 #include "documents/preferences.h"
+#include "core/text.h"
 
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -29,18 +30,6 @@ int versionNumber(std::string_view version) {
     std::string digits(version);
     digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
     return static_cast<int>(textIntValue(digits));
-}
-
-std::vector<std::string> splitOn(std::string_view text, std::string_view separator) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t p = findNoCase(text, separator, from);
-        parts.emplace_back(text.substr(from, p == std::string_view::npos ? std::string_view::npos : p - from));
-        if (p == std::string_view::npos) break;
-        from = p + separator.size();
-    }
-    return parts;
 }
 
 // Successive elements called name inside text.
@@ -92,7 +81,7 @@ void TimingStore::stop(std::string_view info, long long ticks) {
     const double t = static_cast<double>(ticks - startTicks_);
     const double length = textValue(info.substr(0, info.find(';')));
     double old[5] = {0, 0, 0, 0, 0};
-    const auto fields = splitOn(entries_["LS"], ";");
+    const auto fields = splitOnNoCase(entries_["LS"], ";");
     if (!entries_["LS"].empty())
         for (std::size_t i = 0; i < 5 && i < fields.size(); ++i) old[i] = textValue(fields[i]);
     const double n = old[0];
@@ -211,7 +200,7 @@ void ParsePreferences(std::string_view text, const PreferencesContext& context, 
         prefs.DefaultPrimerListSaveInfo = parseXML("PrimerFile", text);
         prefs.DefaultPrimerListFolderItem = ResolveFileReference(prefs.DefaultPrimerListSaveInfo, context.home);
 
-        for (const std::string& reference : splitOn(parseXML("RecentPrimerList", text), "<NextItem>")) {
+        for (const std::string& reference : splitOnNoCase(parseXML("RecentPrimerList", text), "<NextItem>")) {
             if (reference.empty()) continue;
             const auto path = ResolveFileReference(reference, context.home);
             if (!path) {
@@ -264,7 +253,7 @@ void ParsePreferences(std::string_view text, const PreferencesContext& context, 
         readInt("Qmin", prefs.Qmin);
         readInt("PairNumber", prefs.PairNumber);
         if (present("MainWindowBounds", text)) {
-            const auto parts = splitOn(parseXML("MainWindowBounds", text), ",");
+            const auto parts = splitOnNoCase(parseXML("MainWindowBounds", text), ",");
             if (parts.size() >= 4)
                 prefs.MainWindowBounds = {static_cast<int>(textIntValue(parts[0])), static_cast<int>(textIntValue(parts[1])),
                                           static_cast<int>(textIntValue(parts[2])), static_cast<int>(textIntValue(parts[3]))};

@@ -1,4 +1,5 @@
 #include "documents/primer_list.h"
+#include "core/text.h"
 
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -38,12 +39,6 @@ std::string incrementDigits(std::string digits) {
         digits[i] = '0';
     }
     return "1" + digits;
-}
-
-bool lessNoCase(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
 }
 
 std::string baseName(std::string_view path) { return std::filesystem::path(std::string(path)).filename().string(); }

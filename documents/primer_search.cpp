@@ -1,4 +1,5 @@
 #include "documents/primer_search.h"
+#include "core/text.h"
 
 #include "core/nucleotides.h"
 
@@ -10,10 +11,6 @@
 namespace kelvora {
 
 namespace {
-
-inline char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Case-insensitive substring test; needle already lower-cased.
 bool containsLower(std::string_view hay, std::string_view needleLower) {

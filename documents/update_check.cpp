@@ -1,4 +1,5 @@
 #include "documents/update_check.h"
+#include "core/text.h"
 
 #include "documents/xml_text.h"
 
@@ -11,13 +12,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     return s;
-}
-bool beginsNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
 }
 } // namespace
 
@@ -90,9 +84,9 @@ std::string UnreachableUpdateMessage(std::string_view address, std::string_view 
 
 bool IsAcceptableUpdateAddress(std::string_view address) {
     address = trim(address);
-    if (beginsNoCase(address, "https://")) return address.size() > 8;
+    if (startsWithNoCase(address, "https://")) return address.size() > 8;
     for (std::string_view local : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/"})
-        if (beginsNoCase(address, local)) return true;
+        if (startsWithNoCase(address, local)) return true;
     return false;
 }
 

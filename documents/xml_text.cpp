@@ -8,8 +8,6 @@ namespace kelvora {
 
 namespace {
 
-inline char lowerAscii(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 std::string openTag(std::string_view name) {
     std::string t;
     t.reserve(name.size() + 2);
@@ -50,51 +48,6 @@ std::size_t findExact(std::string_view hay, std::string_view needle, std::size_t
 std::size_t startIndex(int position) { return position <= 1 ? 0 : static_cast<std::size_t>(position - 1); }
 
 } // namespace
-
-std::size_t findNoCase(std::string_view hay, std::string_view needle, std::size_t from) noexcept {
-    if (needle.empty()) return from <= hay.size() ? from : std::string_view::npos;
-    if (hay.size() < needle.size()) return std::string_view::npos;
-    const char first = lowerAscii(needle[0]);
-    const char firstUpper = (first >= 'a' && first <= 'z') ? static_cast<char>(first - 32) : first;
-    const std::size_t last = hay.size() - needle.size();
-    for (std::size_t i = from; i <= last; ++i) {
-        const char c = hay[i];
-        if (c != first && c != firstUpper) {
-            // Skip ahead to the next candidate first character.
-            const char* p = static_cast<const char*>(std::memchr(hay.data() + i, first, last - i + 1));
-            const char* q = first == firstUpper ? nullptr
-                                                : static_cast<const char*>(std::memchr(hay.data() + i, firstUpper, last - i + 1));
-            if (!p && !q) return std::string_view::npos;
-            const char* next = !p ? q : (!q ? p : std::min(p, q));
-            i = static_cast<std::size_t>(next - hay.data());
-        }
-        std::size_t k = 1;
-        while (k < needle.size() && lowerAscii(hay[i + k]) == lowerAscii(needle[k])) ++k;
-        if (k == needle.size()) return i;
-    }
-    return std::string_view::npos;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
-
-bool endsWithNoCase(std::string_view text, std::string_view suffix) noexcept {
-    return text.size() >= suffix.size() && equalsNoCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) noexcept {
-    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::string toLowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = lowerAscii(c);
-    return out;
-}
 
 std::string replaceAllNoCase(std::string_view text, std::string_view find, std::string_view replacement) {
     if (find.empty()) return std::string(text);

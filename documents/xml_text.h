@@ -5,6 +5,7 @@
 // files need. Positions are 1-based; 0 means "not found" or "from the start".
 #pragma once
 
+#include "core/text.h"
 #include "core/xqfaststring.h"
 
 #include <string>
@@ -12,13 +13,6 @@
 
 namespace kelvora {
 
-// ASCII case-insensitive search of needle in hay from the 0-based index from;
-// std::string::npos when absent.
-std::size_t findNoCase(std::string_view hay, std::string_view needle, std::size_t from = 0) noexcept;
-bool equalsNoCase(std::string_view a, std::string_view b) noexcept;
-bool endsWithNoCase(std::string_view text, std::string_view suffix) noexcept;
-bool startsWithNoCase(std::string_view text, std::string_view prefix) noexcept;
-std::string toLowerAscii(std::string_view text);
 // Every occurrence of find (case-insensitive) replaced.
 std::string replaceAllNoCase(std::string_view text, std::string_view find, std::string_view replacement);
 // Numeric value of the leading number of text (blanks skipped, optional sign,

@@ -1,4 +1,5 @@
 #include "matching/match_preset.h"
+#include "core/text.h"
 
 #include <algorithm>
 
@@ -24,13 +25,8 @@ const std::vector<MATCH_preset>& StandardPresets() {
 }
 
 std::optional<MATCH_preset> StandardPreset(std::string_view name) {
-    auto lower = [](std::string_view s) {
-        std::string out(s);
-        std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-        return out;
-    };
     for (const auto& p : StandardPresets())
-        if (lower(p.Name) == lower(name)) return p;
+        if (equalsNoCase(p.Name, name)) return p;
     return std::nullopt;
 }
 

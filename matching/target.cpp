@@ -1,4 +1,5 @@
 #include "matching/target.h"
+#include "core/text.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ int perfect_match(std::string_view upper, int start, std::string_view text) {
     const std::size_t from = start < 1 ? 0 : static_cast<std::size_t>(start - 1);
     if (from >= upper.size()) return 0;
     const auto at = upper.find(text, from);
-    return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+    return position1(at);
 }
 
 std::string AlignedTargetWindow(std::string_view upper, int p, int length) {

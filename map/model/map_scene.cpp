@@ -1,4 +1,5 @@
 #include "map/model/map_scene.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,11 +18,6 @@ constexpr double kBarAbove = 3;    // pointer tolerance around an amplicon bar
 constexpr double kBarBelow = 5;
 constexpr double kMinBarWidth = 3; // a bar narrower than this is still hit over 3 pixels
 
-bool sameNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 bool isForward(const PrimerMatchQueueElement& m) { return m.direction == "F" || m.direction == "f"; }
 
@@ -308,7 +304,7 @@ const std::vector<Segment>& MapScene::complexityTrack() {
 double MapScene::glyphScale(int match) const {
     if (hovered_.kind != ItemKind::Match) return 0.8;
     const auto& h = run_.matches[static_cast<std::size_t>(hovered_.index)];
-    return sameNoCase(h.PrimerUID, run_.matches[static_cast<std::size_t>(match)].PrimerUID) ? 1.0 : 0.8;
+    return equalsNoCase(h.PrimerUID, run_.matches[static_cast<std::size_t>(match)].PrimerUID) ? 1.0 : 0.8;
 }
 
 double MapScene::matchAnchor(int match) const {

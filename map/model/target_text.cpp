@@ -1,4 +1,5 @@
 #include "map/model/target_text.h"
+#include "core/text.h"
 
 #include "core/nucleotides.h"
 #include "core/quality.h"
@@ -63,13 +64,10 @@ OriginChange SetOrigin(std::string_view text, long long a, Selection selection) 
 namespace {
 
 // 1-based position of needle in hay from 1-based start, without regard to case; 0 when absent.
-long long findNoCase(std::string_view hay, std::string_view needle, long long start) {
+long long findNoCase1(std::string_view hay, std::string_view needle, long long start) {
     if (needle.empty() || start < 1) return 0;
-    const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-    const auto it = std::search(hay.begin() + std::min<long long>(start - 1, static_cast<long long>(hay.size())),
-                                hay.end(), needle.begin(), needle.end(),
-                                [&](char a, char b) { return lower(a) == lower(b); });
-    return it == hay.end() ? 0 : static_cast<long long>(it - hay.begin()) + 1;
+    const std::size_t at = findNoCase(hay, needle, static_cast<std::size_t>(start - 1));
+    return at == std::string_view::npos ? 0 : static_cast<long long>(at) + 1;
 }
 
 int roundHalfAway(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
@@ -93,12 +91,12 @@ FindResult FindInTarget(std::string_view target, std::string_view text, long lon
     out.remembered = remembered;
     if (text.empty()) return out; // EmptyText: nothing is looked up
     const long long from = remembered + 1;
-    const long long f = findNoCase(target, text, from);
+    const long long f = findNoCase1(target, text, from);
     long long r = 0;
     std::string rc;
     if (bothStrands) {
         rc = complement(text);
-        r = findNoCase(target, rc, from);
+        r = findNoCase1(target, rc, from);
     }
     long long found = 0;
     long long length = 0;
