@@ -1,4 +1,5 @@
 #include "core/dimer_matrix.h"
+#include "core/parallel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,28 +38,16 @@ DimerMatrix ComputeDimerMatrix(const std::vector<std::string>& sequences, const 
     workers = std::min(workers, m.size);
 
     // Rows are handed out one at a time, so uneven rows balance themselves.
-    std::atomic<int> nextRow{0};
     std::atomic<int> doneRows{0};
-    std::atomic<bool> stopped{false};
-    auto work = [&] {
-        for (;;) {
-            if (control && control->cancelled()) {
-                stopped = true;
-                return;
-            }
-            const int i = nextRow.fetch_add(1);
-            if (i >= m.size) return;
+    m.complete = ForEachIndex(
+        m.size, workers,
+        [&](int i) {
             int* row = m.scores.data() + static_cast<std::size_t>(i) * n;
             for (int j = 0; j < m.size; ++j) row[j] = pairScore(sequences, i, j, tables, quality);
             const int done = doneRows.fetch_add(1) + 1;
             if (control) control->setProgress(static_cast<int>(100LL * done / m.size));
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < workers; ++t) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
-    m.complete = !stopped;
+        },
+        [&] { return control && control->cancelled(); });
     return m;
 }
 

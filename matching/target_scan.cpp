@@ -1,4 +1,5 @@
 #include "matching/target_scan.h"
+#include "core/parallel.h"
 
 #include "core/errors.h"
 #include "core/nucleotides.h"
@@ -353,18 +354,11 @@ std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::st
     const int t = static_cast<int>(std::clamp<long>(threads, 1, std::max(1L, seedStarts / 100000)));
     std::vector<std::vector<Accepted>> found(static_cast<std::size_t>(t));
     bool complete = true;
-    if (t == 1) {
-        complete = scan(0, seedStarts, found[0], true);
-    } else {
-        std::vector<std::thread> pool;
+    {
         std::vector<char> done(static_cast<std::size_t>(t), 1);
-        for (int k = 1; k < t; ++k)
-            pool.emplace_back([&, k] {
-                done[static_cast<std::size_t>(k)] = scan(seedStarts * k / t, seedStarts * (k + 1) / t,
-                                                         found[static_cast<std::size_t>(k)], false);
-            });
-        done[0] = scan(0, seedStarts / t, found[0], true);
-        for (auto& th : pool) th.join();
+        ForEachShare(seedStarts, t, [&](long k, long from, long to) {
+            done[static_cast<std::size_t>(k)] = scan(from, to, found[static_cast<std::size_t>(k)], k == 0);
+        });
         for (char d : done) complete = complete && d;
     }
     cancelled = !complete;

@@ -1,4 +1,5 @@
 #include "matching/virtual_pcr.h"
+#include "core/parallel.h"
 
 #include "core/errors.h"
 #include "core/nucleotides.h"
@@ -373,10 +374,7 @@ void ComputeAmpliconValues(std::vector<Amplicon>& amplicons, std::span<const Pri
         work(0, n);
         return;
     }
-    std::vector<std::thread> pool;
-    for (std::size_t k = 1; k < t; ++k) pool.emplace_back(work, n * k / t, n * (k + 1) / t);
-    work(0, n / t);
-    for (auto& th : pool) th.join();
+    ForEachShare(n, static_cast<int>(t), [&](std::size_t, std::size_t from, std::size_t to) { work(from, to); });
 }
 
 CompositionValue CompositionSource::at(int position) const {
