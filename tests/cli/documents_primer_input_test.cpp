@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "support/expect_throw.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,7 @@ TEST(PrimerInput, RefusedListsGiveTheirMessage) {
     const auto path = (std::filesystem::temp_directory_path() / "kelvora_cli_newer.kpl").string();
     writeFileAtomically(path, "// Kelvora Primer list created with Kelvora <version> 3.0.0</version><parameters>"
                               "</parameters>\n<primer><SEQ>ACGT</SEQ></primer>\n");
-    try {
-        readPrimerFile(path);
-        ADD_FAILURE() << "a list of a newer program was read";
-    } catch (const InputError& e) {
-        EXPECT_NE(std::string(e.what()).find("more recent version of Kelvora"), std::string::npos) << e.what();
-    }
+    expectThrowMessage<InputError>([&] { readPrimerFile(path); }, "more recent version of Kelvora");
     std::filesystem::remove(path);
 }
 

@@ -2,7 +2,7 @@
 #include "core/quality.h"
 #include "core/scoring.h"
 #include "core/tm.h"
-#include "test_primers.h"
+#include "support/test_primers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/nucleotides.h"
 #include "core/tm.h"
-#include "test_primers.h"
+#include "support/test_primers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "documents/xml_text.h"
-#include "scripted_prompts.h"
-#include "temp_folder.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "documents/list_guards.h"
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/quality.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/file_io.h"
 #include "core/quality.h"
 #include "documents/xml_text.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

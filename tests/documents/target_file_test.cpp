@@ -3,7 +3,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "documents/xml_text.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The desktop program's run: pairing in the worker with a cap on the number
 // of amplicons, the product texts and the exported table.
 #include "matching/pcr_session.h"
-#include "matching_fixtures.h"
+#include "support/matching_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "matching/primer_match.h"
 #include "matching/target.h"
 #include "matching/virtual_pcr.h"
-#include "matching_fixtures.h"
+#include "support/matching_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "matching/seed_index.h"
 #include "matching/seed_search.h"
 #include "matching/target.h"
-#include "matching_fixtures.h"
+#include "support/matching_fixtures.h"
 
 #include <gtest/gtest.h>
 

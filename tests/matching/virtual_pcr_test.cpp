@@ -5,7 +5,7 @@
 #include "core/tm.h"
 #include "matching/composition.h"
 #include "matching/virtual_pcr.h"
-#include "matching_fixtures.h"
+#include "support/matching_fixtures.h"
 
 #include <gtest/gtest.h>
 
