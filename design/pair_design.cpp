@@ -346,8 +346,8 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
                     ++res.pairsScored;
                     const int c =
                         PrimerPairAmpliconCorrectionScore(f, r, report, composition, tables, in.quality);
-                    ranking.offer((f.Quality + r.Quality - c) / 2, static_cast<std::size_t>(fi - 1),
-                                  static_cast<std::size_t>(ri - 1));
+                    ranking.offer(static_cast<int>(PairScore(f.Quality, r.Quality, c)),
+                                  static_cast<std::size_t>(fi - 1), static_cast<std::size_t>(ri - 1));
                 }
             }
         } else {
@@ -415,10 +415,9 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
                         if (gc < 20 || gc > 80 || cx < 20) ++bad;
                         nextSample += 21;
                     }
-                    long comp = 0;
-                    if (k > 0) comp = 5 * std::max(0L, g / k - GCmax) + 5 * std::max(0L, 60 - x / k) + 5 * bad;
-                    const long withoutDimer = static_cast<long>(dtm) * 5 + comp;
-                    const long best = (f.Quality + r.Quality - withoutDimer) / 2;
+                    const long withoutDimer =
+                        PairPenaltyWithoutDimer(dtm, PairCompositionPenalty(g, x, k, bad, GCmax));
+                    const long best = PairScore(f.Quality, r.Quality, withoutDimer);
                     if (best < 0 || (ranking.full() && best <= ranking.lowest())) continue;
 
                     ++res.pairsScored;
@@ -446,8 +445,9 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
                             }
                         }
                     }
-                    const long c = std::max(0L, withoutDimer + d);
-                    ranking.offer(static_cast<int>((f.Quality + r.Quality - c) / 2), static_cast<std::size_t>(fi), ri);
+                    const long c = PairPenalty(withoutDimer, d);
+                    ranking.offer(static_cast<int>(PairScore(f.Quality, r.Quality, c)),
+                                  static_cast<std::size_t>(fi), ri);
                 }
             }
         }

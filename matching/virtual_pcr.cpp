@@ -307,13 +307,11 @@ float taFromTms(Amplicon& amplicon, long t1, long t2, std::string_view targetTex
 // The correction score once the pair's dimer is known.
 int correctionWithDimer(const PrimerClass& forward, const PrimerClass& backward, int dimerScore,
                         const CompositionSource& composition, const QualityParameters& quality) {
-    const long base = std::labs(static_cast<long>(forward.TM) - backward.TM) * 5 + dimerScore;
     const auto sums = composition.samples(std::max(1, forward.pos), static_cast<long>(backward.pos) - 10);
-    long penalty = base;
-    const long k = sums.count;
-    if (k > 0)
-        penalty += 5 * std::max(0L, sums.gc / k - quality.GCmax) + 5 * std::max(0L, 60 - sums.complexity / k) + 5 * sums.bad;
-    return static_cast<int>(std::max(0L, penalty));
+    const long withoutDimer = PairPenaltyWithoutDimer(
+        std::labs(static_cast<long>(forward.TM) - backward.TM),
+        PairCompositionPenalty(sums.gc, sums.complexity, sums.count, sums.bad, quality.GCmax));
+    return static_cast<int>(PairPenalty(withoutDimer, dimerScore));
 }
 
 } // namespace
@@ -365,7 +363,7 @@ void ComputeAmpliconValues(std::vector<Amplicon>& amplicons, std::span<const Pri
                 found = dimers.emplace(key, EndPrimerDimerMatch(records[f].seq, records[b].seq, "", "", tables, quality)).first;
             a.PrimerDimerinfo = found->second.report;
             const int correction = correctionWithDimer(records[f], records[b], found->second.score, composition, quality);
-            a.AmpliconScore = (records[f].Quality + records[b].Quality - correction) / 2;
+            a.AmpliconScore = static_cast<int>(PairScore(records[f].Quality, records[b].Quality, correction));
         }
     };
     const std::size_t n = amplicons.size();
@@ -436,7 +434,7 @@ int AmpliconScore(Amplicon& amplicon, std::span<const PrimerMatchQueueElement> m
     const PrimerClass f = ToPrimerClass(matches[static_cast<std::size_t>(amplicon.PrimerF)]);
     const PrimerClass b = ToPrimerClass(matches[static_cast<std::size_t>(amplicon.PrimerB)]);
     const int correction = PrimerPairAmpliconCorrectionScore(f, b, amplicon.PrimerDimerinfo, composition, tables, quality);
-    amplicon.AmpliconScore = (f.Quality + b.Quality - correction) / 2;
+    amplicon.AmpliconScore = static_cast<int>(PairScore(f.Quality, b.Quality, correction));
     return *amplicon.AmpliconScore;
 }
 

@@ -14,6 +14,7 @@
 #include "matching/match_preset.h"
 #include "matching/primer_match.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -164,6 +165,28 @@ private:
     mutable long sumStart_ = 0;
     mutable std::vector<Sums> sums_;
 };
+
+// The pair penalty's terms, shared by virtual PCR and pair design. Composition
+// of the product from its samples (sums of GC % and complexity, their count
+// and the samples out of range): 5 per point of mean GC above gcMax, 5 per
+// point of mean complexity below 60 and 5 per bad sample; 0 without samples.
+inline long PairCompositionPenalty(long gcSum, long complexitySum, long count, long bad, long gcMax) {
+    if (count <= 0) return 0;
+    return 5 * std::max(0L, gcSum / count - gcMax) + 5 * std::max(0L, 60 - complexitySum / count) + 5 * bad;
+}
+// The penalty before the end dimer: 5 per degree of Tm difference plus the
+// composition penalty.
+inline long PairPenaltyWithoutDimer(long tmDifference, long compositionPenalty) {
+    return tmDifference * 5 + compositionPenalty;
+}
+// The whole penalty, never below 0.
+inline long PairPenalty(long withoutDimer, long dimerScore) {
+    return std::max(0L, withoutDimer + dimerScore);
+}
+// A pair's score from both primers' qualities and its penalty, truncated.
+inline long PairScore(long forwardQuality, long backwardQuality, long penalty) {
+    return (forwardQuality + backwardQuality - penalty) / 2;
+}
 
 // Penalty (0 or more) of a primer pair on its product: Tm difference x 5, the
 // best end-dimer score of B's 3' end on F, and the GC and complexity of the
