@@ -11,6 +11,11 @@
 #   --all              kelvora-cli and ipcress on 20/200/2000 pairs, exact and _mm2,
 #                      on synth_300k.fa and synth_5M.fa (primersearch left out)
 #   --kelvora PATH     kelvora-cli to run (default build/tools/cli/kelvora-cli)
+#   --genome           genome scale: multi-record targets genome_{5,25,100}M.fa (written by
+#                      bench/make_genome_data.py DATA_DIR), kelvora-cli with --all-records;
+#                      --genome-pairs "200 2000", --genome-sizes "5 25 100", --variant exact|mm2
+#                      (default exact; ipcress runs with -m 2 either way), --ipcress-runs R
+#                      (default: --runs) for its long runs
 # kelvora-cli runs with the default preset, --max-matches 0 and --limit 3000 (ipcress's
 # product range is 50-3000 in the .ipcress files). ipcress runs with -m 2 on the _mm2 pairs
 # (and again with -M 1024, its fastest setting) and with -m 0 on the exact pairs;
@@ -19,7 +24,7 @@
 # planted amplicons of truth_N.tsv it reports (same primer pair, same product).
 set -euo pipefail
 if [[ $# -lt 1 || "$1" == -* ]]; then
-  sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 DATA=$1; shift
@@ -147,7 +152,44 @@ def case(n, suffix, target, with_ps):
             line += "; primersearch / kelvora-cli (%d pairs): %.1f" % (k, ps / ours_k)
     print(line)
 
-if "--all" in args:
+def found_kelvora_any(path, t):
+    """Planted amplicons found in any record (same pair, same product size)."""
+    d = json.load(open(path))
+    got = {(a["forward"], a["reverse"], a["size"]) for a in d["amplicons"]}
+    return sum((n + "_F", n + "_R", L) in got for n, (_, _, L) in t.items()), len(d["amplicons"])
+
+def genome():
+    global runs
+    sizes = [int(x) for x in opt("--genome-sizes", "5 25 100").split()]
+    counts = [int(x) for x in opt("--genome-pairs", "200 2000").split()]
+    suffix = "_mm2" if opt("--variant", "exact") == "mm2" else ""
+    ip_runs = int(opt("--ipcress-runs", str(runs)))
+    ours_runs = runs
+    for n in counts:
+        t = truth(n, "synth_5M.fa")
+        base = os.path.join(data, "pairs_%d%s" % (n, suffix))
+        print("\n%d pairs %s, multi-record targets (%d planted amplicons a record)" % (n, suffix.strip("_") or "exact", len(t)))
+        print("%-44s %9s %9s %9s %13s %9s" % ("tool", "wall s", "cpu s", "peak MB", "planted", "reported"))
+        per_mb = []
+        for size in sizes:
+            tgt = os.path.join(data, "genome_%dM.fa" % size)
+            if not os.path.exists(tgt):
+                sys.exit("%s is missing: run bench/make_genome_data.py %s" % (tgt, data))
+            runs = ours_runs
+            ours = measure("kelvora-cli pcr --all-records %d Mb" % size,
+                           [kelvora, "pcr", "--target", tgt, "--primers", kelvora_primers(base + ".tsv"), "--all-records",
+                            "--max-matches", "0", "--limit", "3000", "--json"], found_kelvora_any, t)
+            runs = ip_runs
+            ip = measure("ipcress -m 2 %d Mb" % size, ["ipcress", "-p", "false", "-m", "2", base + ".ipcress", tgt],
+                         found_ipcress, t)
+            per_mb.append((size, ours / size))
+            print("ratio ipcress / kelvora-cli on %d Mb: %.1f" % (size, ip / ours), flush=True)
+        print("kelvora-cli seconds per Mb: " + ", ".join("%d Mb %.3f" % p for p in per_mb))
+    runs = ours_runs
+
+if "--genome" in args:
+    genome()
+elif "--all" in args:
     for target in ("synth_300k.fa", "synth_5M.fa"):
         for n in (20, 200, 2000):
             for suffix in ("", "_mm2"):

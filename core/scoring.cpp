@@ -14,12 +14,6 @@ namespace kelvora {
 
 namespace {
 
-// Weight of a table entry; distances outside the table weigh nothing.
-double weight(const WeightTable& t, long index) {
-    return index >= 0 && index < static_cast<long>(t.size()) ? static_cast<double>(t[static_cast<std::size_t>(index)])
-                                                             : 0.0;
-}
-
 // Zero-filled per-position array, on the stack for primer-sized windows.
 class PositionArray {
 public:
@@ -67,8 +61,6 @@ ScoreClass matchQuality_v6(std::string_view primer, std::string_view window, int
     // First position of the priming region (the last min(w, L) positions); L + 1
     // when a priming length below 1 leaves the region empty.
     const long s = std::clamp(L - w + 1, 1L, L + 1);
-    const WeightTable& pen = tables.penality;
-    const WeightTable& dbl = DoublemismatchPenalityCoeff();
     // Primer character facing window position i (1-based); none past the primer's end.
     auto primerAt = [&](long i) { return i <= qLen ? primer[static_cast<std::size_t>(i - 1)] : '\0'; };
     const MismatchClassMatrix& classes = MismatchClassTableMatrix();
@@ -79,30 +71,18 @@ ScoreClass matchQuality_v6(std::string_view primer, std::string_view window, int
     PositionArray cls(static_cast<std::size_t>(L) + 1);
     PositionArray flag(static_cast<std::size_t>(L) + 4); // f(i+1..i+3) past the 3' end read as 0
 
-    double S = 0;
-    long nearestUnpaired = L;
-    long count = 0, d1 = 0, d2 = 0;
-    for (long i = L; i >= s; --i) {
-        const int c = classOf(primerAt(i), window[static_cast<std::size_t>(i - 1)]);
-        if (c == kNoMismatchClass) {
-            cls[i] = kUnpairedClass;
-            flag[i] = kUnpairedFlag;
-            nearestUnpaired = std::min(nearestUnpaired, L - i);
-        } else if (c > 0) {
-            const long d = L - i + 1;
-            S += weight(pen, d) * c + weight(dbl, d - d1) * weight(pen, d1) + weight(dbl, d - d2) * weight(pen, d2);
-            d2 = d1;
-            d1 = d;
-            ++count;
-            cls[i] = static_cast<signed char>(c);
-            flag[i] = kMismatchFlag;
-        }
-        if (100 - 10 * S < cutOff) return {};
-    }
-    S += static_cast<double>(std::max(0L, count - 1)) * 16 / static_cast<double>(w);
-    S += std::max(0.0, std::pow(1.6, static_cast<double>(w - nearestUnpaired)) - 1);
-    const double score = std::trunc(100 - 10 * S);
-    if (!(score >= cutOff)) return {}; // below the cut-off (or no usable priming length)
+    const double score = PrimingRegionScore(
+        primer, L, [&](long i) { return window[static_cast<std::size_t>(i - 1)]; }, primingLength, cutOff, tables,
+        [&](long i, int c) {
+            if (c == kNoMismatchClass) {
+                cls[i] = kUnpairedClass;
+                flag[i] = kUnpairedFlag;
+            } else if (c > 0) {
+                cls[i] = static_cast<signed char>(c);
+                flag[i] = kMismatchFlag;
+            }
+        });
+    if (!(score >= cutOff)) return {};
 
     ScoreClass r;
     r.ANS = static_cast<int>(score);

@@ -6,6 +6,8 @@
 #include "core/quality_parameters.h"
 #include "core/run_control.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +34,50 @@ struct ScoringTables {
     explicit ScoringTables(int primingLength)
         : presetPrimingLength(primingLength), penality(PenalityCoeff(primingLength)) {}
 };
+
+// Steps 1-3 of the site scorer: the priming region walked from the 3' end.
+// windowAt(i) is window position i (1-based, s <= i <= L); visit(i, c) is
+// told the class of each position walked (kNoMismatchClass when unpaired).
+// Returns the truncated score, or -1e9 (below any cut-off) as soon as the
+// score can no longer reach cutOff. matchQuality_v6 and the
+// search's fast rejection share this walk, so they agree to the last bit.
+template <class WindowAt, class Visit>
+inline double PrimingRegionScore(std::string_view primer, long L, WindowAt&& windowAt, int primingLength, int cutOff,
+                                 const ScoringTables& tables, Visit&& visit) {
+    const long qLen = static_cast<long>(primer.size());
+    const long w = primingLength == 0 ? tables.presetPrimingLength : primingLength;
+    const long s = std::clamp(L - w + 1, 1L, L + 1);
+    const WeightTable& pen = tables.penality;
+    const WeightTable& dbl = DoublemismatchPenalityCoeff();
+    const MismatchClassMatrix& classes = MismatchClassTableMatrix();
+    auto weight = [](const WeightTable& t, long index) {
+        return index >= 0 && index < static_cast<long>(t.size()) ? static_cast<double>(t[static_cast<std::size_t>(index)])
+                                                                 : 0.0;
+    };
+    constexpr double kRejected = -1e9;
+    double S = 0;
+    long nearestUnpaired = L;
+    long count = 0, d1 = 0, d2 = 0;
+    for (long i = L; i >= s; --i) {
+        const char p = i <= qLen ? primer[static_cast<std::size_t>(i - 1)] : '\0';
+        const int c = classes[static_cast<unsigned char>(p)][static_cast<unsigned char>(windowAt(i))];
+        visit(i, c);
+        if (c == kNoMismatchClass) {
+            nearestUnpaired = std::min(nearestUnpaired, L - i);
+        } else if (c > 0) {
+            const long d = L - i + 1;
+            S += weight(pen, d) * c + weight(dbl, d - d1) * weight(pen, d1) + weight(dbl, d - d2) * weight(pen, d2);
+            d2 = d1;
+            d1 = d;
+            ++count;
+        }
+        if (100 - 10 * S < cutOff) return kRejected;
+    }
+    S += static_cast<double>(std::max(0L, count - 1)) * 16 / static_cast<double>(w);
+    S += std::max(0.0, std::pow(1.6, static_cast<double>(w - nearestUnpaired)) - 1);
+    const double score = std::trunc(100 - 10 * S);
+    return score >= cutOff ? score : kRejected; // NaN (no usable priming length) is rejected too
+}
 
 // Scores primer position i against window position i (1-based, same
 // length), from the 3' end. primingLength: number of 3' positions weighted in

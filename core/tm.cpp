@@ -62,9 +62,7 @@ bool isAT(char c) { return c == 'A' || c == 'T' || c == 'a' || c == 't'; }
 float tmOfSequence(std::string_view s) {
     const std::size_t n = s.size();
     if (n == 0) return 0;
-    if (n > 100)
-        return static_cast<float>(kLongSaltTerm + 0.41 * static_cast<double>(GCcomposition(s)) -
-                                  675.0 / static_cast<double>(n));
+    if (n > 100) return LongSequenceTm(GCnumber(s), n);
     const StackTable& t = stacks();
     float dH = 0, dS = 0;
     int prev = t.base[static_cast<unsigned char>(s[0])];
@@ -92,6 +90,12 @@ float tmOfSequence(std::string_view s) {
 }
 
 } // namespace
+
+float LongSequenceTm(long gcCount, std::size_t length) {
+    // GCcomposition's value, then the salt-adjusted formula of long sequences.
+    const float gc = static_cast<float>(static_cast<double>(gcCount) * 100.0 / static_cast<double>(length));
+    return static_cast<float>(kLongSaltTerm + 0.41 * static_cast<double>(gc) - 675.0 / static_cast<double>(length));
+}
 
 float TMmethodNN(std::string_view sequence, bool degenerate, long degAnalysisLimit) {
     if (!degenerate) return tmOfSequence(sequence);

@@ -22,6 +22,9 @@ namespace kelvora {
 // Accumulators and the result are single precision. Never allocates, except
 // with degenerate == true on a sequence of more than 128 characters.
 float TMmethodNN(std::string_view sequence, bool degenerate, long degAnalysisLimit = 256);
+// The Tm TMmethodNN gives (flag off) a sequence of more than 100 bases, from
+// its number of G and C (either case) and its length alone.
+float LongSequenceTm(long gcCount, std::size_t length);
 
 // The stacking parameters as one text: entries "XY/X'Y',dH,dS" separated by
 // ";" (dH in kcal/mol, dS in cal/(K mol)). The table TMmethodNN uses is read

@@ -4,6 +4,7 @@
 #include "core/file_io.h"
 #include "documents/xml_text.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
@@ -188,15 +189,24 @@ TargetFile ParseTargetText(std::string_view raw, std::string_view fileName) {
         target.format = TargetFormat::EMBL;
         target.name = std::string(fromColumn(lineAt(t, 0), 5));
         const std::size_t start = nextLine(t, sq + 1);
-        // Comment lines may follow the sequence; otherwise "//" ends it.
-        std::size_t end = lineStartingWith(t, "CC   ", start);
-        if (end == std::string_view::npos) end = t.find("//", start);
+        // Comment lines may follow the sequence; otherwise "//" ends it. A
+        // comment line of a later record does not count.
+        std::size_t end = t.find("//", start);
+        end = std::min(end, lineStartingWith(t, "CC   ", start));
         sequence = t.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     } else if (dots != std::string_view::npos) {
         target.format = TargetFormat::GCG;
-        // The name is the first word of the header line, the one that ends with "..".
-        const std::size_t lineStart = t.rfind('\r', dots) == std::string_view::npos ? 0 : t.rfind('\r', dots) + 1;
-        const std::string_view header = t.substr(lineStart, dots - lineStart);
+        // The name is the first word of the header line, the one that ends
+        // with ".."; when ".." stands on a line of its own, the nearest line
+        // above it that is not blank.
+        std::size_t lineStart = t.rfind('\r', dots) == std::string_view::npos ? 0 : t.rfind('\r', dots) + 1;
+        std::string_view header = t.substr(lineStart, dots - lineStart);
+        while (header.find_first_not_of(" \t") == std::string_view::npos && lineStart > 0) {
+            const std::size_t above = lineStart - 1; // the line end before this line
+            lineStart = t.rfind('\r', above == 0 ? 0 : above - 1);
+            lineStart = (lineStart == std::string_view::npos || above == 0) ? 0 : lineStart + 1;
+            header = t.substr(lineStart, above - lineStart);
+        }
         target.name = std::string(header.substr(0, header.find("  ")));
         sequence = t.substr(dots + 3);
     } else {

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/nucleotides.h"
 #include "core/tm.h"
+#include "matching/target_scan.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -34,6 +36,26 @@ std::pair<long, long> clipRange(long start, long length, long n) {
 }
 
 } // namespace
+
+GcCounter::GcCounter(std::string_view text) : text_(text) {
+    const long n = static_cast<long>(text.size());
+    atStep_.resize(static_cast<std::size_t>(n / kStep) + 1);
+    std::uint32_t gc = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (long k = 0; k < n / kStep; ++k) {
+        std::uint32_t block = 0;
+        for (long j = k * kStep; j < (k + 1) * kStep; ++j) block += kGC[bytes[j]];
+        gc += block;
+        atStep_[static_cast<std::size_t>(k) + 1] = gc;
+    }
+}
+
+long GcCounter::before(long i) const {
+    const long k = i / kStep;
+    long gc = atStep_[static_cast<std::size_t>(k)];
+    for (long j = k * kStep; j < i; ++j) gc += isGC(text_[static_cast<std::size_t>(j)]);
+    return gc;
+}
 
 MATCH_preset PresetForRun(const MATCH_preset& preset, std::size_t primerCount, std::size_t targetLength) {
     MATCH_preset p = preset;
@@ -66,6 +88,29 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
 
     PcrRunResult result;
     result.preset = PresetForRun(preset, rows.size(), upper.size());
+    if (options.useSeedIndex) {
+        // All primers in one pass over the target, then the queue in row order.
+        bool cancelled = false;
+        auto perRow = SearchPrimersInOnePass(upper, rows, result.preset, quality, control, options.threads, cancelled);
+        const std::size_t c = rows.size();
+        for (std::size_t r = 0; r < c && !cancelled; ++r) {
+            control.setProgress(static_cast<int>((r + 1) * 100 / c));
+            appendPrimerMatches(result, perRow[r]);
+            const int lastIndex = static_cast<int>(result.queue.size()) - 1;
+            if (options.maxMatches > 0 && lastIndex > options.maxMatches) {
+                result.warning = "Too much matches ! Skip " + std::to_string(c - 1 - r) + " last checked primers!";
+                break;
+            }
+        }
+        if (cancelled) {
+            result.cancelled = true;
+            return result;
+        }
+        PrimerMatchQueueElement marker;
+        marker.PrimerGeneralInfo = std::string(kEndOfQueueMarker);
+        result.queue.push_back(std::move(marker));
+        return result;
+    }
     std::vector<std::string> sequences;
     sequences.reserve(rows.size());
     for (const auto& row : rows) sequences.push_back(row.SEQ);
@@ -168,32 +213,13 @@ std::span<const PrimerMatchQueueElement> MatchesOf(const MatchQueue& queue) {
 }
 
 std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> matches, int limit,
-                                      std::string_view upper) {
-    // GC counts from a count at every 64th position plus the bases between:
-    // the same integers as a direct count, with little memory.
+                                      std::string_view upper, std::size_t maxAmplicons, bool* stopped,
+                                      const GcCounter* gcCounter) {
+    if (stopped) *stopped = false;
     const long n = static_cast<long>(upper.size());
-    auto isGC = [](char ch) { return (ch == 'G' || ch == 'C' || ch == 'g' || ch == 'c') ? 1u : 0u; };
-    constexpr long kStep = 64;
-    std::vector<std::uint32_t> gcAtStep; // GC among positions 1..k*kStep, at k
-    auto gcBefore = [&](long i) -> long { // GC among positions 1..i (0-based i bases)
-        const long k = i / kStep;
-        long gc = gcAtStep[static_cast<std::size_t>(k)];
-        for (long j = k * kStep; j < i; ++j) gc += isGC(upper[static_cast<std::size_t>(j)]);
-        return gc;
-    };
-    auto gcCount = [&](long start, long length) -> long {
-        if (gcAtStep.empty()) {
-            gcAtStep.resize(static_cast<std::size_t>(n / kStep) + 1);
-            std::uint32_t gc = 0;
-            for (long k = 0; k < n / kStep; ++k) {
-                std::uint32_t block = 0;
-                for (long j = k * kStep; j < (k + 1) * kStep; ++j) block += isGC(upper[static_cast<std::size_t>(j)]);
-                gc += block;
-                gcAtStep[static_cast<std::size_t>(k) + 1] = gc;
-            }
-        }
-        return gcBefore(start - 1 + length) - gcBefore(start - 1);
-    };
+    std::optional<GcCounter> own;
+    if (!gcCounter) gcCounter = &own.emplace(upper);
+    const GcCounter& gc = *gcCounter;
     // Backward matches by start, so that each forward match visits only the
     // backward matches within the limit; those are then taken in match order.
     std::vector<std::pair<int, int>> backward; // (start, match index)
@@ -222,7 +248,11 @@ std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> m
             a.MatchStart = fm.targetStartMatch;
             a.MatchEnd = bm.targetStartMatch + static_cast<int>(bm.sequence.size());
             const auto [start, length] = clipRange(a.MatchStart, static_cast<long>(a.MatchEnd) - a.MatchStart, n);
-            if (length > 0) a.GCpercent = static_cast<float>(static_cast<double>(gcCount(start, length)) * 100.0 / static_cast<double>(length));
+            if (length > 0) a.GCpercent = static_cast<float>(static_cast<double>(gc.count(start, length)) * 100.0 / static_cast<double>(length));
+            if (maxAmplicons > 0 && out.size() == maxAmplicons) {
+                if (stopped) *stopped = true;
+                return out;
+            }
             out.push_back(std::move(a));
         }
     }
@@ -252,12 +282,16 @@ long taTmOf(const PrimerMatchQueueElement& match) {
     return static_cast<long>(NumericValue(PrimerMatchQueueElement::GetTMasString(match.TM)));
 }
 
-float taFromTms(Amplicon& amplicon, long t1, long t2, std::string_view targetText, long degAnalysisLimit) {
+float taFromTms(Amplicon& amplicon, long t1, long t2, std::string_view targetText, long degAnalysisLimit,
+                const GcCounter* gc = nullptr) {
     const auto [start, length] = clipRange(amplicon.MatchStart, static_cast<long>(amplicon.MatchEnd) - amplicon.MatchStart,
                                            static_cast<long>(targetText.size()));
     const std::string_view product =
         length > 0 ? targetText.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)) : std::string_view{};
-    const long tp = static_cast<long>(TMmethodNN(product, false, degAnalysisLimit));
+    // A long product's Tm depends on its GC count only, which the counter
+    // gives without reading the product.
+    const long tp = static_cast<long>(gc && length > 100 ? LongSequenceTm(gc->count(start, length), static_cast<std::size_t>(length))
+                                                         : TMmethodNN(product, false, degAnalysisLimit));
     amplicon.TA = static_cast<float>(roundHalfAway(0.34 * static_cast<double>(std::min(t1, t2)) + 0.46 * static_cast<double>(tp)));
     return amplicon.TA;
 }
@@ -290,7 +324,7 @@ float TAcalculation(Amplicon& amplicon, std::span<const PrimerMatchQueueElement>
 
 void ComputeAmpliconValues(std::vector<Amplicon>& amplicons, std::span<const PrimerMatchQueueElement> matches,
                            std::string_view upper, std::string_view targetText, const ScoringTables& tables,
-                           const QualityParameters& quality, int threads) {
+                           const QualityParameters& quality, int threads, const GcCounter* gcCounter) {
     // What depends on one match only is taken once per match: its primer
     // record, its integer Tm for Ta and a number for its sequence, which keys
     // the dimer results (they depend on the two sequences only).
@@ -311,13 +345,16 @@ void ComputeAmpliconValues(std::vector<Amplicon>& amplicons, std::span<const Pri
     }
     // Contiguous shares: amplicons of one forward match follow each other and
     // sample the same composition positions.
+    std::optional<GcCounter> own;
+    if (!gcCounter) gcCounter = &own.emplace(targetText);
+    const GcCounter& gc = *gcCounter;
     auto work = [&](std::size_t from, std::size_t to) {
         const CompositionSource composition(upper);
         std::unordered_map<std::uint64_t, DimerResult> dimers;
         for (std::size_t i = from; i < to; ++i) {
             Amplicon& a = amplicons[i];
             const auto f = static_cast<std::size_t>(a.PrimerF), b = static_cast<std::size_t>(a.PrimerB);
-            if (!(a.TA > 0)) taFromTms(a, taTms[f], taTms[b], targetText, quality.DegAnalysisLimit);
+            if (!(a.TA > 0)) taFromTms(a, taTms[f], taTms[b], targetText, quality.DegAnalysisLimit, &gc);
             if (a.AmpliconScore) continue;
             const std::uint64_t key = (static_cast<std::uint64_t>(sequenceIds[f]) << 32) | sequenceIds[b];
             auto found = dimers.find(key);

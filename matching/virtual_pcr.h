@@ -14,6 +14,8 @@
 #include "matching/match_preset.h"
 #include "matching/primer_match.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,7 +28,8 @@ struct PcrOptions {
     // Stop taking further primers once the queue's last index exceeds this
     // (MatchMaxNumber in the GUI); 0 = no cap.
     int maxMatches = MatchMaxNumber;
-    // Look seeds up in an index of the target (false: the plain scan; same results).
+    // Search all primers in one pass over the target (false: each primer's
+    // seeds looked up one after another with the plain scan; same results).
     bool useSeedIndex = true;
     // Worker threads searching primers side by side; the queue is assembled in
     // primer order, so the result does not depend on this number.
@@ -72,12 +75,36 @@ struct Amplicon {
     std::string caption() const { return std::to_string(size()) + " bp"; }
 };
 
+// Number of G and C (either case) in stretches of a text, from a count kept
+// at every 64th position (a sixteenth of the text's size in memory).
+class GcCounter {
+public:
+    explicit GcCounter(std::string_view text);
+    // G and C among the length positions from 1-based start (inside the text).
+    long count(long start, long length) const { return before(start - 1 + length) - before(start - 1); }
+
+private:
+    static constexpr long kStep = 64;
+    static unsigned isGC(char c) noexcept { return kGC[static_cast<unsigned char>(c)]; }
+    static constexpr auto kGC = [] {
+        std::array<unsigned char, 256> t{};
+        t['G'] = t['C'] = t['g'] = t['c'] = 1;
+        return t;
+    }();
+    long before(long i) const; // among the first i positions
+    std::string_view text_;
+    std::vector<std::uint32_t> atStep_;
+};
+
 // Every pair of a forward match F and a backward match B (in match order, F
 // outer) with 0 < B.start - F.start <= limit, with MatchStart, MatchEnd and
 // GCpercent (GC of the upper-cased target from MatchStart for the product
-// size, clipped at position 1 and at the end).
+// size, clipped at position 1 and at the end). With maxAmplicons above 0 the
+// pairing stops once that many amplicons are made (*stopped tells).
+// gc, when given, counts in upper or in the same target in any letter case.
 std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> matches, int limit,
-                                      std::string_view upper);
+                                      std::string_view upper, std::size_t maxAmplicons = 0, bool* stopped = nullptr,
+                                      const GcCounter* gc = nullptr);
 
 // The limit a text gives: its numeric value, or the target length when that is below 1.
 int AmpliconLimitFromText(std::string_view text, int targetLength);
@@ -99,9 +126,11 @@ float TAcalculation(Amplicon& amplicon, std::span<const PrimerMatchQueueElement>
 
 // Computes TAcalculation and AmpliconScore of every amplicon, on up to
 // `threads` threads (each with its own on-demand composition source).
+// gcOfTargetText, when given, counts in targetText (saves building one per call).
 void ComputeAmpliconValues(std::vector<Amplicon>& amplicons, std::span<const PrimerMatchQueueElement> matches,
                            std::string_view upper, std::string_view targetText, const ScoringTables& tables,
-                           const QualityParameters& quality, int threads = 1);
+                           const QualityParameters& quality, int threads = 1,
+                           const GcCounter* gcOfTargetText = nullptr);
 
 // Composition values at positions 1..N, from precomputed arrays or computed on
 // demand. On demand, the values of the latest run of positions 21 apart are

@@ -99,8 +99,11 @@ TEST(TargetFiles, FormatRulesOnSmallTexts) {
          TargetFormat::EMBL, " X9; SV 1", "aaccggtt"},
         {"embl ends at //", "ID   Y\nSQ   Sequence 4 BP;\n     acgt    4\n//\nXX   gattaca\n", TargetFormat::EMBL, " Y", "acgt"},
         // The header's own letters a, c, g, t then fall into the sequence.
+        // ".." on a line of its own: the name comes from the line above it.
         {"gcg cut at the first .. line", "Some notes\n..\nNAME  Length: 4  Check: 1 ..\n 1 ACGT\n", TargetFormat::GCG,
-         "", "AgtCcACGT"},
+         "Some notes", "AgtCcACGT"},
+        {"gcg .. alone below the header", "ECOLAC  Length: 4  Check: 1\n\n..\n 1 ACGT\n", TargetFormat::GCG, "ECOLAC",
+         "ACGT"},
         {"gcg name from the header line", "!!NA_SEQUENCE 1.0\n\nlac  operon\n\nECOLAC  Length: 4  Check: 1 ..\n\n 1 ACGT\n",
          TargetFormat::GCG, "ECOLAC", "ACGT"},
         {"fasta after a byte order mark", "\xEF\xBB\xBF>bom\nACGT\n", TargetFormat::Fasta, "bom", "ACGT"},

@@ -337,3 +337,64 @@ TEST(RunPCR, TwoThreadsGiveTheSameQueue) {
 
 } // namespace
 } // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+// The one-pass search against the plain scan where its quick paths step
+// aside: a target with N runs (letters without a mismatch class), degenerate
+// and lower-case primers, primers shorter than 16 bases, overhangs at both ends.
+TEST(RunPCR, OnePassEqualsThePlainScanOnUnusualInput) {
+    std::string upper = testdata::loadTargetUpper("lambda_virus.fasta").substr(0, 20000);
+    for (std::size_t i = 3000; i < upper.size(); i += 4111) upper.replace(i, 7, "NNNNNNN");
+    std::vector<CheckedPrimer> rows = testdata::manyPrimers(upper, 60, 5);
+    rows.push_back(row(upper.substr(0, 22), "start"));
+    rows.push_back(row(complement(upper.substr(upper.size() - 20)), "end"));
+    rows.push_back(row("acc" + upper.substr(5000, 12), "short-lower"));
+    rows.push_back(row(upper.substr(7000, 10) + "NRY" + upper.substr(7013, 8), "degenerate"));
+    for (const std::string& target : {upper, testdata::loadTargetUpper("ECOLAC.gcg")})
+        for (const auto& preset : StandardPresets()) {
+            PcrOptions fast, plain;
+            fast.maxMatches = plain.maxMatches = 0;
+            fast.threads = 2;
+            plain.useSeedIndex = false;
+            RunControl c1, c2;
+            const auto a = RunPCR_Thread(target, rows, preset, QualityParameters{}, c1, fast);
+            const auto b = RunPCR_Thread(target, rows, preset, QualityParameters{}, c2, plain);
+            ASSERT_EQ(a.queue.size(), b.queue.size()) << preset.Name;
+            for (std::size_t i = 1; i < a.queue.size(); ++i) {
+                EXPECT_EQ(a.queue[i].PrimerGeneralInfo, b.queue[i].PrimerGeneralInfo) << preset.Name << " " << i;
+                EXPECT_EQ(a.queue[i].brothers, b.queue[i].brothers);
+            }
+        }
+}
+
+// Amplicon values from the GC counter (long products) equal those read from
+// the product itself; the pairing stops at the bound it is given.
+TEST(CreateAmplicons, LongProductsAndTheAmpliconBound) {
+    const std::string upper = testdata::loadTargetUpper("lambda_virus.fasta");
+    const auto rows = testdata::manyPrimers(upper, 40, 3);
+    PcrOptions all;
+    all.maxMatches = 0;
+    RunControl c;
+    const auto run = RunPCR_Thread(upper, rows, *StandardPreset("Smart"), QualityParameters{}, c, all);
+    const auto matches = MatchesOf(run.queue);
+    auto amplicons = CreateAmplicons(matches, static_cast<int>(upper.size()), upper);
+    ASSERT_GT(amplicons.size(), 100u);
+    auto fast = amplicons;
+    ComputeAmpliconValues(fast, matches, upper, upper, ScoringTables(16), QualityParameters{});
+    for (std::size_t i = 0; i < amplicons.size(); ++i) {
+        TAcalculation(amplicons[i], matches, upper);
+        ASSERT_EQ(fast[i].TA, amplicons[i].TA) << i << " size " << amplicons[i].size();
+    }
+    bool stopped = false;
+    const auto bounded = CreateAmplicons(matches, static_cast<int>(upper.size()), upper, 50, &stopped);
+    EXPECT_TRUE(stopped);
+    ASSERT_EQ(bounded.size(), 50u);
+    EXPECT_EQ(bounded.back().PrimerB, amplicons[49].PrimerB);
+    CreateAmplicons(matches, static_cast<int>(upper.size()), upper, amplicons.size(), &stopped);
+    EXPECT_FALSE(stopped);
+}
+
+} // namespace
+} // namespace kelvora

@@ -2,10 +2,33 @@
 
 #include "core/errors.h"
 #include "core/nucleotides.h"
+#include "documents/target_records.h"
 
 namespace kelvora::cli {
 
 void printJson(std::ostream& out, const nlohmann::ordered_json& object) { out << object.dump() << '\n'; }
+
+void addRecordOption(CLI::App* sub, std::string& record) {
+    sub->add_option("--record", record,
+                    "Record of a multi-record file: its name (up to the first blank) or its number (from 1); "
+                    "default: the first record");
+}
+
+TargetFile loadTargetChoice(const std::string& path, const std::string& choice) {
+    if (choice.empty()) {
+        TargetRecordReader reader(path);
+        TargetRecordInfo info;
+        TargetFile target;
+        if (!reader.next(info, &target)) throw InputError("The target file \"" + path + "\" holds no sequence.");
+        return target;
+    }
+    const auto records = ListTargetRecords(path);
+    const auto found = FindTargetRecord(records, choice);
+    if (!found)
+        throw InputError("The target file \"" + path + "\" has no record named or numbered \"" + choice + "\" (it holds " +
+                         std::to_string(records.size()) + (records.size() == 1 ? " record)." : " records)."));
+    return LoadTargetRecord(path, *found);
+}
 
 void requirePrimer(const std::string& seq, const std::string& what) {
     for (char c : seq)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/quality_parameters.h"
+#include "documents/target_file.h"
 #include "matching/match_preset.h"
 
 #include <CLI/CLI.hpp>
@@ -47,6 +48,13 @@ private:
 
 // Writes one JSON object followed by a newline.
 void printJson(std::ostream& out, const nlohmann::ordered_json& object);
+
+// Adds --record NAME|NUMBER to a subcommand that reads a target file.
+void addRecordOption(CLI::App* sub, std::string& record);
+// The target of a subcommand: the file's first record (read without the
+// rest of the file), or the record that choice names or numbers. Throws
+// FileError / InputError (an unknown record is bad input).
+TargetFile loadTargetChoice(const std::string& path, const std::string& choice);
 
 // Throws InputError unless every character of seq is an IUPAC code (any case).
 void requirePrimer(const std::string& seq, const std::string& what = "primer");

@@ -83,7 +83,7 @@ void addSiteCommand(CLI::App& app, Registry& registry) {
 
 void addDcapsCommand(CLI::App& app, Registry& registry) {
     struct Args {
-        std::string target, subst, enzymes;
+        std::string target, subst, enzymes, record;
     };
     auto args = std::make_shared<Args>();
     auto* sub = app.add_subcommand("dcaps", "CAPS and dCAPS sites for the base marked in lower case in the target");
@@ -91,8 +91,9 @@ void addDcapsCommand(CLI::App& app, Registry& registry) {
         ->required();
     sub->add_option("--subst", args->subst, "The mutant base")->required();
     sub->add_option("--enzymes", args->enzymes, "Enzyme list file (.krl) instead of the built-in catalogue");
+    addRecordOption(sub, args->record);
     registry.add(sub, [args](const Common& common, std::ostream& out) {
-        const TargetFile target = LoadTarget(args->target);
+        const TargetFile target = loadTargetChoice(args->target, args->record);
         const EnzymeCatalogue cat = loadCatalogue(args->enzymes);
         const DcapsAnalysis res = dCAPSAnalyse(target.sequence, args->subst, cat, common.preset, common.quality);
         if (!common.json) {
@@ -155,7 +156,7 @@ DesignResult runWithProgressBar(DesignInput input) {
 
 void addDesignCommand(CLI::App& app, Registry& registry) {
     struct Args {
-        std::string target;
+        std::string target, record;
         DesignParameters p;
         bool noLowerCase = false;
         std::optional<int> lowerCaseEnd;
@@ -182,8 +183,9 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
         ->check(CLI::Range(1, 30))
         ->excludes(noLower);
     sub->add_flag("--stats", args->stats, "Also print the numbers of candidates and pairs considered on stderr");
+    addRecordOption(sub, args->record);
     registry.add(sub, [args](const Common& common, std::ostream& out) {
-        const TargetFile target = LoadTarget(args->target);
+        const TargetFile target = loadTargetChoice(args->target, args->record);
         if (target.sequence.empty()) throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         DesignParameters p = args->p;
         auto ordered = [](int low, int high, const char* lowName, const char* highName) {

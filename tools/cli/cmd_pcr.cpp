@@ -5,6 +5,7 @@
 #include "core/quality.h"
 #include "core/run_control.h"
 #include "documents/target_file.h"
+#include "documents/target_records.h"
 #include "matching/target.h"
 #include "matching/virtual_pcr.h"
 
@@ -18,18 +19,12 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <cstdio>
 #include <thread>
 
 namespace kelvora::cli {
 
 namespace {
-
-// The target sequence of a file, as the main window loads it (letter case kept).
-std::string loadTargetSequence(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) throw FileError("Cannot read the file \"" + path + "\".");
-    return LoadTarget(path).sequence;
-}
 
 // JSON texts of single values appended to out, formatted as a dump of the
 // whole object would format them. Plain ASCII is escaped here; other texts go
@@ -122,124 +117,290 @@ PcrRunResult runWithProgressBar(std::string_view upper, const std::vector<Checke
     return result;
 }
 
+// Most amplicons paired on one target: past this the pairing stops with a
+// warning (every forward match may pair with every backward match downstream).
+constexpr std::size_t kMaxAmplicons = 1000000;
+// Amplicon values are computed and written this many at a time.
+constexpr std::size_t kAmpliconBlock = std::size_t{1} << 16;
+
+std::string amplifiedWarning() {
+    return "Too many amplicons: pairing stopped at " + std::to_string(kMaxAmplicons) +
+           " amplicons (narrow it with --limit or --max-matches).";
+}
+
+// Writes the answer of one or more targets as it is found.
+class PcrWriter {
+public:
+    PcrWriter(std::ostream& out, const Common& common, bool allRecords) : out_(out), common_(common), all_(allRecords) {
+        if (common_.json) {
+            out_ << "{\"matches\":[";
+            if (all_) {
+                spill_ = std::tmpfile(); // the amplicons follow all the matches
+                if (!spill_) throw FileError("Cannot create a temporary file for the amplicons.");
+            }
+        }
+    }
+    ~PcrWriter() {
+        if (spill_) std::fclose(spill_);
+    }
+
+    // record: the record's name up to its first blank (all records), else empty.
+    void target(const std::string& record, int number, const std::string& sequence, const std::vector<CheckedPrimer>& rows,
+                int limitOption, int maxMatches) {
+        const std::string upper = UpperCased(sequence);
+        PcrOptions options;
+        options.maxMatches = maxMatches;
+        options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+        RunControl control;
+        PcrRunResult run = common_.progressOnTerminal
+                               ? runWithProgressBar(upper, rows, common_, options)
+                               : RunPCR_Thread(upper, rows, common_.preset, common_.quality, control, options);
+        const auto matches = MatchesOf(run.queue);
+        const int n = static_cast<int>(upper.size());
+        const int limit = limitOption < 1 ? n : limitOption;
+        bool stopped = false;
+        const GcCounter gc(sequence);
+        std::vector<Amplicon> amplicons = CreateAmplicons(matches, limit, upper, kMaxAmplicons, &stopped, &gc);
+        std::string warning = run.warning;
+        if (stopped) warning += (warning.empty() ? "" : "\n") + amplifiedWarning();
+        if (!warning.empty()) {
+            if (!warnings_.empty()) warnings_ += '\n';
+            warnings_ += all_ ? record + ": " + warning : warning;
+        }
+
+        if (!common_.json) {
+            if (all_) out_ << (number > 1 ? "\n" : "") << "Record " << number << ": " << record << '\n';
+            out_ << matches.size() << (matches.size() == 1 ? " match" : " matches") << "\n\n";
+            for (const auto& m : matches) out_ << m.PrimerGeneralInfo;
+        } else {
+            writeJsonMatches(record, matches);
+        }
+        // What only the output needed is let go before the amplicon values.
+        for (auto& e : run.queue) {
+            std::string().swap(e.PrimerGeneralInfo);
+            std::string().swap(e.targetSequence);
+            std::string().swap(e.matchScore.identitySequence);
+        }
+        if (!common_.json) {
+            out_ << amplicons.size() << (amplicons.size() == 1 ? " amplicon" : " amplicons") << "\n";
+            if (!amplicons.empty()) out_ << "forward\treverse\tstart\tend\tsize\tGC%\tTa\tscore\n";
+        }
+        const ScoringTables tables = PresetScoringTables(run.preset);
+        for (std::size_t from = 0; from < amplicons.size(); from += kAmpliconBlock) {
+            std::vector<Amplicon> block(std::make_move_iterator(amplicons.begin() + static_cast<std::ptrdiff_t>(from)),
+                                        std::make_move_iterator(amplicons.begin() + static_cast<std::ptrdiff_t>(
+                                                                                        std::min(amplicons.size(), from + kAmpliconBlock))));
+            ComputeAmpliconValues(block, matches, upper, sequence, tables, common_.quality, options.threads, &gc);
+            if (common_.json) writeJsonAmplicons(record, matches, block);
+            else
+                for (const auto& a : block)
+                    out_ << matches[static_cast<std::size_t>(a.PrimerF)].PrimerID << '\t'
+                         << matches[static_cast<std::size_t>(a.PrimerB)].PrimerID << '\t' << a.MatchStart << '\t'
+                         << a.MatchEnd << '\t' << a.caption() << '\t' << static_cast<int>(a.GCpercent) << '\t' << a.TA
+                         << '\t' << a.AmpliconScore.value_or(0) << '\n';
+        }
+        if (!common_.json && !warning.empty()) out_ << warning << '\n';
+        if (common_.json && !all_) {
+            // One target: its amplicons follow its matches at once.
+            text_ += "],\"warning\":";
+            appendJsonText(text_, warnings_);
+            text_ += "}\n";
+            flush(out_, 0);
+            finished_ = true;
+        }
+    }
+
+    void finish() {
+        if (!common_.json || finished_) return;
+        if (!all_) { // no target was run
+            text_ += "],\"amplicons\":[],\"warning\":\"\"}\n";
+            flush(out_, 0);
+            return;
+        }
+        text_ += "],\"amplicons\":[";
+        flush(out_, 0);
+        std::fflush(spill_);
+        std::rewind(spill_);
+        std::vector<char> buffer(std::size_t{1} << 20);
+        for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), spill_)) > 0;)
+            out_.write(buffer.data(), static_cast<std::streamsize>(got));
+        if (std::ferror(spill_)) throw FileError("Cannot read back the temporary file of the amplicons.");
+        text_ += "],\"warning\":";
+        appendJsonText(text_, warnings_);
+        text_ += "}\n";
+        flush(out_, 0);
+    }
+
+private:
+    static constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+    void flush(std::ostream& os, std::size_t above) {
+        if (text_.size() < above) return;
+        os.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.clear();
+    }
+    void flushSpill(std::size_t above) {
+        if (spillText_.size() < above) return;
+        if (std::fwrite(spillText_.data(), 1, spillText_.size(), spill_) != spillText_.size())
+            throw FileError("Cannot write the temporary file of the amplicons.");
+        spillText_.clear();
+    }
+
+    // Written element by element through a small buffer, keys in the
+    // documented order: large runs need no document in memory.
+    void writeJsonMatches(const std::string& record, std::span<const PrimerMatchQueueElement> matches) {
+        for (const auto& m : matches) {
+            text_ += matchesWritten_++ ? ",{" : "{";
+            if (all_) {
+                text_ += "\"record\":";
+                appendJsonText(text_, record);
+                text_ += ',';
+            }
+            text_ += "\"id\":";
+            appendJsonText(text_, m.PrimerID);
+            text_ += ",\"direction\":";
+            appendJsonText(text_, m.direction);
+            text_ += ",\"start\":";
+            appendJsonNumber(text_, m.targetStartMatch);
+            text_ += ",\"window\":";
+            appendJsonText(text_, m.targetSequence);
+            text_ += ",\"ans\":";
+            appendJsonNumber(text_, m.matchScore.ANS);
+            text_ += ",\"identity\":";
+            appendJsonText(text_, m.matchScore.identitySequence);
+            text_ += ",\"description\":";
+            appendJsonText(text_, m.PrimerGeneralInfo);
+            text_ += '}';
+            flush(out_, kChunk);
+        }
+        if (!all_) {
+            text_ += "],\"amplicons\":[";
+            flush(out_, kChunk);
+        }
+    }
+
+    void writeJsonAmplicons(const std::string& record, std::span<const PrimerMatchQueueElement> matches,
+                            const std::vector<Amplicon>& amplicons) {
+        std::string& text = all_ ? spillText_ : text_;
+        for (const auto& a : amplicons) {
+            text += ampliconsWritten_++ ? ",{" : "{";
+            if (all_) {
+                text += "\"record\":";
+                appendJsonText(text, record);
+                text += ',';
+            }
+            text += "\"forward\":";
+            appendJsonText(text, matches[static_cast<std::size_t>(a.PrimerF)].PrimerID);
+            text += ",\"reverse\":";
+            appendJsonText(text, matches[static_cast<std::size_t>(a.PrimerB)].PrimerID);
+            text += ",\"start\":";
+            appendJsonNumber(text, a.MatchStart);
+            text += ",\"end\":";
+            appendJsonNumber(text, a.MatchEnd);
+            text += ",\"size\":";
+            appendJsonNumber(text, a.size());
+            text += ",\"gc\":";
+            appendJsonNumber(text, a.GCpercent);
+            text += ",\"ta\":";
+            appendJsonNumber(text, a.TA);
+            text += ",\"score\":";
+            appendJsonNumber(text, a.AmpliconScore.value_or(0));
+            text += '}';
+            if (all_) flushSpill(kChunk);
+            else flush(out_, kChunk);
+        }
+        if (all_) flushSpill(0);
+    }
+
+    std::ostream& out_;
+    const Common& common_;
+    bool all_;
+    std::FILE* spill_ = nullptr;
+    std::string text_, spillText_;
+    std::string warnings_;
+    std::size_t matchesWritten_ = 0, ampliconsWritten_ = 0;
+    bool finished_ = false;
+};
+
+// The checked-primer rows: a primer list's rows with their cells as the
+// list holds them, other files' primers with their quality computed.
+std::vector<CheckedPrimer> primerRows(const std::vector<PrimerInput>& primers, const Common& common) {
+    std::vector<CheckedPrimer> rows;
+    rows.reserve(primers.size());
+    for (const auto& p : primers) {
+        requirePrimer(p.sequence, "primer " + p.id);
+        CheckedPrimer row;
+        row.SEQ = p.sequence;
+        row.ID = p.id;
+        if (p.listCells) {
+            row.Q = (*p.listCells)[0];
+            row.TM = (*p.listCells)[1];
+            row.UID = (*p.listCells)[2];
+            row.Cat = (*p.listCells)[3];
+        } else {
+            const std::string report = NewPrimerQuality(p.sequence, row.TM, common.quality);
+            row.Q = globalNoteOf(report);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::string firstWord(const std::string& name) { return name.substr(0, name.find_first_of(" \t")); }
+
 } // namespace
 
 void addPcrCommand(CLI::App& app, Registry& registry) {
     struct Args {
-        std::string target, primers;
+        std::string target, primers, record;
         int limit = 0;
         int maxMatches = MatchMaxNumber;
+        bool allRecords = false;
     };
     auto args = std::make_shared<Args>();
     auto* sub = app.add_subcommand("pcr", "Virtual PCR: primer matches on a target and the amplicons they form");
     sub->add_option("--target", args->target, "Target sequence file")->required();
     sub->add_option("--primers", args->primers, "Primers: a primer list (.kpl), tab-separated (ID, sequence) or FASTA")->required();
-    sub->add_option("--limit", args->limit, "Largest distance between paired match starts (below 1: no limit)");
+    sub->add_option("--limit", args->limit, "Largest distance between paired match starts (below 1: no limit). "
+                                            "Past 1000000 amplicons on one target the pairing stops with a warning");
     sub->add_option("--max-matches", args->maxMatches, "Cap on queued matches (0: no cap)")
         ->check(CLI::Range(0, std::numeric_limits<int>::max()));
+    addRecordOption(sub, args->record);
+    sub->add_flag("--all-records", args->allRecords,
+                  "Run on every record of the target file, each a target of its own; matches and amplicons name their record")
+        ->excludes("--record");
     registry.add(sub, [args](const Common& common, std::ostream& out) {
-        const std::string sequence = loadTargetSequence(args->target);
-        if (sequence.empty()) throw InputError("The target file \"" + args->target + "\" holds no sequence.");
-        const auto primers = readPrimerFile(args->primers);
+        // Everything that can refuse the input is checked before the answer starts.
+        std::vector<TargetRecordInfo> records;
+        TargetFile single;
+        if (args->allRecords) {
+            records = ListTargetRecords(args->target);
+            std::uint64_t total = 0;
+            for (const auto& r : records) {
+                if (r.length > kMaxTargetRecordLength)
+                    throw InputError("The record \"" + r.name + "\" of \"" + args->target + "\" is longer than " +
+                                     std::to_string(kMaxTargetRecordLength) + " bases, the longest target Kelvora searches.");
+                total += r.length;
+            }
+            if (total == 0) throw InputError("The target file \"" + args->target + "\" holds no sequence.");
+        } else {
+            single = loadTargetChoice(args->target, args->record);
+            if (single.sequence.empty()) throw InputError("The target file \"" + args->target + "\" holds no sequence.");
+        }
+        const auto primers = readPrimerFile(args->primers, common.quality);
         if (primers.empty()) throw InputError("The primer file \"" + args->primers + "\" holds no primer.");
+        const std::vector<CheckedPrimer> rows = primerRows(primers, common);
 
-        std::vector<CheckedPrimer> rows;
-        rows.reserve(primers.size());
-        for (const auto& p : primers) {
-            requirePrimer(p.sequence, "primer " + p.id);
-            CheckedPrimer row;
-            row.SEQ = p.sequence;
-            row.ID = p.id;
-            const std::string report = NewPrimerQuality(p.sequence, row.TM, common.quality);
-            row.Q = globalNoteOf(report);
-            rows.push_back(std::move(row));
-        }
-
-        const std::string upper = UpperCased(sequence);
-        PcrOptions options;
-        options.maxMatches = args->maxMatches;
-        options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
-        RunControl control;
-        const PcrRunResult run = common.progressOnTerminal
-                                     ? runWithProgressBar(upper, rows, common, options)
-                                     : RunPCR_Thread(upper, rows, common.preset, common.quality, control, options);
-
-        const auto matches = MatchesOf(run.queue);
-        const int n = static_cast<int>(upper.size());
-        const int limit = args->limit < 1 ? n : args->limit;
-        auto amplicons = CreateAmplicons(matches, limit, upper);
-        ComputeAmpliconValues(amplicons, matches, upper, sequence, PresetScoringTables(run.preset), common.quality,
-                              options.threads);
-
-        if (common.json) {
-            // Written element by element through a small buffer, keys in the
-            // documented order: large runs need no document in memory.
-            std::string text;
-            constexpr std::size_t chunk = std::size_t{1} << 20;
-            text.reserve(chunk + 8192);
-            auto flush = [&](std::size_t above) {
-                if (text.size() < above) return;
-                out.write(text.data(), static_cast<std::streamsize>(text.size()));
-                text.clear();
-            };
-            text += "{\"matches\":[";
-            for (std::size_t i = 0; i < matches.size(); ++i) {
-                const auto& m = matches[i];
-                text += i ? ",{\"id\":" : "{\"id\":";
-                appendJsonText(text, m.PrimerID);
-                text += ",\"direction\":";
-                appendJsonText(text, m.direction);
-                text += ",\"start\":";
-                appendJsonNumber(text, m.targetStartMatch);
-                text += ",\"window\":";
-                appendJsonText(text, m.targetSequence);
-                text += ",\"ans\":";
-                appendJsonNumber(text, m.matchScore.ANS);
-                text += ",\"identity\":";
-                appendJsonText(text, m.matchScore.identitySequence);
-                text += ",\"description\":";
-                appendJsonText(text, m.PrimerGeneralInfo);
-                text += '}';
-                flush(chunk);
+        PcrWriter writer(out, common, args->allRecords);
+        if (!args->allRecords) {
+            writer.target("", 1, single.sequence, rows, args->limit, args->maxMatches);
+        } else {
+            for (const auto& r : records) {
+                const TargetFile t = LoadTargetRecord(args->target, r);
+                writer.target(firstWord(r.name), r.number, t.sequence, rows, args->limit, args->maxMatches);
             }
-            text += "],\"amplicons\":[";
-            for (std::size_t i = 0; i < amplicons.size(); ++i) {
-                const auto& a = amplicons[i];
-                text += i ? ",{\"forward\":" : "{\"forward\":";
-                appendJsonText(text, matches[static_cast<std::size_t>(a.PrimerF)].PrimerID);
-                text += ",\"reverse\":";
-                appendJsonText(text, matches[static_cast<std::size_t>(a.PrimerB)].PrimerID);
-                text += ",\"start\":";
-                appendJsonNumber(text, a.MatchStart);
-                text += ",\"end\":";
-                appendJsonNumber(text, a.MatchEnd);
-                text += ",\"size\":";
-                appendJsonNumber(text, a.size());
-                text += ",\"gc\":";
-                appendJsonNumber(text, a.GCpercent);
-                text += ",\"ta\":";
-                appendJsonNumber(text, a.TA);
-                text += ",\"score\":";
-                appendJsonNumber(text, a.AmpliconScore.value_or(0));
-                text += '}';
-                flush(chunk);
-            }
-            text += "],\"warning\":";
-            appendJsonText(text, run.warning);
-            text += "}\n";
-            flush(0);
-            return;
         }
-        out << matches.size() << (matches.size() == 1 ? " match" : " matches") << "\n\n";
-        for (const auto& m : matches) out << m.PrimerGeneralInfo;
-        out << amplicons.size() << (amplicons.size() == 1 ? " amplicon" : " amplicons") << "\n";
-        if (!amplicons.empty()) out << "forward\treverse\tstart\tend\tsize\tGC%\tTa\tscore\n";
-        for (const auto& a : amplicons)
-            out << matches[static_cast<std::size_t>(a.PrimerF)].PrimerID << '\t'
-                << matches[static_cast<std::size_t>(a.PrimerB)].PrimerID << '\t' << a.MatchStart << '\t' << a.MatchEnd
-                << '\t' << a.caption() << '\t' << static_cast<int>(a.GCpercent) << '\t' << a.TA << '\t'
-                << a.AmpliconScore.value_or(0) << '\n';
-        if (!run.warning.empty()) out << run.warning << '\n';
+        writer.finish();
     });
 }
 

@@ -14,14 +14,19 @@
 
 namespace {
 
-// Holds a command's whole answer in blocks that are filled in place: growing
-// it never copies what is already written.
+// Holds a command's answer in blocks that are filled in place (growing it
+// never copies what is already written) until it passes kHeld bytes; a
+// larger answer is then written out as it comes, so memory stays flat. A
+// failure found before that point leaves stdout empty.
 class AnswerBuffer : public std::streambuf {
 public:
-    AnswerBuffer() { newBlock(0); }
-    void writeTo(std::ostream& os) {
+    static constexpr std::size_t kHeld = std::size_t{16} << 20;
+    explicit AnswerBuffer(std::ostream& sink) : sink_(sink) { newBlock(0); }
+    void finish() {
         closeBlock();
-        for (const auto& b : blocks_) os.write(b.data.get(), static_cast<std::streamsize>(b.used));
+        for (const auto& b : blocks_) sink_.write(b.data.get(), static_cast<std::streamsize>(b.used));
+        blocks_.clear();
+        sink_.flush();
     }
 
 protected:
@@ -48,6 +53,7 @@ private:
     struct Block {
         std::unique_ptr<char[]> data; // left uninitialised: only the used part is ever read
         std::size_t used = 0;
+        std::size_t size = 0;
     };
     void closeBlock() {
         if (!blocks_.empty()) blocks_.back().used = static_cast<std::size_t>(pptr() - blocks_.back().data.get());
@@ -55,11 +61,22 @@ private:
     void newBlock(std::size_t wanted) {
         constexpr std::size_t kBlock = std::size_t{1} << 20;
         closeBlock();
+        held_ += blocks_.empty() ? 0 : blocks_.back().used;
+        if (held_ > kHeld) {
+            // Past the held size: write what is held and reuse one block.
+            for (const auto& b : blocks_) sink_.write(b.data.get(), static_cast<std::streamsize>(b.used));
+            if (blocks_.size() > 1) blocks_.erase(blocks_.begin(), blocks_.end() - 1);
+            blocks_.back().used = 0;
+            setp(blocks_.back().data.get(), blocks_.back().data.get() + blocks_.back().size);
+            return;
+        }
         const std::size_t size = std::max(kBlock, std::min(wanted, std::size_t{1} << 30));
-        blocks_.push_back(Block{std::unique_ptr<char[]>(new char[size]), 0});
+        blocks_.push_back(Block{std::unique_ptr<char[]>(new char[size]), 0, size});
         setp(blocks_.back().data.get(), blocks_.back().data.get() + size);
     }
+    std::ostream& sink_;
     std::vector<Block> blocks_;
+    std::size_t held_ = 0;
 };
 
 // The first word of the command line that is neither an option nor an
@@ -164,10 +181,10 @@ int main(int argc, char** argv) {
         for (const CLI::App* sub : app.get_subcommands()) {
             const CommandRun* run = registry.find(sub);
             if (!run) throw InputError("The subcommand \"" + sub->get_name() + "\" is not available yet.");
-            AnswerBuffer answer; // nothing is written unless the whole answer is ready
+            AnswerBuffer answer(std::cout); // nothing is written before 16 MB of answer are ready
             std::ostream out(&answer);
             (*run)(common, out);
-            answer.writeTo(std::cout);
+            answer.finish();
         }
     } catch (const InputError& e) {
         std::cerr << e.what() << '\n';

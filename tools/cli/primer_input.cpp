@@ -65,10 +65,11 @@ bool isPrimerList(const std::string& text) {
            (text.find("</version>") != std::string::npos && text.find("<primer>") != std::string::npos);
 }
 
-// Rows in list order; the stored quality cells are not needed here.
-std::vector<PrimerInput> readPrimerList(const std::string& text, const std::string& path) {
+// Rows in list order, with their cells as the list holds them once loaded.
+std::vector<PrimerInput> readPrimerList(const std::string& text, const std::string& path,
+                                        const QualityParameters& quality) {
     PrimerList list;
-    const auto result = LoadPrimerList(text, path, std::string(), nullptr, list);
+    const auto result = LoadPrimerList(text, path, quality, list);
     if (result.status != PrimerListLoadStatus::Loaded)
         throw InputError(result.messages.empty() ? "The primer list \"" + path + "\" cannot be read."
                                                  : result.messages.front().text);
@@ -76,16 +77,17 @@ std::vector<PrimerInput> readPrimerList(const std::string& text, const std::stri
     out.reserve(static_cast<std::size_t>(list.count()));
     for (int row = 1; row <= list.count(); ++row) {
         const auto& r = list.PrimerArray[static_cast<std::size_t>(row)];
-        out.push_back({r[kColID], r[kColSequence], r[kColName]});
+        out.push_back({r[kColID], r[kColSequence], r[kColName],
+                       std::array<std::string, 4>{r[kColNote], r[kColTM], r[kColUID], r[kColFamily]}});
     }
     return out;
 }
 
 } // namespace
 
-std::vector<PrimerInput> readPrimerFile(const std::string& path) {
+std::vector<PrimerInput> readPrimerFile(const std::string& path, const QualityParameters& quality) {
     const std::string text = readTextFile(path);
-    if (isPrimerList(text)) return readPrimerList(text, path);
+    if (isPrimerList(text)) return readPrimerList(text, path, quality);
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && text[first] == '>') return readFasta(text);
     return readTabs(text);

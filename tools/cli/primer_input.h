@@ -3,6 +3,10 @@
 // header's first word is the ID).
 #pragma once
 
+#include "core/quality_parameters.h"
+
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,9 +16,14 @@ struct PrimerInput {
     std::string id;
     std::string sequence; // as written (case kept)
     std::string name;
+    // From a primer list: the row's cells as the list holds them after
+    // loading (Q, TM, UID, Cat); empty for other files.
+    std::optional<std::array<std::string, 4>> listCells;
 };
 
-// Reads the primers in file order. Throws FileError / InputError with a clear sentence.
-std::vector<PrimerInput> readPrimerFile(const std::string& path);
+// Reads the primers in file order. A primer list's quality cells are
+// recomputed when its stored parameters differ from quality, as the desktop
+// program loads it. Throws FileError / InputError with a clear sentence.
+std::vector<PrimerInput> readPrimerFile(const std::string& path, const QualityParameters& quality = {});
 
 } // namespace kelvora::cli

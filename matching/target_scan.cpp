@@ -1,0 +1,423 @@
+#include "matching/target_scan.h"
+
+#include "core/errors.h"
+#include "core/nucleotides.h"
+#include "core/scoring.h"
+#include "matching/seed_search.h"
+#include "matching/target.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace kelvora {
+
+namespace {
+
+// One primer in one direction.
+struct Slot {
+    std::size_t row = 0;
+    bool backward = false;
+    std::string_view primer;
+    std::vector<SeedOffset> seeds;
+    // The quick test: 16 window bytes compared with the bases they face
+    // (forward: the window's last 16, backward: its first 16, where the
+    // reverse complement of the primer faces the window). keep marks the
+    // bytes compared: plain primer bases inside the priming region.
+    bool quick = false;
+    std::uint64_t expect[2] = {0, 0};
+    std::uint64_t keep[2] = {0, 0};
+};
+
+// Bit k set when byte k of x is not zero.
+inline unsigned nonZeroBytes(std::uint64_t x) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t high = (((x & low7) + low7) | x) & ~low7;
+    return static_cast<unsigned>(((high >> 7) * 0x0102040810204080ULL) >> 56);
+}
+
+inline std::uint64_t load8(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Whether a priming region whose mismatches (of the quick test's 16 bytes)
+// are the set bits of mask may still score above the cut-off: each mismatch
+// counted with the smallest class, 1, and the terms that only grow left
+// out, which gives a lower bound of the scorer's penalty sum.
+std::vector<std::uint64_t> passTable(bool backward, const ScoringTables& tables, int cutOff) {
+    const WeightTable& pen = tables.penality;
+    const WeightTable& dbl = DoublemismatchPenalityCoeff();
+    auto weight = [](const WeightTable& t, long index) {
+        return index >= 0 && index < static_cast<long>(t.size()) ? static_cast<double>(t[static_cast<std::size_t>(index)])
+                                                                 : 0.0;
+    };
+    const double w = tables.presetPrimingLength;
+    std::vector<std::uint64_t> pass((1 << 16) / 64, 0); // one bit a mask: the table stays in the first-level cache
+    for (unsigned mask = 0; mask < (1u << 16); ++mask) {
+        double S = 0;
+        long count = 0, d1 = 0, d2 = 0;
+        for (long d = 1; d <= 16; ++d) { // from the 3' end
+            const unsigned byte = backward ? static_cast<unsigned>(d - 1) : static_cast<unsigned>(16 - d);
+            if (!((mask >> byte) & 1)) continue;
+            S += weight(pen, d) + weight(dbl, d - d1) * weight(pen, d1) + weight(dbl, d - d2) * weight(pen, d2);
+            d2 = d1;
+            d1 = d;
+            ++count;
+        }
+        S += static_cast<double>(std::max(0L, count - 1)) * 16 / w;
+        // The scorer accepts only 100 - 10 S >= cutOff + 1; a small margin
+        // covers rounding differences of this sum.
+        if (100 - 10 * S >= cutOff + 1 - 1e-6) pass[mask >> 6] |= std::uint64_t{1} << (mask & 63);
+    }
+    return pass;
+}
+
+// A seed variant of a slot: the code of its bases (2 bits a base, first base
+// highest) and where a hit puts the primer's start.
+struct Entry {
+    std::uint64_t code = 0;
+    std::uint32_t slot = 0;
+    std::int32_t offset = 0; // candidate start p = h - offset + 1
+};
+
+struct Accepted {
+    std::uint32_t slot = 0;
+    int p = 0;
+    ScoreClass score;
+};
+
+// Marks of the starts graded for one slot. The starts of one slot met at
+// target position h lie within h - 16 .. h (seed offsets span at most 16), so
+// 64 marks sliding along the target are enough.
+struct RecentStarts {
+    long base = -(1L << 40);
+    std::uint64_t bits = 0;
+    bool mark(long p) {
+        if (p < base) return true; // not expected; grading twice only costs time
+        if (p - base >= 64) {
+            const long newBase = p - 32;
+            const long shift = newBase - base;
+            bits = shift >= 64 ? 0 : bits >> shift;
+            base = newBase;
+        }
+        const std::uint64_t bit = std::uint64_t{1} << (p - base);
+        if (bits & bit) return false;
+        bits |= bit;
+        return true;
+    }
+};
+
+// complementChar as a table (0: no complement).
+const std::array<char, 256>& complementTable() {
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = complementChar(static_cast<char>(c));
+        return t;
+    }();
+    return table;
+}
+
+std::uint64_t codeOf(std::string_view bases) {
+    std::uint64_t code = 0;
+    for (char c : bases) code = (code << 2) | static_cast<std::uint64_t>(SeedIndex::baseCode(c));
+    return code;
+}
+
+} // namespace
+
+std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::string_view upper,
+                                                                         const std::vector<CheckedPrimer>& rows,
+                                                                         const MATCH_preset& preset,
+                                                                         const QualityParameters& quality,
+                                                                         RunControl& control, int threads,
+                                                                         bool& cancelled) {
+    cancelled = false;
+    std::vector<std::vector<PrimerMatchQueueElement>> out(rows.size());
+    const int s = preset.SeedSize;
+    const long n = static_cast<long>(upper.size());
+    if (s < 1 || s > 32 || n < s) return out;
+
+    const long w = preset.PrimingLength;
+    auto setUpQuickTest = [&](Slot& slot) {
+        const long a = static_cast<long>(slot.primer.size());
+        if (a < 16 || w < 1) return;
+        const std::string facing = slot.backward ? complement(slot.primer) : std::string(slot.primer);
+        if (static_cast<long>(facing.size()) != a) return;
+        const long lo = slot.backward ? 0 : a - 16;
+        unsigned char bytes[16], keep[16];
+        for (int k = 0; k < 16; ++k) {
+            char c = facing[static_cast<std::size_t>(lo + k)];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+            const long d = slot.backward ? k + 1 : 16 - k;
+            const bool plain = c == 'A' || c == 'C' || c == 'G' || c == 'T';
+            bytes[k] = static_cast<unsigned char>(c);
+            keep[k] = plain && d <= w ? 0xFF : 0;
+        }
+        std::memcpy(slot.expect, bytes, 16);
+        std::memcpy(slot.keep, keep, 16);
+        slot.quick = true;
+    };
+
+    // Slots and their seed entries.
+    std::vector<Slot> slots;
+    std::vector<Entry> entries;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string& seq = rows[r].SEQ;
+        if (getdegeneracy(seq, quality.DegAnalysisLimit) > quality.DegAnalysisLimit) continue;
+        for (const bool backward : {false, true}) {
+            Slot slot{r, backward, seq,
+                      backward ? BackwardSeeds(seq, preset, quality.DegAnalysisLimit)
+                               : ForwardSeeds(seq, preset, quality.DegAnalysisLimit)};
+            if (slot.seeds.empty()) continue;
+            setUpQuickTest(slot);
+            const auto id = static_cast<std::uint32_t>(slots.size());
+            for (const auto& seed : slot.seeds)
+                for (std::size_t v = 1; v < seed.variants.size(); ++v) {
+                    bool plain = true;
+                    for (char c : seed.variants[v]) plain = plain && SeedIndex::baseCode(c) >= 0;
+                    if (plain) entries.push_back({codeOf(seed.variants[v]), id, seed.offset});
+                }
+            slots.push_back(std::move(slot));
+        }
+    }
+    if (entries.empty()) return out;
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.code != b.code ? a.code < b.code : a.slot != b.slot ? a.slot < b.slot : a.offset < b.offset;
+    });
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [](const Entry& a, const Entry& b) {
+                                  return a.code == b.code && a.slot == b.slot && a.offset == b.offset;
+                              }),
+                  entries.end());
+    // Buckets by the leading bases (at most 10) of a seed, with one presence
+    // bit each so that most target positions cost one bit test.
+    const int b = std::min(s, 10);
+    const int restShift = 2 * (s - b);
+    const std::uint64_t buckets = std::uint64_t{1} << (2 * b);
+    std::vector<std::uint32_t> starts(buckets + 1, 0);
+    std::vector<std::uint64_t> present(buckets / 64 + 1, 0);
+    for (const auto& e : entries) {
+        const std::uint64_t k = e.code >> restShift;
+        ++starts[k + 1];
+        present[k >> 6] |= std::uint64_t{1} << (k & 63);
+    }
+    for (std::uint64_t k = 1; k <= buckets; ++k) starts[k] += starts[k - 1];
+
+    // Backward windows are complemented on the fly when every target letter
+    // has a complement; otherwise they go through the plain path, which drops
+    // such letters as `complement` does. The quick test needs a target of
+    // plain bases (another letter faces a primer base unpaired, not mismatched).
+    const std::array<char, 256>& kComplement = complementTable();
+    bool allComplementable = true, allPlain = true;
+    for (char c : upper) {
+        allComplementable &= kComplement[static_cast<unsigned char>(c)] != 0;
+        allPlain &= SeedIndex::baseCode(c) >= 0;
+    }
+
+    const ScoringTables tables(preset.PrimingLength);
+    const int cutOff = preset.WeakCutOff;
+    // The tables depend on the priming length and the cut-off only: built
+    // once for a run over many records.
+    static std::mutex tablesMutex;
+    static std::map<std::pair<int, int>, std::pair<std::vector<std::uint64_t>, std::vector<std::uint64_t>>> tablesCache;
+    const std::vector<std::uint64_t>* passForwardPtr;
+    const std::vector<std::uint64_t>* passBackwardPtr;
+    {
+        std::lock_guard lock(tablesMutex);
+        auto [it, added] = tablesCache.try_emplace({preset.PrimingLength, cutOff});
+        if (added) it->second = {passTable(false, tables, cutOff), passTable(true, tables, cutOff)};
+        passForwardPtr = &it->second.first;
+        passBackwardPtr = &it->second.second;
+    }
+    const std::vector<std::uint64_t>& passForward = *passForwardPtr;
+    const std::vector<std::uint64_t>& passBackward = *passBackwardPtr;
+
+    // What the scan reads for each hit, packed: the entries' slot and offset
+    // (codes only when seeds are longer than the bucket) and each slot's quick test.
+    struct HotEntry {
+        std::uint32_t slot;
+        std::int32_t offset;
+    };
+    struct QuickSlot {
+        std::uint64_t expect[2];
+        std::uint64_t keep[2];
+        long length;
+        long shift;        // window offset of the 16 compared bytes
+        const std::uint64_t* pass; // the pass bits, or null when the quick test does not apply
+    };
+    const bool checkCodes = restShift > 0;
+    std::vector<HotEntry> hot;
+    std::vector<std::uint64_t> codes;
+    hot.reserve(entries.size());
+    for (const auto& e : entries) {
+        hot.push_back({e.slot, e.offset});
+        if (checkCodes) codes.push_back(e.code);
+    }
+    std::vector<QuickSlot> quick(slots.size());
+    for (std::size_t id = 0; id < slots.size(); ++id) {
+        const Slot& slot = slots[id];
+        QuickSlot& q = quick[id];
+        q.expect[0] = slot.expect[0];
+        q.expect[1] = slot.expect[1];
+        q.keep[0] = slot.keep[0];
+        q.keep[1] = slot.keep[1];
+        q.length = static_cast<long>(slot.primer.size());
+        q.shift = slot.backward ? 0 : q.length - 16;
+        q.pass = slot.quick && allPlain ? (slot.backward ? passBackward : passForward).data() : nullptr;
+    }
+    const std::uint64_t mask = s == 32 ? ~std::uint64_t{0} : (std::uint64_t{1} << (2 * s)) - 1;
+
+    // Grades the candidate start p of a slot: the plain path of the list search
+    // for overhanging windows, otherwise the fast walk first.
+    auto grade = [&](const Slot& slot, long p, std::string& window, std::string& reversed, std::vector<Accepted>& found,
+                     std::uint32_t id) {
+        const long a = static_cast<long>(slot.primer.size());
+        const bool inside = p >= 1 && p + a - 1 <= n;
+        if (inside && (!slot.backward || allComplementable)) {
+            const char* w = upper.data() + (p - 1);
+            double quick;
+            if (!slot.backward)
+                quick = PrimingRegionScore(
+                    slot.primer, a, [w](long i) { return w[i - 1]; }, 0, cutOff, tables, [](long, int) {});
+            else
+                quick = PrimingRegionScore(
+                    slot.primer, a, [w, a, &kComplement](long i) { return kComplement[static_cast<unsigned char>(w[a - i])]; }, 0,
+                    cutOff, tables, [](long, int) {});
+            if (!(quick > cutOff)) return; // the full scorer gives the same ANS, and ANS must exceed the cut-off
+        }
+        std::string_view wv;
+        if (inside) {
+            wv = upper.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(a));
+        } else {
+            window = AlignedTargetWindow(upper, static_cast<int>(p), static_cast<int>(a));
+            wv = window;
+        }
+        std::string_view scored = wv;
+        if (slot.backward) {
+            reversed = complement(wv);
+            scored = reversed;
+        }
+        ScoreClass score = matchQuality_v6(slot.primer, scored, 0, cutOff, tables, quality);
+        if (score.ANS > cutOff) found.push_back({id, static_cast<int>(p), std::move(score)});
+    };
+
+    // Scans the seed starts h0 .. h1 - 1 (0-based).
+    auto scan = [&](long h0, long h1, std::vector<Accepted>& found, bool reportProgress) -> bool {
+        std::vector<RecentStarts> recent(slots.size());
+        std::string window, reversed;
+        std::uint64_t code = 0;
+        int valid = 0;
+        const long end = std::min(n, h1 + s - 1);
+        for (long i = h0; i < end; ++i) {
+            if ((i & 0xFFFF) == 0) {
+                if (control.cancelled()) return false;
+                if (reportProgress) control.setProgress(static_cast<int>((i - h0) * 99 / std::max(1L, h1 - h0)));
+            }
+            const int c = SeedIndex::baseCode(upper[static_cast<std::size_t>(i)]);
+            if (c < 0) {
+                valid = 0;
+                continue;
+            }
+            code = ((code << 2) | static_cast<std::uint64_t>(c)) & mask;
+            if (++valid < s) continue;
+            const std::uint64_t k = code >> restShift;
+            if (!((present[k >> 6] >> (k & 63)) & 1)) continue;
+            const long h = i - s + 2; // 1-based start of the seed
+            for (std::uint32_t e = starts[k]; e < starts[k + 1]; ++e) {
+                if (checkCodes && codes[e] != code) continue;
+                const HotEntry he = hot[e];
+                const long p = h - he.offset + 1;
+                const QuickSlot& q = quick[he.slot];
+                // The quick test first: a start it rejects would be rejected
+                // again whichever seed found it, so only kept starts are marked.
+                if (q.pass && p >= 1 && p - 1 + q.length <= n) {
+                    const char* at = upper.data() + (p - 1 + q.shift);
+                    const unsigned m = nonZeroBytes((load8(at) ^ q.expect[0]) & q.keep[0]) |
+                                       (nonZeroBytes((load8(at + 8) ^ q.expect[1]) & q.keep[1]) << 8);
+                    if (!((q.pass[m >> 6] >> (m & 63)) & 1)) continue;
+                }
+                if (!recent[he.slot].mark(p)) continue;
+                grade(slots[he.slot], p, window, reversed, found, he.slot);
+            }
+        }
+        return true;
+    };
+
+    const long seedStarts = n - s + 1;
+    const int t = static_cast<int>(std::clamp<long>(threads, 1, std::max(1L, seedStarts / 100000)));
+    std::vector<std::vector<Accepted>> found(static_cast<std::size_t>(t));
+    bool complete = true;
+    if (t == 1) {
+        complete = scan(0, seedStarts, found[0], true);
+    } else {
+        std::vector<std::thread> pool;
+        std::vector<char> done(static_cast<std::size_t>(t), 1);
+        for (int k = 1; k < t; ++k)
+            pool.emplace_back([&, k] {
+                done[static_cast<std::size_t>(k)] = scan(seedStarts * k / t, seedStarts * (k + 1) / t,
+                                                         found[static_cast<std::size_t>(k)], false);
+            });
+        done[0] = scan(0, seedStarts / t, found[0], true);
+        for (auto& th : pool) th.join();
+        for (char d : done) complete = complete && d;
+    }
+    cancelled = !complete;
+
+    // Per slot: the accepted starts once each (a start near a border between
+    // two threads' shares may be graded by both), in the list search's order.
+    std::vector<std::vector<const Accepted*>> bySlot(slots.size());
+    for (const auto& list : found)
+        for (const auto& a : list) bySlot[a.slot].push_back(&a);
+    for (std::size_t id = 0; id < slots.size(); ++id) {
+        auto& list = bySlot[id];
+        if (list.empty()) continue;
+        const Slot& slot = slots[id];
+        std::sort(list.begin(), list.end(), [](const Accepted* x, const Accepted* y) { return x->p < y->p; });
+        list.erase(std::unique(list.begin(), list.end(), [](const Accepted* x, const Accepted* y) { return x->p == y->p; }),
+                   list.end());
+        // The list search meets a start first through the earliest seed and
+        // variant that hits it, and takes the hits of one variant by position.
+        struct Keyed {
+            std::size_t seed, variant;
+            const Accepted* a;
+        };
+        std::vector<Keyed> keyed;
+        for (const Accepted* a : list) {
+            Keyed k{SIZE_MAX, SIZE_MAX, a};
+            for (std::size_t si = 0; si < slot.seeds.size() && k.seed == SIZE_MAX; ++si) {
+                const long h = static_cast<long>(a->p) + slot.seeds[si].offset - 1;
+                if (h < 1 || h + s - 1 > n) continue;
+                const std::string_view there = upper.substr(static_cast<std::size_t>(h - 1), static_cast<std::size_t>(s));
+                for (std::size_t v = 1; v < slot.seeds[si].variants.size(); ++v)
+                    if (there == slot.seeds[si].variants[v]) {
+                        k.seed = si;
+                        k.variant = v;
+                        break;
+                    }
+            }
+            keyed.push_back(k);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& x, const Keyed& y) {
+            return x.seed != y.seed ? x.seed < y.seed : x.variant < y.variant;
+        });
+        for (const auto& k : keyed) {
+            MatchQueue scratch(1);
+            const int a = static_cast<int>(slot.primer.size());
+            NewMatchQueue(scratch, slot.backward ? "B" : "F", rows[slot.row],
+                          AlignedTargetWindow(upper, k.a->p, a), k.a->score, k.a->p);
+            auto& rowOut = out[slot.row];
+            rowOut.push_back(std::move(scratch[1]));
+        }
+    }
+    // Forward elements of a row come before its backward ones: slots were
+    // made forward first, and each row's slots are consecutive.
+    return out;
+}
+
+} // namespace kelvora
