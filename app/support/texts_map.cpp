@@ -7,6 +7,24 @@ namespace {
 constexpr KeyedText kTexts[] = {
     // Each entry: key, English default (the exact text users see).
     {"TAmplicons", "Amplicons"},
+    {"HzoomIn", "Zoom in"},
+    {"HZoomOut", "Zoom out"},
+    {"HBaseScale", "Show the bases"},
+    {"TInitDrawingScale", "Whole target"},
+    {"HScrollMap", "Scroll the map"},
+    {"LSetOrigin", "Set origin here"},
+    {"LSetOriginSelect", "Set origin at start of selection"},
+    {"TAmplifiedFragmentSize", "Amplified fragment size"},
+    {"TSuggestedTA", "Suggested annealing temperature"},
+    {"TForwardPrimer", "Forward primer"},
+    {"TReversePrimer", "Reverse primer"},
+    {"TAmpliconScore", "Amplicon score: "},
+    {"TcopiedNucleotides", " nucleotides copied into the clipboard."},
+    {"TMapLegendUpper", "upper case"},
+    {"TMapLegendLower", "lower case"},
+    {"TMapLegendGood", "GC / complexity good"},
+    {"TMapLegendBorderline", "borderline"},
+    {"TMapLegendPoor", "poor"},
 };
 } // namespace
 

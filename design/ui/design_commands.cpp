@@ -1,8 +1,122 @@
 #include "design/ui/design_commands.h"
 
+#include "app/documents/enzyme_list_document.h"
+#include "app/support/app_context.h"
+#include "app/support/failure_reporter.h"
+#include "design/ui/dcaps_window.h"
+#include "design/ui/enzyme_window.h"
+#include "design/ui/pair_design_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
 namespace kelvora::gui {
 
-void InstallDesignCommands(AppContext&) {}
-bool CloseDesignTools(AppContext&) { return true; }
+namespace {
+
+// What the design tools keep for one application context.
+struct DesignTools {
+    std::unique_ptr<EnzymeListDocument> enzymes;
+    QPointer<PairDesignWindow> pair;
+    QPointer<EnzymeWindow> enzymeWindow;
+    QPointer<DcapsWindow> dcaps;
+};
+
+QHash<const AppContext*, DesignTools*>& registry() {
+    static QHash<const AppContext*, DesignTools*> r;
+    return r;
+}
+
+DesignTools* toolsOf(AppContext& ctx) { return registry().value(&ctx, nullptr); }
+
+void showWindow(QWidget* w) {
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void connectAction(AppContext& ctx, const char* name, const QString& place, std::function<void()> fn) {
+    if (!ctx.mainWindow) return;
+    if (auto* a = ctx.mainWindow->findChild<QAction*>(QLatin1String(name)))
+        QObject::connect(a, &QAction::triggered, ctx.mainWindow, [place, fn] { Guarded(place, fn); });
+}
+
+} // namespace
+
+void InstallDesignCommands(AppContext& ctx) {
+    if (!toolsOf(ctx)) {
+        auto* tools = new DesignTools;
+        tools->enzymes = std::make_unique<EnzymeListDocument>(*ctx.prompts, ctx.preferences);
+        registry().insert(&ctx, tools);
+    }
+    AppContext* c = &ctx;
+    connectAction(ctx, "MprimerSearchForPrimers", QStringLiteral("Window1.MprimerSearchForPrimers_Action"),
+                  [c] { ShowPairDesignWindow(*c); });
+    connectAction(ctx, "RestrictionEnzymesMenu", QStringLiteral("Window1.RestrictionEnzymesMenu_Action"),
+                  [c] { ShowEnzymeWindow(*c); });
+    connectAction(ctx, "dCAPSMenu", QStringLiteral("Window1.dCAPSMenu_Action"), [c] { ShowDcapsWindow(*c); });
+}
+
+EnzymeListDocument* DesignEnzymeList(AppContext& ctx) {
+    DesignTools* t = toolsOf(ctx);
+    return t ? t->enzymes.get() : nullptr;
+}
+
+PairDesignWindow* ShowPairDesignWindow(AppContext& ctx) {
+    DesignTools* t = toolsOf(ctx);
+    if (!t) return nullptr;
+    if (!t->pair) t->pair = new PairDesignWindow(ctx, ctx.mainWindow);
+    showWindow(t->pair);
+    return t->pair;
+}
+
+EnzymeWindow* ShowEnzymeWindow(AppContext& ctx) {
+    DesignTools* t = toolsOf(ctx);
+    if (!t) return nullptr;
+    if (!t->enzymeWindow) {
+        t->enzymeWindow = new EnzymeWindow(*t->enzymes, *ctx.prompts, ctx.mainWindow);
+        t->enzymeWindow->setWindowFlag(Qt::Window);
+        AppContext* c = &ctx;
+        QObject::connect(t->enzymeWindow, &EnzymeWindow::quitRequested, t->enzymeWindow, [c] {
+            if (!c->mainWindow) return;
+            if (auto* quit = c->mainWindow->findChild<QAction*>(QStringLiteral("QuitMenu")))
+                quit->trigger();
+            else
+                c->mainWindow->close();
+        });
+    }
+    showWindow(t->enzymeWindow);
+    return t->enzymeWindow;
+}
+
+DcapsWindow* ShowDcapsWindow(AppContext& ctx) {
+    DesignTools* t = toolsOf(ctx);
+    if (!t) return nullptr;
+    if (!t->dcaps) {
+        t->dcaps = new DcapsWindow(ctx, *t->enzymes, ctx.mainWindow);
+        t->dcaps->setWindowFlag(Qt::Window);
+    }
+    showWindow(t->dcaps);
+    t->dcaps->analyse();
+    return t->dcaps;
+}
+
+bool CloseDesignTools(AppContext& ctx) {
+    DesignTools* t = toolsOf(ctx);
+    if (!t) return true;
+    if (t->enzymes && !t->enzymes->close()) return false;
+    if (t->pair) t->pair->close(); // cancels a search and waits for it, writes the preferences back
+    if (t->enzymeWindow) t->enzymeWindow->close();
+    if (t->dcaps) t->dcaps->close();
+    delete t->pair;
+    delete t->enzymeWindow;
+    delete t->dcaps;
+    registry().remove(&ctx);
+    delete t;
+    return true;
+}
 
 } // namespace kelvora::gui

@@ -3,9 +3,13 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "design/dcaps.h"
+#include "design/dcaps_bands.h"
+#include "design/design_fields.h"
 #include "design/pair_design.h"
+#include "design/product_check.h"
 #include "design/restriction_enzymes.h"
 #include "documents/target_file.h"
+#include "matching/target.h"
 
 #include <atomic>
 #include <chrono>
@@ -84,6 +88,7 @@ void addSiteCommand(CLI::App& app, Registry& registry) {
 void addDcapsCommand(CLI::App& app, Registry& registry) {
     struct Args {
         std::string target, subst, enzymes, record;
+        bool bands = false;
     };
     auto args = std::make_shared<Args>();
     auto* sub = app.add_subcommand("dcaps", "CAPS and dCAPS sites for the base marked in lower case in the target");
@@ -92,12 +97,45 @@ void addDcapsCommand(CLI::App& app, Registry& registry) {
     sub->add_option("--subst", args->subst, "The mutant base")->required();
     sub->add_option("--enzymes", args->enzymes, "Enzyme list file (.krl) instead of the built-in catalogue");
     addRecordOption(sub, args->record);
+    sub->add_flag("--bands", args->bands,
+                  "Also design the partner primer (product 100-300 bases) and give the fragment sizes after "
+                  "digestion for WT, MUT and heterozygous samples");
     registry.add(sub, [args](const Common& common, std::ostream& out) {
         const TargetFile target = loadTargetChoice(args->target, args->record);
         const EnzymeCatalogue cat = loadCatalogue(args->enzymes);
+        const std::string warning = dCAPSMarkWarning(target.sequence);
+        if (!warning.empty()) std::cerr << warning << '\n';
         const DcapsAnalysis res = dCAPSAnalyse(target.sequence, args->subst, cat, common.preset, common.quality);
+        std::vector<GenotypeBands> bands;
+        if (args->bands) {
+            BandOptions options;
+            for (std::size_t i = 0; i < res.RSLT.size(); ++i)
+                bands.push_back(dCAPSGenotypeBands(res, i, target.sequence, args->subst.at(0),
+                                                   RecognitionOf(cat, res.RSLT[i].EnzName), options, common.preset,
+                                                   common.quality));
+        }
+        auto sizes = [](const std::vector<int>& v) {
+            std::string t;
+            for (int s : v) t += (t.empty() ? "" : ",") + std::to_string(s);
+            return t;
+        };
         if (!common.json) {
-            out << dCAPSExportText(res.rows, '\t');
+            if (!args->bands) {
+                out << dCAPSExportText(res.rows, '\t');
+                return;
+            }
+            const std::string text = dCAPSExportText(res.rows, '\t');
+            std::size_t line = 0, from = 0;
+            for (std::size_t to = text.find('\n'); to != std::string::npos; from = to + 1, to = text.find('\n', from), ++line) {
+                out << text.substr(from, to - from);
+                if (line == 0)
+                    out << "\tPartner\tWT\tMUT\tHET";
+                else {
+                    const GenotypeBands& b = bands[line - 1];
+                    out << '\t' << b.partner << '\t' << sizes(b.WT) << '\t' << sizes(b.MUT) << '\t' << sizes(b.HET);
+                }
+                out << '\n';
+            }
             return;
         }
         nlohmann::ordered_json results = nlohmann::ordered_json::array();
@@ -116,6 +154,11 @@ void addDcapsCommand(CLI::App& app, Registry& registry) {
                                {"score", r.Score},
                                {"position", r.position},
                                {"substitutions", r.deltaUnmatchingPos}});
+            if (args->bands) {
+                const GenotypeBands& b = bands[i];
+                results.back()["partner"] = b.partner;
+                results.back()["bands"] = {{"WT", b.WT}, {"MUT", b.MUT}, {"HET", b.HET}};
+            }
         }
         printJson(out, {{"results", results}});
     });
@@ -161,6 +204,7 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
         bool noLowerCase = false;
         std::optional<int> lowerCaseEnd;
         bool stats = false;
+        bool checkProducts = false;
     };
     auto args = std::make_shared<Args>();
     auto* sub = app.add_subcommand("design", "Primer pairs designed on a target");
@@ -182,6 +226,9 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
     sub->add_option("--lowercase-end", args->lowerCaseEnd, "The primer's last X bases must cover lower-case bases")
         ->check(CLI::Range(1, 30))
         ->excludes(noLower);
+    sub->add_flag("--check-products", args->checkProducts,
+                  "Count the products of each pair on the whole target (virtual PCR, amplicons up to the largest "
+                  "size)");
     sub->add_flag("--stats", args->stats, "Also print the numbers of candidates and pairs considered on stderr");
     addRecordOption(sub, args->record);
     registry.add(sub, [args](const Common& common, std::ostream& out) {
@@ -222,6 +269,9 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
         input.quality = common.quality;
         RunControl control;
         const DesignResult res = common.progressOnTerminal ? runWithProgressBar(input) : SearchPrimerPairs(input, control);
+        std::vector<int> products;
+        if (args->checkProducts && !res.cancelled)
+            products = CountPairProducts(UpperCased(target.sequence), res.pairs, p.LAmpMax, common.preset, common.quality);
         if (args->stats)
             std::cerr << "forward candidates " << res.forwardCandidates << ", reverse candidates "
                       << res.reverseCandidates << ", pairs in size range " << res.pairsInSizeRange
@@ -239,12 +289,12 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
                                  {"reverse_quality", pair.reverse.Quality},
                                  {"size", pair.size},
                                  {"score", pair.score}});
+            for (std::size_t i = 0; i < products.size(); ++i) pairs[i]["products"] = products[i];
             printJson(out, {{"pairs", pairs}, {"info", res.info}});
             return;
         }
         for (const auto& line : res.info) out << line << '\n';
-        out << "Forward primer\tPos\tTM\tQ\tReverse primer\tPos\tTM\tQ\tSize\tScore\n";
-        for (const auto& pair : res.pairs) out << DesignResultRow(pair) << '\n';
+        out << DesignTableText(res.pairs, products, '\t');
     });
 }
 

@@ -1,0 +1,168 @@
+#include "app/application.h"
+
+#include "app/documents/primer_list_document.h"
+#include "app/documents/target_document.h"
+#include "app/main_window/dialog_commands.h"
+#include "app/main_window/main_window.h"
+#include "app/main_window/target_panel.h"
+#include "app/support/failure_reporter.h"
+#include "app/support/keyed_texts.h"
+#include "app/support/qt_convert.h"
+#include "app/support/qt_prompts.h"
+#include "design/ui/design_commands.h"
+#include "documents/target_file.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTextStream>
+#include <QTimer>
+
+namespace kelvora::gui {
+
+KelvoraApplication::KelvoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool KelvoraApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        LastResort(ReadableTypeName(e) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        LastResort(QStringLiteral("unknown failure"));
+    }
+}
+
+Application::Application(ApplicationOptions options, QObject* parent) : QObject(parent), options_(std::move(options)) {
+    if (!options_.prompts) {
+        ownPrompts_ = std::make_unique<QtPrompts>();
+        options_.prompts = ownPrompts_.get();
+    }
+    if (options_.home.isEmpty()) options_.home = QDir::homePath();
+    if (options_.configFolder.isEmpty())
+        options_.configFolder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Kelvora");
+}
+
+Application::~Application() {
+    delete window_;
+    delete context_.primers;
+    delete context_.target;
+}
+
+void Application::start(const QStringList& files) {
+    // Preferences (imported from an older version, or created).
+    QDir().mkpath(options_.configFolder);
+    prefsContext_.folder = toStd(options_.configFolder);
+    prefsContext_.home = toStd(options_.home);
+    prefsContext_.screen = {0, 0, 1280, 800};
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect a = s->availableGeometry();
+        prefsContext_.screen = {a.left(), a.top(), a.width(), a.height()};
+    }
+    LoadPrefResult loaded = LoadPref(prefsContext_);
+    prefs_ = std::move(loaded.prefs);
+    newerPrefs_ = loaded.newerVersion;
+    DebugLog(QStringLiteral("Kelvora started"), QStringLiteral("start"));
+
+    context_.prompts = options_.prompts;
+    context_.preferences = &prefs_;
+    context_.target = new TargetDocument;
+    context_.primers = new PrimerListDocument(*options_.prompts, &prefs_, prefsContext_.home);
+    const QualityParameters quality = QualityParametersOf(prefs_);
+    context_.primers->recalculateQuality(quality);
+
+    window_ = new MainWindow(context_);
+    window_->restoreGeometry(prefs_);
+    window_->setQuitHandler([this] { return appQuit(); });
+    window_->setOpenDocumentHandler([this](const QString& path) { openDocument(path); });
+    options_.prompts->setParentWindow(window_);
+    Guarded(QStringLiteral("App.InstallDialogCommands"), [&] { InstallDialogCommands(context_); });
+    Guarded(QStringLiteral("App.InstallDesignCommands"), [&] { InstallDesignCommands(context_); });
+    window_->enableMenuItems();
+    window_->show();
+    if (!loaded.error.empty()) options_.prompts->message(toQ(loaded.error));
+
+    for (const QString& f : files) {
+        if (QFileInfo(f).suffix().compare(QStringLiteral("kpl"), Qt::CaseInsensitive) == 0) listGiven_ = true;
+        openDocument(f);
+    }
+    // The one-shot default-list timer; a list named on the command line is
+    // not replaced by the default list.
+    QTimer::singleShot(0, this, [this] {
+        Guarded(QStringLiteral("Window1.DefaultListTimer_Action"), [&] { openDefaultList(); });
+        emit startupFinished();
+    });
+}
+
+void Application::openDefaultList() {
+    if (!window_) return;
+    if (!listGiven_ && prefs_.DefaultPrimerListFolderItem && QFileInfo::exists(toQ(*prefs_.DefaultPrimerListFolderItem)))
+        context_.primers->open(toQ(*prefs_.DefaultPrimerListFolderItem));
+    window_->moveSplitterToStored(prefs_);
+}
+
+void Application::openDocument(const QString& path) {
+    Guarded(QStringLiteral("App.OpenDocument"), [&] {
+        if (QFileInfo(path).suffix().compare(QStringLiteral("kpl"), Qt::CaseInsensitive) == 0) {
+            if (!QFileInfo::exists(path)) {
+                options_.prompts->message(path + QStringLiteral(": ") + QStringLiteral("file not found"));
+                return;
+            }
+            context_.primers->open(path);
+            return;
+        }
+        try {
+            const TargetFile target = LoadTarget(toStd(path));
+            context_.target->setTarget(target.sequence, target.name, std::string(TargetFormatName(target.format)));
+            if (window_) window_->statusBar()->showMessage(toQ(TargetImportMessage(target)), 8000);
+        } catch (const std::exception& e) {
+            options_.prompts->message(toQ(e.what()));
+        }
+    });
+}
+
+bool Application::appQuit() {
+    if (quitting_) return false;
+    // 1-2: the documents close first; a cancel (or a failed save) cancels the quit.
+    if (!context_.primers->closeList()) return true;
+    if (!CloseDesignTools(context_)) return true;
+    quitting_ = true;
+    if (window_) {
+        if (TargetPanel* panel = window_->targetPanel()) panel->shutdown();
+        window_->closeForQuit();
+    }
+    if (prefs_.changed && !newerPrefs_) {
+        try {
+            SavePrefFile(prefs_, prefsContext_);
+        } catch (const std::exception& e) {
+            HandleException(e, QStringLiteral("PreferencesWindow.SavePrefFile"));
+        }
+    }
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if ((*it)->isVisible() && *it != window_) (*it)->close();
+    DebugLog(QStringLiteral("Kelvora quit"));
+    return false;
+}
+
+QString DebugLogPath() {
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty()) state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/Kelvora/Kelvora DEBUG LOG");
+}
+
+void DebugLog(const QString& text, const QString& mode) {
+    const QString path = DebugLogPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::Append | QIODevice::Text)) return;
+    QTextStream out(&file);
+    if (mode == QStringLiteral("start")) out << "-----------------\n";
+    out << text << '\n';
+}
+
+} // namespace kelvora::gui

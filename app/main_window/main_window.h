@@ -1,0 +1,147 @@
+// The main window: the primer list (list view, filter box, list-name button),
+// the information panel and, below them, the target panel. It owns the menu
+// bar; every action carries its menu item name (menu_names.h) and is kept
+// enabled or disabled by enableMenuItems(), re-run on every state change.
+#pragma once
+
+#include "documents/list_editing.h"
+#include "documents/primer_search.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
+
+namespace kelvora {
+struct Preferences;
+}
+
+namespace kelvora::gui {
+
+struct AppContext;
+class InfoPanel;
+class PrimerListDocument;
+class PrimerListModel;
+class PrimerListView;
+class TargetPanel;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    AppContext& context() const { return context_; }
+    PrimerListView* listView() const { return view_; }
+    PrimerListModel* listModel() const { return model_; }
+    InfoPanel* infoPanel() const { return info_; }
+    TargetPanel* targetPanel() const { return targetPanel_; }
+    QTabWidget* tabPanel() const { return tabs_; }
+    QLineEdit* filterBox() const { return filter_; }
+    QAction* action(const char* objectName) const;
+
+    // The state the enabling rules read, and the rules applied to the actions.
+    WindowState windowState() const;
+    void enableMenuItems();
+
+    // Quitting: the application's AppQuit (returns true to cancel); opening
+    // a dropped document.
+    void setQuitHandler(std::function<bool()> quit) { quitHandler_ = std::move(quit); }
+    void setOpenDocumentHandler(std::function<void(const QString&)> open) { openDocument_ = std::move(open); }
+    // The quick keys P, M, N, O zoom the map by +1, -1, +2, -2 steps; the
+    // target panel installs the zoom.
+    void setZoomHandler(std::function<void(int steps)> zoom) { zoom_ = std::move(zoom); }
+    // Closes without asking (after AppQuit agreed); stores the geometry.
+    void closeForQuit();
+
+    // ---- Commands (also reached by the menus) ----
+    void addPrimerCommand();
+    // NewPrimerMethod: appends a primer and opens this column for editing.
+    void newPrimerMethod(int column);
+    // DeleteAllCheckedOrSelectedPrimerRows.
+    void deleteRows(bool checked);
+    void checkDimers();
+    bool shortKeyActions(int key);
+    void hardSortCommand();
+    void multiCriteriaSort(const std::vector<SortCriterion>& criteria);
+    // Find in the list (the find dialog and "Find next"): selects the rows
+    // found; returns the message to show (empty when something was found).
+    QString findInPrimerList(const QString& text, bool restart, bool all, bool withComplement);
+    int lastFound() const { return lastFound_; }
+    void selectPrimer(const QString& uid, bool add = false);
+    void writeInfo(const QString& text, bool append);
+    void setFilterField(SearchField field);
+    // Records of the primer list opened or saved: recent lists, title.
+    void refreshFileState();
+    // Font size of the list (points), stored under "PrimerList".
+    void changeListFontSize(double delta);
+    // Geometry into / from the preferences.
+    void storeGeometry(Preferences& prefs) const;
+    void restoreGeometry(const Preferences& prefs);
+    void moveSplitterToStored(const Preferences& prefs);
+
+signals:
+    // A double-click on a primer's swatch (record row 1..N).
+    void familySwatchActivated(int recordRow);
+    // The filter text or option changed (the view was refilled).
+    void filterChanged();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    void buildCentralArea();
+    void buildMenus();
+    void buildFilterBox();
+    void connectDocument();
+    QAction* addAction(QMenu* menu, const char* name, const char* captionKey, const QKeySequence& shortcut = {});
+    void updateTitle();
+    void showSelectedRow();
+    void applyFilter();
+    void showContextMenu(const QPoint& globalPos);
+    void fillRecentMenu();
+    // Edit menu on the focused control.
+    void editCommand(const char* name);
+    void undoCommand();
+    FocusControl focusControl() const;
+    void afterCellEdit(int recordRow, int column, const QString& before);
+    void ownerPopup(const QModelIndex& index);
+
+    AppContext& context_;
+    PrimerListDocument& doc_;
+    PrimerListModel* model_ = nullptr;
+    PrimerListView* view_ = nullptr;
+    InfoPanel* info_ = nullptr;
+    TargetPanel* targetPanel_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QSplitter* topSplitter_ = nullptr;
+    QLineEdit* filter_ = nullptr;
+    QToolButton* filterOptions_ = nullptr;
+    QToolButton* listName_ = nullptr;
+    QRadioButton* defaultList_ = nullptr;
+    QLabel* listInfo_ = nullptr;
+    QLabel* stateLabel_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    SearchField filterField_ = SearchField::Everywhere;
+    int lastFound_ = -1;
+    bool quitting_ = false;
+    std::function<bool()> quitHandler_;
+    std::function<void(const QString&)> openDocument_;
+    std::function<void(int)> zoom_;
+};
+
+} // namespace kelvora::gui

@@ -1,0 +1,147 @@
+// Main window: the state of the open list shown in the window (title,
+// list-name button, recent lists, default-list radio, read-only state) and
+// the geometry kept in the preferences.
+#include "app/main_window/main_window.h"
+
+#include "app/documents/primer_list_document.h"
+#include "app/main_window/primer_list_model.h"
+#include "app/main_window/primer_list_view.h"
+#include "app/support/app_context.h"
+#include "app/support/failure_reporter.h"
+#include "app/support/keyed_texts.h"
+#include "app/support/qt_convert.h"
+#include "documents/preferences.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace kelvora::gui {
+
+void MainWindow::connectDocument() {
+    connect(&doc_, &PrimerListDocument::changedFlagChanged, this, [this] {
+        updateTitle();
+        enableMenuItems();
+    });
+    connect(&doc_, &PrimerListDocument::fileStateChanged, this, &MainWindow::refreshFileState);
+    connect(&doc_, &PrimerListDocument::checkStateChanged, this, &MainWindow::enableMenuItems);
+    connect(&doc_, &PrimerListDocument::rowsInserted, this, &MainWindow::refreshFileState);
+    connect(&doc_, &PrimerListDocument::rowsRemoved, this, &MainWindow::refreshFileState);
+    connect(&doc_, &PrimerListDocument::listReset, this, [this] {
+        view_->clearUndo();
+        refreshFileState();
+    });
+    connect(&doc_, &PrimerListDocument::rowChanged, this, [this](int row) {
+        const QModelIndex current = view_->currentIndex();
+        if (current.isValid() && model_->recordRow(current.row()) == row) showSelectedRow();
+        enableMenuItems();
+    });
+    connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == kColOwner && !view_->activeEditor()) ownerPopup(index);
+    });
+}
+
+void MainWindow::updateTitle() {
+    QString title = doc_.listName();
+    const int mode = doc_.readWriteMode();
+    const bool readOnly = doc_.hasFile() && (mode == XqFolderItem::kReadOnlyLocked || mode == XqFolderItem::kReadOnlyFolder);
+    if (readOnly) title += QStringLiteral(" [") + Tx("TReadOnlyMark") + QLatin1Char(']');
+    setWindowTitle(title + QStringLiteral("[*] \u2014 Kelvora"));
+    setWindowModified(doc_.isChanged());
+}
+
+void MainWindow::refreshFileState() {
+    updateTitle();
+    listName_->setText(doc_.listName());
+    listName_->setAccessibleName(doc_.listName());
+    const int mode = doc_.readWriteMode();
+    QString state;
+    if (doc_.hasFile() && mode == XqFolderItem::kReadOnlyLocked && doc_.folder())
+        state = Tx("TReadOnlyMark") + QStringLiteral(": ") + toQ(doc_.folder()->otherOwner()) + QStringLiteral(" (") +
+                toQ(doc_.folder()->otherDate()) + QLatin1Char(')');
+    else if (doc_.hasFile() && mode == XqFolderItem::kReadOnlyFolder)
+        state = Tx("TReadOnlyMark");
+    stateLabel_->setText(state);
+    stateLabel_->setVisible(!state.isEmpty());
+    defaultList_->setEnabled(doc_.hasFile());
+    defaultList_->setChecked(doc_.hasFile() && context_.preferences &&
+                             IsDefaultPrimerList(*context_.preferences, toStd(doc_.filePath())));
+    listInfo_->setText(QStringLiteral("<b>%1</b><br>%2<br><br>%3%4")
+                           .arg(doc_.listName().toHtmlEscaped(), doc_.filePath().toHtmlEscaped(),
+                                Tx("TPrimerCount", {{QStringLiteral("\\1\\"), QString::number(doc_.count())}}),
+                                state.isEmpty() ? QString() : QStringLiteral("<br>") + state.toHtmlEscaped()));
+    enableMenuItems();
+}
+
+void MainWindow::fillRecentMenu() {
+    recentMenu_->clear();
+    if (!context_.preferences) return;
+    TagDisplayNameOf(context_.preferences->RecentPrimerList);
+    for (const RecentFile& recent : context_.preferences->RecentPrimerList) {
+        QString caption = toQ(recent.displayName);
+        if (IsDefaultPrimerList(*context_.preferences, recent.path)) caption += QStringLiteral(" [Default file]");
+        QAction* a = recentMenu_->addAction(caption);
+        const QString path = toQ(recent.path);
+        connect(a, &QAction::triggered, this, [this, path] {
+            Guarded(QStringLiteral("Window1.PrimerListNameButton_Action"), [&] { doc_.open(path); });
+        });
+    }
+}
+
+void MainWindow::storeGeometry(Preferences& prefs) const {
+    const QRect g = geometry();
+    const ScreenRect bounds{std::max(0, g.left()), std::max(0, g.top()), std::max(minimumWidth(), g.width()),
+                            std::max(minimumHeight(), g.height())};
+    if (!(bounds == prefs.MainWindowBounds)) {
+        prefs.MainWindowBounds = bounds;
+        prefs.changed = true;
+    }
+    const std::string widths = toStd(view_->columnWidths());
+    if (widths != prefs.PrimerListBoxColumnWidths) {
+        prefs.PrimerListBoxColumnWidths = widths;
+        prefs.changed = true;
+    }
+    const QList<int> sizes = splitter_->sizes();
+    if (!sizes.isEmpty() && sizes[0] != prefs.MainWindowSplitterHTop) {
+        prefs.MainWindowSplitterHTop = sizes[0];
+        prefs.changed = true;
+    }
+}
+
+void MainWindow::restoreGeometry(const Preferences& prefs) {
+    ScreenRect screen{0, 0, 1280, 800};
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect a = s->availableGeometry();
+        screen = {a.left(), a.top(), a.width(), a.height()};
+    }
+    // Bounds stored on a monitor that is gone come back into the screen.
+    ScreenRect stored = prefs.MainWindowBounds;
+    if (stored.left + 100 > screen.left + screen.width || stored.left + stored.width < screen.left + 100)
+        stored.left = screen.left;
+    if (stored.top + 100 > screen.top + screen.height || stored.top < screen.top) stored.top = screen.top;
+    const ScreenRect b = ClampToScreen(stored, screen);
+    setGeometry(b.left, b.top, std::max(b.width, minimumWidth()), std::max(b.height, minimumHeight()));
+    view_->applyColumnWidths(toQ(prefs.PrimerListBoxColumnWidths));
+    if (auto it = prefs.UserFontSizes.find("PrimerList"); it != prefs.UserFontSizes.end() && it->second > 3) {
+        QFont font = view_->font();
+        font.setPointSizeF(it->second);
+        view_->setFont(font);
+        model_->setListFont(font);
+        view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
+    }
+}
+
+void MainWindow::moveSplitterToStored(const Preferences& prefs) {
+    const int total = splitter_->height();
+    const int top = std::clamp(prefs.MainWindowSplitterHTop, 80, std::max(80, total - 80));
+    splitter_->setSizes({top, std::max(0, total - top)});
+}
+
+} // namespace kelvora::gui

@@ -1,0 +1,218 @@
+#include "app/main_window/primer_list_model.h"
+
+#include "app/documents/primer_list_document.h"
+#include "app/support/keyed_texts.h"
+#include "app/support/qt_convert.h"
+#include "documents/list_editing.h"
+
+#include <QColor>
+
+#include <numeric>
+
+namespace kelvora::gui {
+
+namespace {
+// A family colour "R/G/B"; invalid when the text is not one.
+QColor familyColor(const PrimerList& list, const std::string& familyCell) {
+    if (familyCell.empty()) return {};
+    bool ok = false;
+    const int family = toQ(familyCell).toInt(&ok);
+    // A family the file does not define draws no swatch.
+    if (!ok || family < 1 || family >= static_cast<int>(list.FamillyColors.size())) return {};
+    const QStringList parts = toQ(list.FamillyColors[static_cast<std::size_t>(family)][0]).split(QLatin1Char('/'));
+    int rgb[3] = {0, 0, 0};
+    for (int k = 0; k < 3 && k < parts.size(); ++k) rgb[k] = qBound(0, parts[k].trimmed().toInt(), 255);
+    return QColor(rgb[0], rgb[1], rgb[2]);
+}
+} // namespace
+
+PrimerListModel::PrimerListModel(PrimerListDocument& document, QObject* parent)
+    : QAbstractTableModel(parent), document_(document) {
+    connect(&document_, &PrimerListDocument::listReset, this, [this] {
+        beginResetModel();
+        rebuildAll();
+        endResetModel();
+    });
+    connect(&document_, &PrimerListDocument::rowsInserted, this, &PrimerListModel::onRowsInserted);
+    connect(&document_, &PrimerListDocument::rowsRemoved, this, &PrimerListModel::onRowsRemoved);
+    connect(&document_, &PrimerListDocument::rowChanged, this, &PrimerListModel::onRowChanged);
+    connect(&document_, &PrimerListDocument::checkStateChanged, this, [this] {
+        if (!rows_.empty()) emit dataChanged(index(0, kColCheck), index(rowCount() - 1, kColCheck), {Qt::CheckStateRole});
+    });
+    connect(&document_, &PrimerListDocument::familiesChanged, this, [this] {
+        if (!rows_.empty()) emit dataChanged(index(0, kColSwatch), index(rowCount() - 1, kColSwatch));
+    });
+    rebuildAll();
+}
+
+void PrimerListModel::rebuildAll() {
+    const std::string text = toStd(filterText_);
+    if (text.empty() && !scoped_) {
+        rows_.resize(static_cast<std::size_t>(document_.count()));
+        std::iota(rows_.begin(), rows_.end(), 1);
+    } else {
+        rows_ = FilterPrimerList(document_.list(), text, filterField_, scoped_ ? &scope_ : nullptr);
+    }
+    rebuildIndex();
+}
+
+void PrimerListModel::rebuildIndex() {
+    viewOf_.assign(static_cast<std::size_t>(document_.count()) + 1, -1);
+    for (std::size_t v = 0; v < rows_.size(); ++v)
+        if (rows_[v] >= 0 && rows_[v] < static_cast<int>(viewOf_.size())) viewOf_[static_cast<std::size_t>(rows_[v])] = static_cast<int>(v);
+}
+
+int PrimerListModel::recordRow(int viewRow) const {
+    return viewRow >= 0 && viewRow < static_cast<int>(rows_.size()) ? rows_[static_cast<std::size_t>(viewRow)] : -1;
+}
+
+int PrimerListModel::viewRow(int recordRow) const {
+    return recordRow >= 0 && recordRow < static_cast<int>(viewOf_.size()) ? viewOf_[static_cast<std::size_t>(recordRow)] : -1;
+}
+
+bool PrimerListModel::showsAll() const { return static_cast<int>(rows_.size()) == document_.count(); }
+
+void PrimerListModel::setFilter(const QString& text, SearchField field, const std::vector<std::string>* scopeUIDs) {
+    beginResetModel();
+    filterText_ = text;
+    filterField_ = field;
+    scoped_ = scopeUIDs != nullptr;
+    scope_ = scopeUIDs ? *scopeUIDs : std::vector<std::string>();
+    rebuildAll();
+    endResetModel();
+    document_.checkAll(false);
+}
+
+void PrimerListModel::sortByCriteria(const std::vector<SortCriterion>& criteria) {
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> records;
+    for (const QModelIndex& i : before) records.push_back(recordRow(i.row()));
+    SortView(document_.list(), rows_, criteria);
+    rebuildIndex();
+    QModelIndexList after;
+    for (std::size_t k = 0; k < records.size(); ++k) after << index(viewRow(records[k]), before[static_cast<int>(k)].column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+void PrimerListModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= kPrimerColumnCount - 1) return;
+    sortByCriteria({{column, order == Qt::AscendingOrder ? 1 : -1}});
+}
+
+void PrimerListModel::setListFont(const QFont& font) {
+    font_ = font;
+    if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, kPrimerColumnCount - 1), {Qt::FontRole});
+}
+
+void PrimerListModel::onRowsInserted(int first, int last) {
+    // New records are appended to the table; they show at the end of the view.
+    const int at = rowCount();
+    beginInsertRows({}, at, at + (last - first));
+    for (int r = first; r <= last; ++r) rows_.push_back(r);
+    rebuildIndex();
+    endInsertRows();
+}
+
+void PrimerListModel::onRowsRemoved(int first, int last) {
+    const int shift = last - first + 1;
+    for (int v = static_cast<int>(rows_.size()) - 1; v >= 0; --v) {
+        const int r = rows_[static_cast<std::size_t>(v)];
+        if (r >= first && r <= last) {
+            beginRemoveRows({}, v, v);
+            rows_.erase(rows_.begin() + v);
+            endRemoveRows();
+        }
+    }
+    for (int& r : rows_)
+        if (r > last) r -= shift;
+    rebuildIndex();
+}
+
+void PrimerListModel::onRowChanged(int row) {
+    const int v = viewRow(row);
+    if (v >= 0) emit dataChanged(index(v, 0), index(v, kPrimerColumnCount - 1));
+}
+
+int PrimerListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int PrimerListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kPrimerColumnCount; }
+
+QVariant PrimerListModel::data(const QModelIndex& index, int role) const {
+    const int r = recordRow(index.row());
+    if (r < 1 || r > document_.count()) return {};
+    const int c = index.column();
+    const PrimerRecord& rec = document_.record(r);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        if (c == kColCheck || c == kColSwatch || c == kColSpare) return {};
+        return toQ(rec[static_cast<std::size_t>(c)]);
+    case Qt::AccessibleTextRole:
+        if (c == kColCheck) return document_.isChecked(r) ? QStringLiteral("checked") : QStringLiteral("unchecked");
+        if (c == kColSwatch) return toQ(rec[kColFamily]);
+        return toQ(rec[static_cast<std::size_t>(c)]);
+    case Qt::CheckStateRole:
+        if (c == kColCheck) return document_.isChecked(r) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::BackgroundRole:
+        if (c == kColSwatch) {
+            const QColor color = familyColor(document_.list(), rec[kColFamily]);
+            if (color.isValid()) return color;
+        }
+        return {};
+    case Qt::ToolTipRole:
+        if (c == kColSwatch) {
+            bool ok = false;
+            const int f = toQ(rec[kColFamily]).toInt(&ok);
+            if (ok && f >= 1 && f < static_cast<int>(document_.list().FamillyColors.size()))
+                return toQ(document_.list().FamillyColors[static_cast<std::size_t>(f)][1]);
+        }
+        return {};
+    case Qt::FontRole:
+        return font_;
+    case Qt::TextAlignmentRole:
+        if (c == kColLength || c == kColNote || c == kColTM) return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default: return {};
+    }
+}
+
+bool PrimerListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    const int r = recordRow(index.row());
+    if (r < 1) return false;
+    const int c = index.column();
+    if (c == kColCheck && role == Qt::CheckStateRole) {
+        document_.setChecked(r, value.toInt() == Qt::Checked);
+        return true;
+    }
+    if (role != Qt::EditRole || c < kColSequence || c > kColOwner) return false;
+    std::string text = toStd(value.toString());
+    if (c == kColSequence) text = CleanTypedSequence(text, 0).text;
+    if (text == document_.record(r)[static_cast<std::size_t>(c)]) return true;
+    document_.setCell(r, c, text);
+    return true;
+}
+
+Qt::ItemFlags PrimerListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const int c = index.column();
+    if (c == kColCheck) f |= Qt::ItemIsUserCheckable;
+    if (c >= kColSequence && c <= kColOwner) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant PrimerListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
+    static const char* const headers[kPrimerColumnCount] = {
+        "\u2713", "\u2756", "Sequence", "ID", "Descriptive name", "Owner", "L", "Q", "TM", "Comments",
+        "",       "Familly/Category", ""};
+    if (section < 0 || section >= kPrimerColumnCount) return {};
+    return QString::fromUtf8(headers[section]);
+}
+
+} // namespace kelvora::gui

@@ -1,0 +1,66 @@
+// Table model of the primer list view: the 13 record columns in record order
+// over the document's records, a check box in column 0 and the family swatch
+// in column 1. The model holds the view order (a filter or a display sort
+// shows record rows in another order, or fewer of them); view rows are
+// 0-based, record rows 1-based.
+#pragma once
+
+#include "documents/primer_search.h"
+
+#include <QAbstractTableModel>
+#include <QFont>
+
+#include <vector>
+
+namespace kelvora::gui {
+
+class PrimerListDocument;
+
+class PrimerListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit PrimerListModel(PrimerListDocument& document, QObject* parent = nullptr);
+
+    PrimerListDocument& document() const { return document_; }
+    // Record row shown at view row; -1 outside.
+    int recordRow(int viewRow) const;
+    // View row showing this record row; -1 when hidden.
+    int viewRow(int recordRow) const;
+    const std::vector<int>& viewRows() const { return rows_; }
+    bool showsAll() const;
+
+    // Shows the records that match (checks are cleared, as a filter change
+    // does not keep them).
+    void setFilter(const QString& text, SearchField field, const std::vector<std::string>* scopeUIDs = nullptr);
+    const QString& filterText() const { return filterText_; }
+    SearchField filterField() const { return filterField_; }
+    // Multi-criteria sort of the view (column 12 of the list view).
+    void sortByCriteria(const std::vector<SortCriterion>& criteria);
+    void setListFont(const QFont& font);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+private:
+    void rebuildAll();
+    void rebuildIndex();
+    void onRowsInserted(int first, int last);
+    void onRowsRemoved(int first, int last);
+    void onRowChanged(int row);
+
+    PrimerListDocument& document_;
+    std::vector<int> rows_;      // view row -> record row
+    std::vector<int> viewOf_;    // record row -> view row (-1 hidden)
+    QString filterText_;
+    SearchField filterField_ = SearchField::Everywhere;
+    std::vector<std::string> scope_;
+    bool scoped_ = false;
+    QFont font_;
+};
+
+} // namespace kelvora::gui

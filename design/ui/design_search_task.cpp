@@ -1,0 +1,68 @@
+#include "design/ui/design_search_task.h"
+
+#include "app/support/qt_convert.h"
+#include "app/dialogs/progress_window.h"
+#include "app/support/task_runner.h"
+#include "design/product_check.h"
+#include "matching/target.h"
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace kelvora::gui {
+
+DesignSearchOutcome RunDesignSearch(const DesignSearchInput& input, TaskControl& c) {
+    DesignInput in;
+    in.target = input.target;
+    in.parameters = input.parameters;
+    in.preset = input.tools.preset;
+    in.quality = input.tools.quality;
+    in.imposedForward = input.imposedForward ? &*input.imposedForward : nullptr;
+    in.imposedReverse = input.imposedReverse ? &*input.imposedReverse : nullptr;
+    std::atomic<int> stage{0};
+    in.stage = &stage;
+
+    // The engine reports its stage through an atomic; this thread turns it
+    // into the progress window's label while the search runs beside it.
+    DesignSearchOutcome out;
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    std::thread search([&] {
+        try {
+            out.result = SearchPrimerPairs(in, c.run);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    auto label = [&](const QString& text) {
+        c.setLabel(text);
+        c.setCancelStep(text + QLatin1Char(' ') + input.cancelledSuffix);
+        out.cancelText = text + QLatin1Char(' ') + input.cancelledSuffix;
+    };
+    int shown = -1;
+    while (!done) {
+        if (const int s = stage.load(); s != shown) {
+            shown = s;
+            label(toQ(DesignStageLabel(s)));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    search.join();
+    if (failure) std::rethrow_exception(failure);
+    if (out.result.cancelled) {
+        out.cancelText = toQ(out.result.cancelText);
+        return out;
+    }
+    if (input.checkProducts && !c.cancelled()) {
+        label(input.checkingLabel);
+        c.setValue(0);
+        out.products = CountPairProducts(UpperCased(input.target), out.result.pairs, input.parameters.LAmpMax,
+                                         input.tools.preset, input.tools.quality, &c.run);
+    }
+    return out;
+}
+
+} // namespace kelvora::gui

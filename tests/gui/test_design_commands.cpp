@@ -1,0 +1,84 @@
+// The design tools behind the main window's menu actions: each action opens
+// its window (one of each), the dCAPS window reads the program's one enzyme
+// catalogue, and quitting asks about unsaved ticks (Cancel stops the quit).
+#include "app/documents/enzyme_list_document.h"
+#include "app/documents/primer_list_document.h"
+#include "app/documents/target_document.h"
+#include "app/support/app_context.h"
+#include "app/support/failure_reporter.h"
+#include "design/ui/dcaps_window.h"
+#include "design/ui/design_commands.h"
+#include "design/ui/enzyme_window.h"
+#include "design/ui/pair_design_window.h"
+#include "documents/preferences.h"
+#include "documents/target_file.h"
+#include "support/scripted_gui_prompts.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QtTest>
+
+using namespace kelvora;
+using namespace kelvora::gui;
+
+class TestDesignCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        FailureLog::setShowDialogs(false);
+        FailureLog::clear();
+    }
+
+    void actionsOpenTheWindowsAndQuitAsksAboutTicks() {
+        test::ScriptedGuiPrompts prompts;
+        Preferences prefs = StandardPreferences({0, 0, 1400, 900});
+        PrimerListDocument primers;
+        TargetDocument target;
+        target.setTarget(LoadTarget(KELVORA_TEST_DATA "/design_dcaps_lambda600.fasta").sequence, "lambda", "FASTA");
+        QMainWindow main;
+        for (const char* name : {"MprimerSearchForPrimers", "RestrictionEnzymesMenu", "dCAPSMenu"}) {
+            auto* action = new QAction(QLatin1String(name), &main);
+            action->setObjectName(QLatin1String(name));
+            main.addAction(action);
+        }
+        AppContext ctx;
+        ctx.prompts = &prompts;
+        ctx.preferences = &prefs;
+        ctx.primers = &primers;
+        ctx.target = &target;
+        ctx.mainWindow = &main;
+        InstallDesignCommands(ctx);
+        EnzymeListDocument* enzymes = DesignEnzymeList(ctx);
+        QVERIFY(enzymes && enzymes->count() > 100);
+
+        auto trigger = [&](const char* name) { main.findChild<QAction*>(QLatin1String(name))->trigger(); };
+        trigger("MprimerSearchForPrimers");
+        trigger("MprimerSearchForPrimers");
+        QCOMPARE(main.findChildren<PairDesignWindow*>().size(), 1);
+        QVERIFY(main.findChild<PairDesignWindow*>()->isVisible());
+        trigger("RestrictionEnzymesMenu");
+        QVERIFY(main.findChild<EnzymeWindow*>()->isVisible());
+
+        // An unsaved untick of every enzyme: the dCAPS analysis finds nothing.
+        enzymes->selectBySupplier(QStringLiteral("*"), false);
+        prompts.buttons.push_back(0);
+        prompts.texts.push_back(QStringLiteral("c"));
+        trigger("dCAPSMenu");
+        auto* dcaps = main.findChild<DcapsWindow*>();
+        QVERIFY(dcaps && dcaps->isVisible());
+        QVERIFY(dcaps->run().analysis.rows.empty());
+        QCOMPARE(dcaps->run().targetName, std::string("lambda"));
+
+        prompts.saveAnswers.push_back(SaveChangesAnswer::Cancel);
+        QVERIFY(!CloseDesignTools(ctx));
+        QVERIFY(main.findChild<PairDesignWindow*>()->isVisible());
+        prompts.saveAnswers.push_back(SaveChangesAnswer::No);
+        QVERIFY(CloseDesignTools(ctx));
+        QVERIFY(main.findChildren<PairDesignWindow*>().isEmpty());
+        QVERIFY(DesignEnzymeList(ctx) == nullptr);
+        QVERIFY(FailureLog::reports().empty());
+    }
+};
+
+QTEST_MAIN(TestDesignCommands)
+#include "test_design_commands.moc"

@@ -1,0 +1,355 @@
+#include "main_window_fixture.h"
+
+#include "app/main_window/info_panel.h"
+#include "app/main_window/multi_sort_dialog.h"
+
+#include <QComboBox>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextEdit>
+
+using namespace kelvora;
+using namespace kelvora::gui;
+using namespace kelvora::gui::menus;
+using kelvora::test::MainWindowFixture;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void menusCarryNamesAndShortcuts() {
+        MainWindowFixture f;
+        QStringList titles;
+        for (QAction* a : f.window->menuBar()->actions()) titles << a->text();
+        QCOMPARE(titles, (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Primers"), QStringLiteral("PCR"), QStringLiteral("Extra"), QStringLiteral("Window"), QStringLiteral("Help")}));
+        const std::pair<const char*, const char*> shortcuts[] = {
+            {kNewPrimerList, "Ctrl+N"}, {kOpenPrimerList, "Ctrl+Shift+O"}, {kOpenTarget, "Ctrl+O"},
+            {kSavePrimers, "Ctrl+S"},   {kSaveAs, "Ctrl+Shift+S"},         {kAddPrimer, "Ctrl+L"},
+            {kCheckAll, "Ctrl+Shift+A"}, {kCheckNonDeg, "Ctrl+Left"},      {kUndo, "Ctrl+Z"},
+            {kPasteComplement, "Ctrl+U"}, {kFind, "Ctrl+F"},               {kFindNext, "Ctrl+G"},
+            {kRunPCR, "Ctrl+R"},         {kPrint, "Ctrl+P"},               {kQuit, "Ctrl+Q"},
+            {kPreferences, "Ctrl+,"}};
+        for (auto [name, keys] : shortcuts) {
+            QAction* a = f.action(name);
+            QVERIFY2(a, name);
+            QCOMPARE(a->shortcut().toString(), QString::fromLatin1(keys));
+        }
+        for (const char* name : {kImportPrimers, kExportGraphic, kPageSetup, kCut, kCopy, kPaste, kClear, kSelectAll,
+                                 kLowerCase, kUpperCase, kInvertCase, kUncheckAll, kCheckFound, kDeleteChecked,
+                                 kExportChecked, kLoadFamily, kMultiSort, kHardSort, kDesignPrimers, kCheckDimers,
+                                 kDCAPS, kRestrictionEnzymes, kHelp, kHelpTags, kAbout})
+            QVERIFY2(f.action(name), name);
+        QCOMPARE(f.action(kAddPrimer)->text(), QStringLiteral("Add a primer"));
+        QCOMPARE(f.action(kHardSort)->text(), QStringLiteral("Define as creation order (i.e. standard sort order)..."));
+    }
+
+    void enablingFollowsTheList() {
+        MainWindowFixture f;
+        QVERIFY(!f.action(kSavePrimers)->isEnabled());
+        QVERIFY(!f.action(kCheckAll)->isEnabled());
+        QVERIFY(!f.action(kCheckDimers)->isEnabled());
+        QVERIFY(f.action(kAddPrimer)->isEnabled());
+        f.openSampleCopy();
+        QCOMPARE(f.model()->rowCount(), 60);
+        QVERIFY(f.action(kCheckAll)->isEnabled());
+        QVERIFY(!f.action(kSavePrimers)->isEnabled());
+        f.doc->setChecked(1, true);
+        QVERIFY(f.action(kCheckDimers)->isEnabled());
+        QCOMPARE(f.action(kDeleteChecked)->text(), QString::fromUtf8("Delete the checked primer\u2026"));
+        QVERIFY(!f.action(kRunPCR)->isEnabled()); // no target
+        f.target->setTarget("ACGTACGTACGT", "t", "Rough");
+        QVERIFY(f.action(kRunPCR)->isEnabled());
+        f.doc->setChecked(2, true);
+        QCOMPARE(f.action(kDeleteChecked)->text(), QString::fromUtf8("Delete the checked primers\u2026"));
+        f.doc->setCell(3, kColName, "renamed");
+        QVERIFY(f.action(kSavePrimers)->isEnabled());
+        QVERIFY(f.window->isWindowModified());
+        QVERIFY(f.window->windowTitle().startsWith(QStringLiteral("primers")));
+    }
+
+    void addPrimerTypesWithLiveCleaningAndQuality() {
+        MainWindowFixture f;
+        f.prompts.saveFiles.push_back(std::nullopt); // the new list is not stored yet
+        f.action(kAddPrimer)->trigger();
+        QCOMPARE(f.model()->rowCount(), 1);
+        QCOMPARE(f.cell(0, kColID), QStringLiteral("Pr0001"));
+        QCOMPARE(f.doc->record(1)[kColUID], std::string("0000001"));
+        PrimerCellEditor* editor = f.view()->activeEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->column(), int(kColSequence));
+        // x, u, the dash and forward-delete are not taken; lower-case i passes the key test but is cleaned away.
+        QTest::keyClicks(editor, QStringLiteral("ACxG-uTiIacgtacgtacgtacgt"));
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QCOMPARE(editor->text(), QStringLiteral("ACGTIacgtacgtacgtacgt"));
+        QCOMPARE(editor->cursorPosition(), editor->text().size());
+        QCOMPARE(f.cell(0, kColSequence), editor->text());
+        QCOMPARE(f.cell(0, kColLength), QStringLiteral("21"));
+        QVERIFY(!f.cell(0, kColNote).isEmpty());
+        QVERIFY(f.doc->isChanged());
+        // The information panel follows the typing.
+        QCOMPARE(f.window->findChild<QLabel*>(QStringLiteral("PrimerID"))->text(), QStringLiteral("Pr0001"));
+        QVERIFY(f.window->findChild<QLabel*>(QStringLiteral("TMValue"))->text() != QStringLiteral("---"));
+
+        // "Add a primer" on this unsaved list adds to it (it is not closed).
+        QTest::keyClick(editor, Qt::Key_Escape);
+        f.action(kAddPrimer)->trigger();
+        QCOMPARE(f.model()->rowCount(), 2);
+        QCOMPARE(f.cell(1, kColID), QStringLiteral("Pr0002"));
+        QCOMPARE(f.prompts.fileTitles.size(), size_t(1));
+    }
+
+    void undoRestoresARunOfTyping() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        f.view()->openCell(0, kColSequence);
+        PrimerCellEditor* editor = f.view()->activeEditor();
+        QVERIFY(editor);
+        const QString before = editor->text();
+        editor->setCursorPosition(before.size());
+        QTest::keyClicks(editor, QStringLiteral("ACG"));
+        QCOMPARE(editor->text(), before + QStringLiteral("ACG"));
+        QVERIFY(f.action(kUndo)->isEnabled());
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier); // the shortcut reaches the Edit command
+        QTRY_VERIFY(f.view()->activeEditor());
+        QCOMPARE(f.view()->activeEditor()->text(), before);
+        QCOMPARE(f.cell(0, kColSequence), before);
+        QVERIFY(!f.view()->undoAvailable());
+    }
+
+    void cellKeysMoveTheEditing_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("toRow");
+        QTest::addColumn<int>("toColumn");
+        QTest::newRow("tab in name opens owner") << 2 << int(kColName) << int(Qt::Key_Tab) << 2 << int(kColOwner);
+        QTest::newRow("tab in owner opens next sequence") << 2 << int(kColOwner) << int(Qt::Key_Tab) << 3 << int(kColSequence);
+        QTest::newRow("return in ID opens name") << 0 << int(kColID) << int(Qt::Key_Return) << 0 << int(kColName);
+        QTest::newRow("up from first row wraps") << 0 << int(kColID) << int(Qt::Key_Up) << 59 << int(kColID);
+        QTest::newRow("down from last row wraps") << 59 << int(kColName) << int(Qt::Key_Down) << 0 << int(kColName);
+    }
+    void cellKeysMoveTheEditing() {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(int, key);
+        QFETCH(int, toRow);
+        QFETCH(int, toColumn);
+        MainWindowFixture f;
+        f.openSampleCopy();
+        f.view()->openCell(row, column);
+        QVERIFY(f.view()->activeEditor());
+        QTest::keyClick(f.view()->activeEditor(), Qt::Key(key));
+        QTRY_VERIFY(f.view()->activeEditor());
+        QCOMPARE(f.view()->currentIndex().row(), toRow);
+        QCOMPARE(f.view()->activeEditor()->column(), toColumn);
+        QTest::keyClick(f.view()->activeEditor(), Qt::Key_Escape);
+        QVERIFY(!f.view()->activeEditor());
+        QCOMPARE(f.view()->currentIndex().column(), int(kColCheck));
+    }
+
+    void deleteWarningsAndTheEmptyFile() {
+        MainWindowFixture f;
+        const QString path = f.openSampleCopy();
+        f.doc->setChecked(5, true);
+        f.prompts.buttons = {1}; // Cancel
+        f.action(kDeleteChecked)->trigger();
+        QCOMPARE(f.prompts.questions.back().message,
+                 QStringLiteral("Caution: this operation will definitively delete the  checked primer in the current list."));
+        QCOMPARE(f.model()->rowCount(), 60);
+        f.view()->selectRow(1);
+        f.view()->selectionModel()->select(f.model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        f.prompts.buttons = {0}; // Continue
+        f.view()->setFocus();
+        QTest::keyClick(f.view(), Qt::Key_Backspace);
+        QCOMPARE(f.prompts.questions.back().message,
+                 QStringLiteral("Caution: this operation will definitively delete the 2  selected primers in the current list."));
+        QCOMPARE(f.model()->rowCount(), 58);
+        QCOMPARE(f.doc->checkedCount(), 1);
+        // Deleting every row of a file this user holds offers to delete the file.
+        f.doc->checkAll(true);
+        f.prompts.buttons = {0, 0};
+        f.action(kDeleteChecked)->trigger();
+        QCOMPARE(f.model()->rowCount(), 0);
+        QCOMPARE(f.prompts.questions.back().objectName, QStringLiteral("RemoveEmptyFile"));
+        QCOMPARE(f.prompts.questions.back().message,
+                 QStringLiteral("The file named primers is empty. Do you want to remove it completly from the disk?"));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void emptyingAnUnsavedListOffersNoFileRemoval() {
+        MainWindowFixture f;
+        f.doc->addPrimer("ACGTACGTACGTACGTAA", "a", "", true);
+        f.prompts.buttons = {0};
+        f.action(kDeleteChecked)->trigger();
+        QCOMPARE(f.doc->count(), 0);
+        QCOMPARE(f.prompts.questions.size(), size_t(1));
+    }
+
+    void idMarkOnlyWhenTheIDChanged() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        f.view()->openCell(1, kColID);
+        f.view()->activeEditor()->selectAll();
+        QTest::keyClicks(f.view()->activeEditor(), QStringLiteral("Pr0001"));
+        QTest::keyClick(f.view()->activeEditor(), Qt::Key_Escape);
+        QCOMPARE(f.cell(1, kColID), QStringLiteral("Pr0001[duplicate ID!]"));
+        // Opening and leaving the marked cell untouched does not mark it twice.
+        f.view()->openCell(1, kColID);
+        QTest::keyClick(f.view()->activeEditor(), Qt::Key_Escape);
+        QCOMPARE(f.cell(1, kColID), QStringLiteral("Pr0001[duplicate ID!]"));
+        // "<" cannot enter a stored field.
+        f.view()->openCell(1, kColName);
+        QTest::keyClicks(f.view()->activeEditor(), QStringLiteral("a<b"));
+        QTest::keyClick(f.view()->activeEditor(), Qt::Key_Escape);
+        QCOMPARE(f.cell(1, kColName), QStringLiteral("ab"));
+    }
+
+    void qualityBoundsRecomputeHiddenRowsToo() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        f.window->filterBox()->setText(QStringLiteral("PrimA_F"));
+        QCOMPARE(f.model()->rowCount(), 1);
+        const std::string before = f.doc->record(30)[kColDetails];
+        QualityParameters q = f.doc->quality();
+        q.DegAnalysisLimit = 12;
+        QVERIFY(!f.doc->recalculateQuality(q)); // the degeneracy limit alone changes nothing
+        QVERIFY(!f.doc->isChanged());
+        q.TMmin = 58;
+        q.TMmax = 70;
+        QVERIFY(f.doc->recalculateQuality(q));
+        QVERIFY(f.doc->isChanged());
+        QVERIFY(f.doc->record(30)[kColDetails] != before); // a row the filter hides
+        QCOMPARE(f.doc->list().PrimerListQualityParameter, std::string("40/60/58/70"));
+        QCOMPARE(f.model()->rowCount(), 1); // the filter stays
+    }
+
+    void filterNarrowsAndUnchecks() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        f.doc->checkAll(true);
+        QTest::keyClicks(f.window->filterBox(), QStringLiteral("prima"));
+        QCOMPARE(f.model()->rowCount(), 2);
+        QCOMPARE(f.doc->checkedCount(), 0);
+        QVERIFY(!f.action(kHardSort)->isEnabled());
+        f.window->setFilterField(SearchField::IDs);
+        QCOMPARE(f.model()->rowCount(), 0);
+        f.window->filterBox()->clear();
+        QCOMPARE(f.model()->rowCount(), 60);
+        QVERIFY(f.action(kHardSort)->isEnabled());
+    }
+
+    void findFirstRowEnablesFindNext() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        QVERIFY(!f.action(kFindNext)->isEnabled());
+        QCOMPARE(f.window->findInPrimerList(QStringLiteral("Pr0001"), true, false, false), QString());
+        QCOMPARE(f.window->lastFound(), 0);
+        QVERIFY(f.action(kFindNext)->isEnabled());
+        QVERIFY(f.action(kCheckFound)->isEnabled());
+        f.action(kCheckFound)->trigger();
+        QCOMPARE(f.doc->checkedRows(), std::vector<int>{1});
+        QCOMPARE(f.window->findInPrimerList(QStringLiteral("Pr0001"), false, false, false),
+                 QStringLiteral("No more found occurence"));
+        QCOMPARE(f.window->findInPrimerList(QStringLiteral("zzz"), true, false, false),
+                 QStringLiteral("\"zzz\" was not found!"));
+        QVERIFY(!f.action(kFindNext)->isEnabled());
+    }
+
+    void sortingByHeaderAndHardSort() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        f.model()->sort(kColName, Qt::DescendingOrder);
+        const QString first = f.cell(0, kColName);
+        f.prompts.buttons = {0};
+        f.action(kHardSort)->trigger();
+        QCOMPARE(f.doc->record(1)[kColName], toStd(first));
+        QCOMPARE(f.doc->record(1)[kColUID], std::string("0000001"));
+        QVERIFY(f.doc->isChanged());
+        f.window->multiCriteriaSort({{kColTM, 1}, {kColName, -1}});
+        QVERIFY(f.cell(0, kColTM) <= f.cell(59, kColTM));
+    }
+
+    void multiSortDialogGivesCriteriaAndHidesChosenKeys() {
+        MultiSortDialog dialog;
+        dialog.choose(0, 5, true);  // Owner
+        dialog.choose(1, 2, false); // Descriptive name
+        const auto criteria = dialog.criteria();
+        QCOMPARE(criteria.size(), size_t(2));
+        QCOMPARE(criteria[0].column, int(kColOwner));
+        QCOMPARE(criteria[0].direction, 1);
+        QCOMPARE(criteria[1].column, int(kColName));
+        QCOMPARE(criteria[1].direction, -1);
+        auto* third = dialog.findChild<QComboBox*>(QStringLiteral("SortKey3"));
+        QCOMPARE(third->count(), 1 + 9 - 2); // the empty choice and the keys not taken
+        QCOMPARE(third->findText(QStringLiteral("Owner")), -1);
+    }
+
+    void dimerCheckWritesTheInformationPanel() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        std::vector<int> rows;
+        for (int r = 1; r <= 21; ++r) rows.push_back(r);
+        f.doc->setCheckedRows(rows);
+        f.action(kCheckDimers)->trigger();
+        QCOMPARE(f.prompts.messages.back(), QStringLiteral("The maximum of checked primers for this analyse is 20"));
+        QTextEdit* info = f.window->infoPanel()->infoField();
+        QVERIFY(info->toPlainText().isEmpty());
+        f.doc->checkAll(false);
+        const int a = f.doc->addPrimer("GTGATTGCTTGAGCTGGACA", "CDS_F254", "", true);
+        const int b = f.doc->addPrimer("TGTCCAGCTCAAGCAATCAC", "CDS_R254", "", true);
+        const QString idA = toQ(f.doc->record(a)[kColID]), idB = toQ(f.doc->record(b)[kColID]);
+        f.action(kCheckDimers)->trigger();
+        QCOMPARE(f.window->tabPanel()->currentIndex(), 2);
+        const QString first = info->toPlainText();
+        QVERIFY(first.contains(QStringLiteral("End Primer Dimer : ") + idB + QStringLiteral(" versus ") + idA));
+        QVERIFY(info->currentFont().fixedPitch() || QFontInfo(info->currentFont()).fixedPitch());
+        f.action(kCheckDimers)->trigger();
+        QCOMPARE(info->toPlainText(), first); // replaced, not appended
+        f.window->infoPanel()->appendToggle()->setChecked(true);
+        f.action(kCheckDimers)->trigger();
+        QVERIFY(info->toPlainText().contains(QString(95, QLatin1Char('_'))));
+        QCOMPARE(info->toPlainText().count(QStringLiteral("End Primer Dimer : ") + idB + QStringLiteral(" versus ") + idA), 2);
+    }
+
+    void commentFieldStoresLineEnds() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        f.view()->selectRow(0);
+        QPlainTextEdit* comment = f.window->infoPanel()->commentField();
+        QVERIFY(comment->isEnabled());
+        comment->setFocus();
+        QTRY_VERIFY(comment->hasFocus());
+        comment->selectAll();
+        QTest::keyClicks(comment, QStringLiteral("first"));
+        QTest::keyClick(comment, Qt::Key_Return);
+        QTest::keyClicks(comment, QStringLiteral("second"));
+        QVERIFY(f.doc->record(1)[kColDetails].find("<COMMENT>first%LF%second</COMMENT>") != std::string::npos);
+        f.view()->clearSelection();
+        QVERIFY(!comment->isEnabled());
+        QCOMPARE(f.window->findChild<QLabel*>(QStringLiteral("GCValue"))->text(), QStringLiteral("---"));
+        f.view()->selectRow(0);
+        QCOMPARE(comment->toPlainText(), QStringLiteral("first\nsecond"));
+    }
+
+    void checkCommandsAndNonDegenerate() {
+        MainWindowFixture f;
+        f.doc->addPrimer("ACGTACGTACGTACGTAA", "plain", "", false);
+        f.doc->addPrimer("ACGTNNNNACGTRYACGT", "deg", "", false);
+        f.doc->addPrimer("GGGCCCAAATTTGGGCCC", "plain2", "", false);
+        QCOMPARE(f.doc->record(2)[kColNote], std::string("deg"));
+        f.action(kCheckNonDeg)->trigger();
+        QCOMPARE(f.doc->checkedRows(), (std::vector<int>{1, 3}));
+        f.action(kCheckAll)->trigger();
+        QCOMPARE(f.doc->checkedCount(), 3);
+        f.action(kUncheckAll)->trigger();
+        QCOMPARE(f.doc->checkedCount(), 0);
+        f.model()->setData(f.model()->index(1, kColCheck), Qt::Checked, Qt::CheckStateRole);
+        QCOMPARE(f.doc->checkedRows(), std::vector<int>{2});
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
