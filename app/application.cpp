@@ -17,12 +17,35 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextStream>
 #include <QTimer>
 
+#include <csignal>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace kelvora::gui {
+
+namespace {
+int gTerminationPipe[2] = {-1, -1};
+// The running application, for the exit handler: a lost display connection
+// ends the program through exit() without unwinding the event loop.
+Application* gRunning = nullptr;
+
+void ReleaseAtExit() {
+    if (gRunning && gRunning->context().primers && gRunning->context().primers->folder())
+        gRunning->context().primers->folder()->UnlockMe();
+}
+
+void OnTerminationSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(gTerminationPipe[0], &c, 1);
+}
+} // namespace
 
 KelvoraApplication::KelvoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -36,24 +59,34 @@ bool KelvoraApplication::notify(QObject* receiver, QEvent* event) {
     }
 }
 
-Application::Application(ApplicationOptions options, QObject* parent) : QObject(parent), options_(std::move(options)) {
+Application::Application(ApplicationOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)) {
     if (!options_.prompts) {
         ownPrompts_ = std::make_unique<QtPrompts>();
         options_.prompts = ownPrompts_.get();
     }
     if (options_.home.isEmpty()) options_.home = QDir::homePath();
     if (options_.configFolder.isEmpty())
-        options_.configFolder =
-            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Kelvora");
+        options_.configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                QStringLiteral("/Kelvora");
 }
 
 Application::~Application() {
+    if (gRunning == this) gRunning = nullptr;
     delete window_;
     delete context_.primers;
     delete context_.target;
 }
 
 void Application::start(const QStringList& files) {
+    try {
+        open(files);
+    } catch (const std::exception& e) {
+        options_.prompts->message(Tx("TStartupFailure"), toQ(e.what()));
+    }
+}
+
+void Application::open(const QStringList& files) {
     // Preferences (imported from an older version, or created).
     QDir().mkpath(options_.configFolder);
     prefsContext_.folder = toStd(options_.configFolder);
@@ -70,8 +103,12 @@ void Application::start(const QStringList& files) {
 
     context_.prompts = options_.prompts;
     context_.preferences = &prefs_;
+    context_.preferencesContext = &prefsContext_;
     context_.target = new TargetDocument;
     context_.primers = new PrimerListDocument(*options_.prompts, &prefs_, prefsContext_.home);
+    gRunning = this;
+    static const bool atExitInstalled = std::atexit(ReleaseAtExit) == 0;
+    (void)atExitInstalled;
     const QualityParameters quality = QualityParametersOf(prefs_);
     context_.primers->recalculateQuality(quality);
 
@@ -100,7 +137,8 @@ void Application::start(const QStringList& files) {
 
 void Application::openDefaultList() {
     if (!window_) return;
-    if (!listGiven_ && prefs_.DefaultPrimerListFolderItem && QFileInfo::exists(toQ(*prefs_.DefaultPrimerListFolderItem)))
+    if (!listGiven_ && prefs_.DefaultPrimerListFolderItem &&
+        QFileInfo::exists(toQ(*prefs_.DefaultPrimerListFolderItem)))
         context_.primers->open(toQ(*prefs_.DefaultPrimerListFolderItem));
     window_->moveSplitterToStored(prefs_);
 }
@@ -115,9 +153,15 @@ void Application::openDocument(const QString& path) {
             context_.primers->open(path);
             return;
         }
+        // Targets go to the target panel: record choice, refusals, import label.
+        if (window_ && window_->targetPanel()) {
+            window_->targetPanel()->openTargetFile(path);
+            return;
+        }
         try {
             const TargetFile target = LoadTarget(toStd(path));
-            context_.target->setTarget(target.sequence, target.name, std::string(TargetFormatName(target.format)));
+            context_.target->setTarget(target.sequence, target.name,
+                                       std::string(TargetFormatName(target.format)));
             if (window_) window_->statusBar()->showMessage(toQ(TargetImportMessage(target)), 8000);
         } catch (const std::exception& e) {
             options_.prompts->message(toQ(e.what()));
@@ -147,6 +191,24 @@ bool Application::appQuit() {
         if ((*it)->isVisible() && *it != window_) (*it)->close();
     DebugLog(QStringLiteral("Kelvora quit"));
     return false;
+}
+
+void InstallTerminationHandler() {
+    if (gTerminationPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, gTerminationPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(gTerminationPipe[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier] {
+        notifier->setEnabled(false);
+        char c = 0;
+        [[maybe_unused]] const auto n = ::read(gTerminationPipe[1], &c, 1);
+        DebugLog(QStringLiteral("Kelvora terminated by a signal"));
+        QApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &action, nullptr);
 }
 
 QString DebugLogPath() {

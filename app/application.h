@@ -24,7 +24,7 @@ class Prompts;
 // QApplication that lets no exception cross the event loop: one that
 // escapes an event handler goes to the last-resort handler.
 class KelvoraApplication : public QApplication {
-public:
+  public:
     KelvoraApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
@@ -37,7 +37,7 @@ struct ApplicationOptions {
 
 class Application : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Application(ApplicationOptions options = {}, QObject* parent = nullptr);
     ~Application() override;
 
@@ -60,11 +60,12 @@ public:
     // overwritten in this session.
     bool preferencesFromNewerVersion() const { return newerPrefs_; }
 
-signals:
+  signals:
     // The default list (or the command-line list) has been handled.
     void startupFinished();
 
-private:
+  private:
+    void open(const QStringList& files);
     void openDefaultList();
 
     ApplicationOptions options_;
@@ -82,6 +83,9 @@ private:
 // state folder ($XDG_STATE_HOME/Kelvora, ~/.local/state/Kelvora by
 // default); mode "start" first writes a line of dashes.
 void DebugLog(const QString& text, const QString& mode = QString());
+// SIGTERM, SIGINT or SIGHUP end the event loop normally, so that the
+// documents are released (their lock files deleted) as the program ends.
+void InstallTerminationHandler();
 QString DebugLogPath();
 
 } // namespace kelvora::gui

@@ -12,7 +12,10 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Kelvora"));
     QApplication::setApplicationVersion(QStringLiteral("2.1.1"));
     kelvora::gui::InstallLastResortHandler();
+    kelvora::gui::InstallTerminationHandler();
     kelvora::gui::Application application;
     application.start(QApplication::arguments().mid(1));
-    return QApplication::exec();
+    if (!application.mainWindow()) return 1;
+    const int status = QApplication::exec();
+    return status;
 }

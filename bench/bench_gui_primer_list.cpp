@@ -30,7 +30,8 @@ PrimerList makeList(int n) {
     std::vector<std::string> seqs;
     for (int i = 0; i < 1000; ++i) {
         std::string s(20 + i % 8, 'A');
-        for (char& c : s) c = "ACGT"[rng() % 4];
+        for (char& c : s)
+            c = "ACGT"[rng() % 4];
         seqs.push_back(s);
         cells.push_back(quality(s));
     }
@@ -98,7 +99,8 @@ BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FilterEngineOnly(benchmark::State& state) {
     const PrimerList list = makeList(100'000);
-    for (auto _ : state) benchmark::DoNotOptimize(FilterPrimerList(list, "gata", SearchField::Everywhere));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FilterPrimerList(list, "gata", SearchField::Everywhere));
 }
 BENCHMARK(BM_FilterEngineOnly)->Unit(benchmark::kMillisecond);
 

@@ -30,7 +30,8 @@ MenuEnabling EnableMenuItems(const WindowState& s) {
         e.paste = !s.focusReadOnly;
         break;
     case FocusControl::ListBox:
-    case FocusControl::Other: break;
+    case FocusControl::Other:
+        break;
     }
     e.undo = s.undoAvailable;
 
@@ -75,8 +76,10 @@ CleanedEdit CleanTypedSequence(std::string_view text, int caret) {
     out.text.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (c == 'u') c = 't';
-        else if (c == 'U') c = 'T';
+        if (c == 'u')
+            c = 't';
+        else if (c == 'U')
+            c = 'T';
         const bool keep = kept.find(c) != std::string_view::npos;
         if (keep) out.text += c;
         if (static_cast<int>(i) < caret && keep) ++out.caret;

@@ -12,14 +12,14 @@ namespace kelvora {
 enum class FocusControl { Other, ListBox, ListCell, TargetField, FilterBox, CommentField, InfoField };
 
 struct WindowState {
-    int rowCount = 0;          // rows shown by the list view
-    int recordCount = 0;       // records of the list
+    int rowCount = 0;    // rows shown by the list view
+    int recordCount = 0; // records of the list
     int checkedCount = 0;
-    int selectedCount = 0;     // selected rows of the list view
-    int lastFound = -1;        // view row of the last find hit, -1 when none
+    int selectedCount = 0; // selected rows of the list view
+    int lastFound = -1;    // view row of the last find hit, -1 when none
     bool targetLoaded = false;
     bool unsavedChanges = false;
-    bool anyFamily = false;    // one record has a family
+    bool anyFamily = false; // one record has a family
     FocusControl focus = FocusControl::Other;
     int editedColumn = -1;     // list column of the edited cell
     bool focusHasText = false; // the focused text control is not empty

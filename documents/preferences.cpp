@@ -182,6 +182,8 @@ std::string PreferencesText(const Preferences& prefs) {
     out += "<UserfontSizes>";
     for (const auto& [key, value] : prefs.UserFontSizes) out += XMLentry("element", key + ":" + numberText(value));
     out += "</UserfontSizes>";
+    // Written only when the user chose another address than the program's.
+    if (!prefs.UpdateAddress.empty()) out += XMLentry("UpdateAddress", prefs.UpdateAddress);
     return out;
 }
 
@@ -284,6 +286,7 @@ void ParsePreferences(std::string_view text, const PreferencesContext& context, 
             if (colon == std::string::npos) return;
             prefs.UserFontSizes[e.substr(0, colon)] = textValue(e.substr(colon + 1));
         });
+        prefs.UpdateAddress = parseXML("UpdateAddress", text);
     } catch (const std::exception&) {
         result.error = "Exception occurs into 'LoadPref' method of PrefWindow object - Please report to the developer.";
     }

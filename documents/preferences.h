@@ -84,6 +84,8 @@ struct Preferences {
     bool WeakMatchOption = false;
     bool AutomaticInfoPanel = false;
     std::vector<CustomShortcut> CustomMenuShortCuts;
+    // Address asked by the update check; empty for the program's own.
+    std::string UpdateAddress;
 
     bool changed = false; // must be written when the program quits
 };

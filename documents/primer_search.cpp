@@ -11,7 +11,9 @@ namespace kelvora {
 
 namespace {
 
-inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Case-insensitive substring test; needle already lower-cased.
 bool containsLower(std::string_view hay, std::string_view needleLower) {
@@ -23,7 +25,8 @@ bool containsLower(std::string_view hay, std::string_view needleLower) {
     for (std::size_t i = 0; i <= last; ++i) {
         if (hay[i] != first && hay[i] != firstUpper) continue;
         std::size_t k = 1;
-        while (k < needleLower.size() && lowerAscii(hay[i + k]) == needleLower[k]) ++k;
+        while (k < needleLower.size() && lowerAscii(hay[i + k]) == needleLower[k])
+            ++k;
         if (k == needleLower.size()) return true;
     }
     return false;
@@ -37,7 +40,8 @@ std::string_view commentElement(std::string_view details) {
         if (hay.size() < lowNeedle.size()) return std::string_view::npos;
         for (std::size_t i = from; i + lowNeedle.size() <= hay.size(); ++i) {
             std::size_t k = 0;
-            while (k < lowNeedle.size() && lowerAscii(hay[i + k]) == lowNeedle[k]) ++k;
+            while (k < lowNeedle.size() && lowerAscii(hay[i + k]) == lowNeedle[k])
+                ++k;
             if (k == lowNeedle.size()) return i;
         }
         return std::string_view::npos;
@@ -61,21 +65,29 @@ struct Needle {
 Needle makeNeedle(std::string_view text, bool withComplement) {
     Needle n;
     n.text.reserve(text.size());
-    for (char c : text) n.text += lowerAscii(c);
+    for (char c : text)
+        n.text += lowerAscii(c);
     if (withComplement && !text.empty())
-        for (char c : complement(text)) n.complement += lowerAscii(c);
+        for (char c : complement(text))
+            n.complement += lowerAscii(c);
     return n;
 }
 
 bool matches(const PrimerRecord& r, const Needle& n, SearchField field) {
     if (n.text.empty()) return true;
     switch (field) {
-    case SearchField::Sequences: return containsLower(r[kColSequence], n.text);
-    case SearchField::IDs: return containsLower(r[kColID], n.text);
-    case SearchField::Names: return containsLower(r[kColName], n.text);
-    case SearchField::Owners: return containsLower(r[kColOwner], n.text);
-    case SearchField::Comments: return containsLower(commentElement(r[kColDetails]), n.text);
-    case SearchField::Everywhere: break;
+    case SearchField::Sequences:
+        return containsLower(r[kColSequence], n.text);
+    case SearchField::IDs:
+        return containsLower(r[kColID], n.text);
+    case SearchField::Names:
+        return containsLower(r[kColName], n.text);
+    case SearchField::Owners:
+        return containsLower(r[kColOwner], n.text);
+    case SearchField::Comments:
+        return containsLower(commentElement(r[kColDetails]), n.text);
+    case SearchField::Everywhere:
+        break;
     }
     return containsLower(r[kColSequence], n.text) || containsLower(r[kColID], n.text) ||
            containsLower(r[kColName], n.text) || containsLower(commentElement(r[kColDetails]), n.text) ||
@@ -86,16 +98,19 @@ bool matches(const PrimerRecord& r, const Needle& n, SearchField field) {
 long long leadingNumber(std::string_view s) {
     long long v = 0;
     std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
     bool neg = false;
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = v * 10 + (s[i] - '0');
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+        v = v * 10 + (s[i] - '0');
     return neg ? -v : v;
 }
 
 } // namespace
 
-bool PrimerMatches(const PrimerRecord& record, std::string_view text, SearchField field, bool withComplement) {
+bool PrimerMatches(const PrimerRecord& record, std::string_view text, SearchField field,
+                   bool withComplement) {
     return matches(record, makeNeedle(text, withComplement), field);
 }
 
@@ -149,7 +164,8 @@ int ComparePrimerRows(const PrimerRecord& a, const PrimerRecord& b, int column) 
     return CompareColonnesChaines(a[static_cast<std::size_t>(column)], b[static_cast<std::size_t>(column)]);
 }
 
-int CompareByCriteria(const PrimerRecord& a, const PrimerRecord& b, const std::vector<SortCriterion>& criteria) {
+int CompareByCriteria(const PrimerRecord& a, const PrimerRecord& b,
+                      const std::vector<SortCriterion>& criteria) {
     for (const SortCriterion& c : criteria) {
         const int r = ComparePrimerRows(a, b, c.column) * c.direction;
         if (r != 0) return r;
@@ -157,22 +173,30 @@ int CompareByCriteria(const PrimerRecord& a, const PrimerRecord& b, const std::v
     return 0;
 }
 
-void SortView(const PrimerList& list, std::vector<int>& viewRows, const std::vector<SortCriterion>& criteria) {
+void SortView(const PrimerList& list, std::vector<int>& viewRows,
+              const std::vector<SortCriterion>& criteria) {
     std::vector<SortCriterion> active;
     for (const auto& c : criteria)
         if (c.direction != 0) active.push_back(c);
     if (active.empty()) return;
     const auto& table = list.PrimerArray;
     std::stable_sort(viewRows.begin(), viewRows.end(), [&](int x, int y) {
-        return CompareByCriteria(table[static_cast<std::size_t>(x)], table[static_cast<std::size_t>(y)], active) < 0;
+        return CompareByCriteria(table[static_cast<std::size_t>(x)], table[static_cast<std::size_t>(y)],
+                                 active) < 0;
     });
 }
 
 const std::vector<SortKey>& MultiCriteriaSortKeys() {
     static const std::vector<SortKey> keys = {
-        {"Sequence", kColSequence}, {"Color coded familly", kColSwatch}, {"Descriptive name", kColName},
-        {"Length", kColLength},     {"Quality", kColNote},               {"Owner", kColOwner},
-        {"ID", kColID},             {"TM", kColTM},                      {"Creation order", kColUID},
+        {"Sequence", kColSequence},
+        {"Color coded familly", kColSwatch},
+        {"Descriptive name", kColName},
+        {"Length", kColLength},
+        {"Quality", kColNote},
+        {"Owner", kColOwner},
+        {"ID", kColID},
+        {"TM", kColTM},
+        {"Creation order", kColUID},
     };
     return keys;
 }
@@ -187,7 +211,8 @@ bool HardSort(PrimerList& list, const std::vector<int>& viewRows) {
     }
     std::vector<PrimerRecord> table(static_cast<std::size_t>(n) + 1);
     for (int i = 0; i < n; ++i) {
-        PrimerRecord rec = std::move(list.PrimerArray[static_cast<std::size_t>(viewRows[static_cast<std::size_t>(i)])]);
+        PrimerRecord rec =
+            std::move(list.PrimerArray[static_cast<std::size_t>(viewRows[static_cast<std::size_t>(i)])]);
         rec[kColUID] = FormatUID(i + 1);
         table[static_cast<std::size_t>(i) + 1] = std::move(rec);
     }

@@ -42,7 +42,8 @@ struct SortCriterion {
     int direction = 1; // +1 ascending, -1 descending
 };
 // The first non-zero comparison of the criteria, times its direction.
-int CompareByCriteria(const PrimerRecord& a, const PrimerRecord& b, const std::vector<SortCriterion>& criteria);
+int CompareByCriteria(const PrimerRecord& a, const PrimerRecord& b,
+                      const std::vector<SortCriterion>& criteria);
 // Stable sort of viewRows by criteria; criteria with direction 0 are dropped.
 void SortView(const PrimerList& list, std::vector<int>& viewRows, const std::vector<SortCriterion>& criteria);
 
@@ -69,8 +70,8 @@ enum class FindOutcome {
 
 struct FindResult {
     FindOutcome outcome = FindOutcome::NotFound;
-    std::vector<int> found;  // view positions (0-based) of the rows found, in order
-    int lastFound = -1;      // view position of the last row found; -1 when none (kept on a miss)
+    std::vector<int> found; // view positions (0-based) of the rows found, in order
+    int lastFound = -1;     // view position of the last row found; -1 when none (kept on a miss)
 };
 
 // Find in the list view with the "Everywhere" predicate. restart starts at

@@ -19,14 +19,21 @@
 namespace kelvora::gui {
 
 namespace {
-DocumentFileType PrimerListType() { return {"Kelvora primer list", ".kpl;kpl"}; }
+DocumentFileType PrimerListType() {
+    return {"Kelvora primer list", ".kpl;kpl"};
+}
 
-bool equalsNoCase(std::string_view a, std::string_view b) { return CompareColonnesChaines(a, b) == 0; }
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return CompareColonnesChaines(a, b) == 0;
+}
 } // namespace
 
-PrimerListDocument::PrimerListDocument(QObject* parent) : QObject(parent) { init(); }
+PrimerListDocument::PrimerListDocument(QObject* parent) : QObject(parent) {
+    init();
+}
 
-PrimerListDocument::PrimerListDocument(Prompts& prompts, Preferences* prefs, std::string home, QObject* parent)
+PrimerListDocument::PrimerListDocument(Prompts& prompts, Preferences* prefs, std::string home,
+                                       QObject* parent)
     : QObject(parent), prompts_(&prompts), prefs_(prefs), home_(std::move(home)) {
     init();
     folder_ = std::make_unique<XqFolderItem>(
@@ -68,7 +75,8 @@ bool PrimerListDocument::recalculateQuality(const QualityParameters& quality) {
         return false;
     }
     const QualityFunction evaluate = StandardQuality(quality);
-    for (int r = 1; r <= count(); ++r) UpdateQuality(list_.PrimerArray[static_cast<std::size_t>(r)], evaluate);
+    for (int r = 1; r <= count(); ++r)
+        UpdateQuality(list_.PrimerArray[static_cast<std::size_t>(r)], evaluate);
     list_.PrimerListQualityParameter = parameters;
     emit listReset();
     setChanged(true);
@@ -78,7 +86,8 @@ bool PrimerListDocument::recalculateQuality(const QualityParameters& quality) {
 // ---- Checks ------------------------------------------------------------------------
 
 bool PrimerListDocument::isChecked(int row) const {
-    return row >= 1 && row < static_cast<int>(checked_.size()) && checked_[static_cast<std::size_t>(row)] != 0;
+    return row >= 1 && row < static_cast<int>(checked_.size()) &&
+           checked_[static_cast<std::size_t>(row)] != 0;
 }
 
 void PrimerListDocument::recountChecks() {
@@ -127,8 +136,8 @@ void PrimerListDocument::checkNonDegenerate() {
 
 // ---- Edits ---------------------------------------------------------------------------
 
-int PrimerListDocument::addPrimer(const std::string& sequence, const std::string& name, const std::string& comment,
-                                  bool checked) {
+int PrimerListDocument::addPrimer(const std::string& sequence, const std::string& name,
+                                  const std::string& comment, bool checked) {
     const int row = NewPrimer(list_);
     PrimerRecord& r = list_.PrimerArray[static_cast<std::size_t>(row)];
     r[kColSequence] = sequence;
@@ -182,14 +191,16 @@ void PrimerListDocument::setComment(int row, const std::string& comment) {
 
 void PrimerListDocument::setFamily(int row, int family) {
     if (row < 1 || row > count()) return;
-    list_.PrimerArray[static_cast<std::size_t>(row)][kColFamily] = family > 0 ? std::to_string(family) : std::string();
+    list_.PrimerArray[static_cast<std::size_t>(row)][kColFamily] =
+        family > 0 ? std::to_string(family) : std::string();
     emit rowChanged(row);
     setChanged(true);
 }
 
 void PrimerListDocument::setFamilyTable(std::vector<FamilyRow> families) {
     if (families.empty()) families.emplace_back();
-    for (auto& f : families) f[1] = StoredFieldText(f[1]);
+    for (auto& f : families)
+        f[1] = StoredFieldText(f[1]);
     list_.FamillyColors = std::move(families);
     emit familiesChanged();
     setChanged(true);
@@ -239,16 +250,22 @@ void PrimerListDocument::resetList(PrimerList list) {
 
 // ---- File ------------------------------------------------------------------------------
 
-bool PrimerListDocument::hasFile() const { return folder_ && !folder_->path().empty(); }
+bool PrimerListDocument::hasFile() const {
+    return folder_ && !folder_->path().empty();
+}
 
-QString PrimerListDocument::filePath() const { return folder_ ? toQ(folder_->path()) : QString(); }
+QString PrimerListDocument::filePath() const {
+    return folder_ ? toQ(folder_->path()) : QString();
+}
 
 QString PrimerListDocument::listName() const {
     if (!hasFile()) return Tx("TUnsavedPrimerList");
     return toQ(folder_->ShortName());
 }
 
-int PrimerListDocument::readWriteMode() const { return folder_ ? folder_->readWriteMode() : XqFolderItem::kClosed; }
+int PrimerListDocument::readWriteMode() const {
+    return folder_ ? folder_->readWriteMode() : XqFolderItem::kClosed;
+}
 
 bool PrimerListDocument::loadContent(XqFolderItem& folder) {
     PrimerList loaded = list_;
@@ -273,8 +290,10 @@ void PrimerListDocument::afterFileChange() {
         AddRecentPrimerList(*prefs_, folder_->path(), home_);
         prefs_->changed = true;
     }
-    if (folder_ && folder_->timerRunning()) recheck_->start();
-    else recheck_->stop();
+    if (folder_ && folder_->timerRunning())
+        recheck_->start();
+    else
+        recheck_->stop();
     emit fileStateChanged();
 }
 

@@ -27,7 +27,7 @@ class Prompts;
 
 class PrimerListDocument : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit PrimerListDocument(QObject* parent = nullptr);
     // A document that opens and saves files: questions go to prompts, recent
     // lists and the default list live in prefs (may be null), file references
@@ -65,7 +65,8 @@ public:
     // ---- Edits ----
     // Appends a primer with the next UID and ID, its quality computed with
     // quality(); returns its row. name and comment may be empty.
-    int addPrimer(const std::string& sequence, const std::string& name, const std::string& comment, bool checked);
+    int addPrimer(const std::string& sequence, const std::string& name, const std::string& comment,
+                  bool checked);
     // Stores a cell typed by the user (columns 2..5). A sequence (already
     // cleaned) recomputes the quality cells; "<" is removed from the other
     // fields. Marks the list changed.
@@ -112,7 +113,7 @@ public:
     // and forgets it in the recent lists.
     void removeFileFromDisk();
 
-signals:
+  signals:
     void listReset();
     void rowsInserted(int first, int last);
     void rowsRemoved(int first, int last);
@@ -123,7 +124,7 @@ signals:
     void fileStateChanged();
     void familiesChanged();
 
-private:
+  private:
     void init();
     bool loadContent(XqFolderItem& folder);
     std::string saveTo(const std::string& path);

@@ -1,7 +1,242 @@
 #include "app/main_window/dialog_commands.h"
 
+#include "app/dialogs/about_dialog.h"
+#include "app/dialogs/colour_codes_window.h"
+#include "app/dialogs/dimer_matrix_window.h"
+#include "app/dialogs/duplicates_command.h"
+#include "app/dialogs/find_dialog.h"
+#include "app/dialogs/help_window.h"
+#include "app/dialogs/preferences_dialog.h"
+#include "app/dialogs/primer_exchange_commands.h"
+#include "app/dialogs/primer_list_printer.h"
+#include "app/documents/primer_list_document.h"
+#include "app/main_window/main_window.h"
+#include "app/main_window/menu_names.h"
+#include "app/main_window/primer_list_model.h"
+#include "app/support/app_context.h"
+#include "app/support/failure_reporter.h"
+#include "app/support/keyed_texts.h"
+#include "app/support/prompts.h"
+#include "app/support/qt_convert.h"
+#include "documents/preferences.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTabWidget>
+
 namespace kelvora::gui {
 
-void InstallDialogCommands(AppContext&) {}
+namespace {
+
+MenuNode nodeOf(QAction* action) {
+    MenuNode node;
+    node.caption = action->isSeparator() ? std::string("-") : toStd(action->text().remove(QLatin1Char('&')));
+    // A menu's own action carries no name; the menu does.
+    node.name = toStd(action->menu() && action->objectName().isEmpty() ? action->menu()->objectName() : action->objectName());
+    node.shortcut = toStd(action->shortcut().toString(QKeySequence::PortableText));
+    if (QMenu* sub = action->menu())
+        for (QAction* a : sub->actions()) node.children.push_back(nodeOf(a));
+    return node;
+}
+
+} // namespace
+
+std::vector<MenuCommand> MenuCommandsOf(QMainWindow* window) {
+    std::vector<MenuNode> bar;
+    if (window && window->menuBar())
+        for (QAction* a : window->menuBar()->actions()) bar.push_back(nodeOf(a));
+    return GetMenuBarAsList1(bar);
+}
+
+void ApplyCustomShortcuts(QMainWindow* window, const std::vector<CustomShortcut>& shortcuts) {
+    if (!window) return;
+    for (const CustomShortcut& s : shortcuts) {
+        QAction* a = window->findChild<QAction*>(toQ(s.menuName));
+        if (!a) continue;
+        a->setShortcut(QKeySequence(toQ(SetMenuShortCutString(s.key, s.mod1, s.mod2)), QKeySequence::PortableText));
+    }
+}
+
+namespace {
+
+// The dialogs of one main window, created when first asked for.
+class DialogCommands : public QObject {
+public:
+    DialogCommands(AppContext& ctx, QMainWindow* window) : QObject(window), ctx_(ctx), window_(window) {
+        main_ = qobject_cast<MainWindow*>(window);
+    }
+
+    void install() {
+        on(menus::kPreferences, "PrefWindow.Show", [this] { preferences()->openWindow(); });
+        on(menus::kImportPrimers, "Window1.ImportPrimerList", [this] { exchange()->importList(); });
+        on(menus::kExportChecked, "Window1.exportcheckedPrimers", [this] { exchange()->exportChecked(); });
+        on(menus::kFind, "Window1.EditChercher", [this] { find()->openWindow(); });
+        on(menus::kFindNext, "Window1.EditChercherEncore", [this] {
+            if (find()->canFindNext()) find()->findNext();
+            else find()->openWindow();
+        });
+        on(menus::kLoadFamily, "Window1.LoadFamilly", [this] { colours()->loadPalette(); });
+        on(menus::kPageSetup, "Window1.PageSetup", [this] { printer()->pageSetup(); });
+        on(menus::kPrint, "Window1.Print", [this] { printer()->print(); });
+        on(menus::kHelp, "Window1.KelvoraHelp", [this] {
+            if (!help_) help_ = new HelpWindow(window_);
+            help_->show();
+            help_->raise();
+        });
+        on(menus::kAbout, "Window1.About", [this] {
+            AboutDialog about(window_);
+            about.exec();
+        });
+        on(menus::kFindDuplicates, "Window1.FindDuplicates", [this] { findDuplicates(); });
+        on(menus::kDimerMatrix, "Window1.DimerMatrix", [this] { dimerMatrix(); });
+        if (main_)
+            connect(main_, &MainWindow::familySwatchActivated, this, [this](int row) {
+                Guarded(QStringLiteral("Window1.PrimerListBox_DoubleClick"), [&] { colours()->showFor(row); });
+            });
+        if (ctx_.preferences) ApplyCustomShortcuts(window_, ctx_.preferences->CustomMenuShortCuts);
+    }
+
+private:
+    template <class F>
+    void on(const char* name, const char* place, F f) {
+        QAction* a = window_->findChild<QAction*>(QLatin1String(name));
+        if (!a) return;
+        connect(a, &QAction::triggered, this, [place, f] { Guarded(QString::fromLatin1(place), f); });
+    }
+
+    std::vector<int> viewRows() const {
+        if (main_ && main_->listModel()) return main_->listModel()->viewRows();
+        std::vector<int> rows;
+        for (int r = 1; r <= ctx_.primers->count(); ++r) rows.push_back(r);
+        return rows;
+    }
+    std::vector<int> checkedInViewOrder() const {
+        std::vector<int> rows;
+        for (int r : viewRows())
+            if (ctx_.primers->isChecked(r)) rows.push_back(r);
+        return rows;
+    }
+    void refreshWindow() {
+        if (main_) main_->enableMenuItems();
+    }
+
+    PreferencesDialog* preferences() {
+        if (!prefs_) {
+            static const PreferencesContext fallback{};
+            prefs_ = new PreferencesDialog(*ctx_.preferences, ctx_.preferencesContext ? *ctx_.preferencesContext : fallback,
+                                           *ctx_.prompts, window_);
+            connect(prefs_, &PreferencesDialog::applied, this, [this] {
+                Guarded(QStringLiteral("PrefWindow.Apply"), [this] {
+                    ctx_.primers->recalculateQuality(QualityParametersOf(*ctx_.preferences));
+                    ApplyCustomShortcuts(window_, ctx_.preferences->CustomMenuShortCuts);
+                    refreshWindow();
+                });
+            });
+        }
+        prefs_->setMenuCommands(MenuCommandsOf(window_));
+        return prefs_;
+    }
+
+    PrimerExchangeCommands* exchange() {
+        if (!exchange_) {
+            exchange_ = new PrimerExchangeCommands(*ctx_.primers, *ctx_.prompts, window_);
+            exchange_->setNewListHandler([this](const QString&) { return ctx_.primers->closeList(); });
+            exchange_->setCheckedRows([this] { return checkedInViewOrder(); });
+            connect(exchange_, &PrimerExchangeCommands::imported, this, [this] {
+                if (main_ && main_->tabPanel()) main_->tabPanel()->setCurrentIndex(0);
+                refreshWindow();
+            });
+        }
+        return exchange_;
+    }
+
+    FindDialog* find() {
+        if (!find_) {
+            find_ = new FindDialog(
+                *ctx_.prompts,
+                [this](const QString& text, bool restart, bool all, bool complement) {
+                    if (!main_) return QString();
+                    if (main_->tabPanel()) main_->tabPanel()->setCurrentIndex(0);
+                    return main_->findInPrimerList(text, restart, all, complement);
+                },
+                window_);
+            find_->setHasFound([this] { return main_ && main_->lastFound() >= 0; });
+            find_->setCheckFound([this] {
+                if (QAction* a = window_->findChild<QAction*>(QLatin1String(menus::kCheckFound))) a->trigger();
+            });
+        }
+        return find_;
+    }
+
+    ColourCodesWindow* colours() {
+        if (!colours_) colours_ = new ColourCodesWindow(*ctx_.primers, *ctx_.prompts, window_);
+        return colours_;
+    }
+
+    PrimerListPrinter* printer() {
+        if (!printer_) {
+            printer_ = new PrimerListPrinter(*ctx_.primers, window_);
+            printer_->setRows([this] { return viewRows(); });
+        }
+        return printer_;
+    }
+
+    void findDuplicates() {
+        const DuplicatesOutcome d = FindDuplicatesIn(*ctx_.primers);
+        if (main_) {
+            bool first = true;
+            for (const QString& uid : d.uids) {
+                main_->selectPrimer(uid, !first);
+                first = false;
+            }
+        } else if (ctx_.selectPrimer) {
+            for (const QString& uid : d.uids) ctx_.selectPrimer(uid);
+        }
+        if (ctx_.writeInfo) ctx_.writeInfo(d.report, false);
+        else ctx_.prompts->message(d.report);
+    }
+
+    void dimerMatrix() {
+        std::vector<DimerMatrixWindow::Primer> primers;
+        for (int r : checkedInViewOrder())
+            primers.push_back({ctx_.primers->record(r)[kColID], ctx_.primers->record(r)[kColSequence]});
+        if (primers.empty()) {
+            ctx_.prompts->message(Tx("TNoCheckedPrimerForMatrix"));
+            return;
+        }
+        if (!matrix_) {
+            matrix_ = new DimerMatrixWindow(*ctx_.prompts, window_);
+            matrix_->setReportSink([this](const QString& text) {
+                if (ctx_.writeInfo) ctx_.writeInfo(text, false);
+            });
+        }
+        const int primingLength = ctx_.preferences ? ChosenPreset(*ctx_.preferences).PrimingLength : 16;
+        matrix_->compute(std::move(primers), ctx_.primers->quality(), primingLength);
+        matrix_->show();
+        matrix_->raise();
+    }
+
+    AppContext& ctx_;
+    QMainWindow* window_;
+    MainWindow* main_ = nullptr;
+    QPointer<PreferencesDialog> prefs_;
+    QPointer<PrimerExchangeCommands> exchange_;
+    QPointer<FindDialog> find_;
+    QPointer<ColourCodesWindow> colours_;
+    QPointer<PrimerListPrinter> printer_;
+    QPointer<HelpWindow> help_;
+    QPointer<DimerMatrixWindow> matrix_;
+};
+
+} // namespace
+
+void InstallDialogCommands(AppContext& context) {
+    if (!context.mainWindow || !context.primers || !context.prompts || !context.preferences) return;
+    auto* commands = new DialogCommands(context, context.mainWindow);
+    commands->install();
+}
 
 } // namespace kelvora::gui

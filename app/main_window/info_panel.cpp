@@ -3,6 +3,7 @@
 #include "app/support/failure_reporter.h"
 #include "app/support/keyed_texts.h"
 #include "app/support/qt_convert.h"
+#include "app/widgets/undo_edit_field.h"
 #include "documents/primer_list.h"
 #include "documents/xml_text.h"
 
@@ -65,7 +66,7 @@ InfoPanel::InfoPanel(QObject* parent) : QObject(parent) {
     }
     auto* commentLabel = new QLabel(Tx("LComment"), qualityPage_);
     grid->addWidget(commentLabel, 7, 0, 1, 3);
-    comment_ = new QPlainTextEdit(qualityPage_);
+    comment_ = new UndoEditField(qualityPage_);
     comment_->setObjectName(QStringLiteral("CommentField"));
     comment_->setAccessibleName(Tx("LComment"));
     comment_->setToolTip(Tx("HCommentField"));
@@ -83,7 +84,8 @@ InfoPanel::InfoPanel(QObject* parent) : QObject(parent) {
                 // "<" would break the tag-delimited file.
                 const QSignalBlocker block(comment_);
                 QTextCursor cursor = comment_->textCursor();
-                const int pos = cursor.position() - static_cast<int>(text.left(cursor.position()).count(QLatin1Char('<')));
+                const int pos = cursor.position() -
+                                static_cast<int>(text.left(cursor.position()).count(QLatin1Char('<')));
                 text.remove(QLatin1Char('<'));
                 comment_->setPlainText(text);
                 cursor = comment_->textCursor();
@@ -133,7 +135,10 @@ void InfoPanel::showFields(const QString& id, const std::string& details) {
     values_[5]->setText(QString());
     classes_[5]->setText(QString());
     const QString comment = toQ(CommentOf(details));
-    if (comment_->toPlainText() != comment) comment_->setPlainText(comment);
+    if (comment_->toPlainText() != comment) {
+        comment_->setPlainText(comment);
+        static_cast<UndoEditField*>(comment_)->clearUndo();
+    }
     comment_->setEnabled(true);
     filling_ = false;
 }
@@ -150,9 +155,13 @@ void InfoPanel::showNoSelection() {
     filling_ = false;
 }
 
-bool InfoPanel::appendMode() const { return append_->isChecked(); }
+bool InfoPanel::appendMode() const {
+    return append_->isChecked();
+}
 
-void InfoPanel::setInfoFontSize(double points) { infoFontSize_ = points > 0 ? points : 12; }
+void InfoPanel::setInfoFontSize(double points) {
+    infoFontSize_ = points > 0 ? points : 12;
+}
 
 void InfoPanel::writeInfo(const QString& text) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);

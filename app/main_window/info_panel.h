@@ -17,7 +17,7 @@ namespace kelvora::gui {
 
 class InfoPanel : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit InfoPanel(QObject* parent = nullptr);
 
     QWidget* qualityPage() const { return qualityPage_; }
@@ -37,11 +37,11 @@ public:
     // Font size of the information area (points).
     void setInfoFontSize(double points);
 
-signals:
+  signals:
     // The user changed the comment (line ends as typed).
     void commentEdited(const QString& comment);
 
-private:
+  private:
     QWidget* qualityPage_ = nullptr;
     QWidget* infoPage_ = nullptr;
     QLabel* id_ = nullptr;

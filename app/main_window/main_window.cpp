@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -111,7 +112,8 @@ void MainWindow::buildCentralArea() {
     info_ = new InfoPanel(this);
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("MainTabPanel"));
-    tabs_->setMinimumWidth(280);
+    tabs_->setMinimumWidth(250);
+    tabs_->setUsesScrollButtons(false);
     tabs_->addTab(info_->qualityPage(), QStringLiteral("Primer"));
     listInfo_ = new QLabel;
     listInfo_->setObjectName(QStringLiteral("PrimerListInfo"));
@@ -137,12 +139,15 @@ void MainWindow::buildCentralArea() {
     splitter_->setStretchFactor(0, 3);
     splitter_->setStretchFactor(1, 2);
     setCentralWidget(splitter_);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { infoKeyGuard_ = false; });
     connect(targetPanel_, &TargetPanel::stateChanged, this, &MainWindow::enableMenuItems);
-    if (context_.target) connect(context_.target, &TargetDocument::targetChanged, this, &MainWindow::enableMenuItems);
+    if (context_.target)
+        connect(context_.target, &TargetDocument::targetChanged, this, &MainWindow::enableMenuItems);
 
     connect(view_, &PrimerListView::deleteSelectedRequested, this, [this] { deleteRows(false); });
     connect(view_, &PrimerListView::contextMenuRequested, this, &MainWindow::showContextMenu);
-    connect(view_, &PrimerListView::quickKey, this, [this](int key, bool* handled) { *handled = shortKeyActions(key); });
+    connect(view_, &PrimerListView::quickKey, this,
+            [this](int key, bool* handled) { *handled = shortKeyActions(key); });
     connect(view_, &PrimerListView::swatchDoubleClicked, this, &MainWindow::familySwatchActivated);
     connect(view_, &PrimerListView::cellEdited, this, [this] { showSelectedRow(); });
     connect(view_, &PrimerListView::editingStateChanged, this, &MainWindow::enableMenuItems);
@@ -151,7 +156,8 @@ void MainWindow::buildCentralArea() {
         showSelectedRow();
         enableMenuItems();
     });
-    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showSelectedRow(); });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { showSelectedRow(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         lastFound_ = -1;
         showSelectedRow();
@@ -163,269 +169,44 @@ void MainWindow::buildCentralArea() {
     });
 }
 
-QAction* MainWindow::addAction(QMenu* menu, const char* name, const char* captionKey, const QKeySequence& shortcut) {
-    auto* a = menu->addAction(Tx(captionKey));
-    a->setObjectName(QLatin1String(name));
-    if (!shortcut.isEmpty()) {
-        a->setShortcut(shortcut);
-        a->setShortcutContext(Qt::ApplicationShortcut);
-    }
-    return a;
-}
-
-QAction* MainWindow::action(const char* objectName) const {
-    return findChild<QAction*>(QLatin1String(objectName));
-}
-
-void MainWindow::buildMenus() {
-    QMenuBar* bar = menuBar();
-    auto menu = [bar](const char* name, const char* key) {
-        QMenu* m = bar->addMenu(Tx(key));
-        m->setObjectName(QLatin1String(name));
-        return m;
-    };
-    auto run = [this](QAction* a, const char* place, std::function<void()> f) {
-        connect(a, &QAction::triggered, this, [place, f] { Guarded(QLatin1String(place), f); });
-    };
-
-    QMenu* file = menu(kFileMenu, "MFile");
-    run(addAction(file, kNewPrimerList, "MNewPrimerList", QKeySequence(Qt::CTRL | Qt::Key_N)),
-        "Window1._NewPrimerListMenu_Action", [this] {
-            if (doc_.newList()) newPrimerMethod(kColSequence);
-        });
-    QMenu* open = file->addMenu(Tx("MOPen"));
-    open->setObjectName(QLatin1String(kOpenMenu));
-    run(addAction(open, kOpenPrimerList, "MOpenPrimerList", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)),
-        "Window1._OpenPrimerMenu_Action", [this] {
-            OpenFileRequest request{Tx("MOpenPrimerList"), QStringLiteral("Kelvora primer list (*.kpl);;All files (*)"),
-                                    doc_.hasFile() ? QFileInfo(doc_.filePath()).absolutePath() : QString()};
-            if (auto path = context_.prompts->chooseOpenFile(request)) doc_.open(*path);
-        });
-    addAction(open, kOpenTarget, "MOpenTarget", QKeySequence(Qt::CTRL | Qt::Key_O));
-    file->addSeparator();
-    run(addAction(file, kSavePrimers, "MSavePrimers", QKeySequence(Qt::CTRL | Qt::Key_S)),
-        "Window1._FileSavePrimers_Action", [this] { doc_.save(false); });
-    run(addAction(file, kSaveAs, "MSaveAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
-        "Window1._MFileMSaveAs_Action", [this] { doc_.save(true); });
-    file->addSeparator();
-    addAction(file, kImportPrimers, "MImportPrimer");
-    addAction(file, kExportGraphic, "MExportGraphic");
-    file->addSeparator();
-    addAction(file, kPageSetup, "MPageSetup");
-    addAction(file, kPrint, "MPrint", QKeySequence(Qt::CTRL | Qt::Key_P));
-    file->addSeparator();
-    QAction* quit = addAction(file, kQuit, "MQuitter", QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, this, &QWidget::close);
-
-    QMenu* edit = menu(kEditMenu, "Medit");
-    run(addAction(edit, kUndo, "MUndo", QKeySequence(Qt::CTRL | Qt::Key_Z)), "Window1._MeditUndo_Action",
-        [this] { undoCommand(); });
-    edit->addSeparator();
-    const std::pair<const char*, const char*> editItems[] = {
-        {kCut, "MCouper"}, {kCopy, "MCopier"}, {kPaste, "MColler"}, {kPasteComplement, "MCollerComplement"},
-        {kClear, "MEffacer"}, {kSelectAll, "MSelectAll"}};
-    const QKeySequence editKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_C),
-                                     QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::CTRL | Qt::Key_U),
-                                     QKeySequence(),                     QKeySequence(Qt::CTRL | Qt::Key_A)};
-    for (int i = 0; i < 6; ++i) {
-        const char* name = editItems[i].first;
-        QAction* a = addAction(edit, name, editItems[i].second, editKeys[i]);
-        // Cut/Copy/Select All stay with the focused widget's own shortcut.
-        if (name == kCut || name == kCopy || name == kSelectAll) a->setShortcutContext(Qt::WindowShortcut);
-        run(a, "Window1._Edit_Action", [this, name] { editCommand(name); });
-    }
-    edit->addSeparator();
-    addAction(edit, kFind, "MFind", QKeySequence(Qt::CTRL | Qt::Key_F));
-    addAction(edit, kFindNext, "MFindNext", QKeySequence(Qt::CTRL | Qt::Key_G));
-    edit->addSeparator();
-    for (auto [name, key] : {std::pair{kLowerCase, "MLowerCase"}, std::pair{kUpperCase, "MUpperCase"},
-                             std::pair{kInvertCase, "MinvertCase"}})
-        run(addAction(edit, name, key), "Window1._EditCase_Action", [this, name = name] { editCommand(name); });
-    edit->addSeparator();
-    QAction* prefs = addAction(edit, kPreferences, "MPreferences", QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    prefs->setMenuRole(QAction::PreferencesRole);
-
-    QMenu* primers = menu(kPrimersMenu, "MPrimer");
-    run(addAction(primers, kAddPrimer, "MAddAPrimer", QKeySequence(Qt::CTRL | Qt::Key_L)),
-        "Window1._AddPrimerMenu_Action", [this] { addPrimerCommand(); });
-    primers->addSeparator();
-    run(addAction(primers, kCheckAll, "MCheckAll", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)),
-        "Window1._CheckAllMenu_Action", [this] {
-            std::vector<int> rows(model_->viewRows());
-            doc_.setCheckedRows(rows);
-        });
-    QAction* nonDeg = addAction(primers, kCheckNonDeg, "MCheckNonDeg", QKeySequence(Qt::CTRL | Qt::Key_Left));
-    nonDeg->setShortcutContext(Qt::WindowShortcut);
-    run(nonDeg, "Window1._CheckNonDegMenu_Action", [this] {
-        std::vector<int> rows;
-        for (int r : model_->viewRows())
-            if (CompareColonnesChaines(doc_.record(r)[kColNote], "deg") != 0) rows.push_back(r);
-        doc_.setCheckedRows(rows);
-    });
-    run(addAction(primers, kUncheckAll, "MUncheckAll"), "Window1._UncheckAllMenu_Action",
-        [this] { doc_.checkAll(false); });
-    run(addAction(primers, kCheckFound, "MCheckSelectedPrimers"), "Window1._CheckSelectedPrimers_Action", [this] {
-        std::vector<int> rows;
-        for (int v : view_->selectedViewRows()) rows.push_back(model_->recordRow(v));
-        doc_.setCheckedRows(rows);
-    });
-    primers->addSeparator();
-    run(addAction(primers, kDeleteChecked, "MSupressCheckedPrimers"), "Window1.DeleteAllCheckedOrSelectedPrimerRows",
-        [this] { deleteRows(true); });
-    addAction(primers, kExportChecked, "MExportCheckedPrimers");
-    primers->addSeparator();
-    addAction(primers, kLoadFamily, "MLoadFamilly");
-    run(addAction(primers, kMultiSort, "MTriMultiCritere"), "Window1._MultiCriteriaSortMenu_Action", [this] {
-        MultiSortDialog dialog(this);
-        if (dialog.exec() == QDialog::Accepted) multiCriteriaSort(dialog.criteria());
-    });
-    run(addAction(primers, kHardSort, "MHardSort"), "Window1.PrimerListHardSort", [this] { hardSortCommand(); });
-    primers->addSeparator();
-    QAction* duplicates = primers->addAction(QStringLiteral("Find duplicate primers"));
-    duplicates->setObjectName(QLatin1String(kFindDuplicates));
-    primers->addSeparator();
-    addAction(primers, kDesignPrimers, "MDesignPrimers");
-
-    QMenu* pcr = menu(kPCRMenu, "MPCRMenu");
-    addAction(pcr, kRunPCR, "MRunPCR", QKeySequence(Qt::CTRL | Qt::Key_R));
-    run(addAction(pcr, kCheckDimers, "MCheckDimers"), "Window1.CheckDimerMain", [this] { checkDimers(); });
-    QAction* matrix = pcr->addAction(QStringLiteral("Dimer matrix..."));
-    matrix->setObjectName(QLatin1String(kDimerMatrix));
-
-    QMenu* extra = menu(kExtraMenu, "MExtraMenu");
-    addAction(extra, kDCAPS, "MdCAPSMenu");
-    addAction(extra, kRestrictionEnzymes, "MRestrictionEnzymesMenu");
-
-    QMenu* window = menu(kWindowMenu, "MWindow");
-    connect(window, &QMenu::aboutToShow, this, [window] {
-        window->clear();
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isWindow() || !w->isVisible() || w->windowTitle().isEmpty() || qobject_cast<QMenu*>(w)) continue;
-            QAction* a = window->addAction(w->windowTitle());
-            a->setCheckable(true);
-            a->setChecked(w->isActiveWindow());
-            connect(a, &QAction::triggered, w, [w] {
-                w->raise();
-                w->activateWindow();
-            });
-        }
-    });
-
-    QMenu* help = menu(kHelpMenu, "MHelp");
-    addAction(help, kHelp, "MKelvoraHelp");
-    QAction* tags = addAction(help, kHelpTags, "MActivateHelpTags");
-    tags->setCheckable(true);
-    if (context_.preferences) tags->setChecked(context_.preferences->HelpTagIsActive);
-    connect(tags, &QAction::toggled, this, [this](bool on) {
-        if (!context_.preferences) return;
-        context_.preferences->HelpTagIsActive = on;
-        context_.preferences->changed = true;
-    });
-    QAction* about = addAction(help, kAbout, "MApropos");
-    about->setMenuRole(QAction::AboutRole);
-
-    for (QMenu* m : menuBar()->findChildren<QMenu*>())
-        connect(m, &QMenu::aboutToShow, this, &MainWindow::enableMenuItems);
-}
-
-WindowState MainWindow::windowState() const {
-    WindowState s;
-    s.rowCount = model_->rowCount();
-    s.recordCount = doc_.count();
-    s.checkedCount = doc_.checkedCount();
-    s.selectedCount = static_cast<int>(view_->selectedViewRows().size());
-    s.lastFound = lastFound_;
-    s.targetLoaded = context_.target && !context_.target->state().text.empty();
-    s.unsavedChanges = doc_.isChanged();
-    s.anyFamily = doc_.anyFamily();
-    s.focus = focusControl();
-    QWidget* f = QApplication::focusWidget();
-    if (s.focus == FocusControl::ListCell) {
-        s.editedColumn = view_->activeEditor()->column();
-        s.focusHasSelection = view_->activeEditor()->hasSelectedText();
-        s.focusHasText = !view_->activeEditor()->text().isEmpty();
-        s.undoAvailable = view_->undoAvailable();
-    } else if (auto* line = qobject_cast<QLineEdit*>(f)) {
-        s.focusHasSelection = line->hasSelectedText();
-        s.focusHasText = !line->text().isEmpty();
-        s.focusReadOnly = line->isReadOnly();
-        s.undoAvailable = line->isUndoAvailable();
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(f)) {
-        s.focusHasSelection = plain->textCursor().hasSelection();
-        s.focusHasText = !plain->document()->isEmpty();
-        s.focusReadOnly = plain->isReadOnly();
-        s.undoAvailable = plain->document()->isUndoAvailable();
-    } else if (auto* rich = qobject_cast<QTextEdit*>(f)) {
-        s.focusHasSelection = rich->textCursor().hasSelection();
-        s.focusHasText = !rich->document()->isEmpty();
-        s.focusReadOnly = rich->isReadOnly();
-        s.undoAvailable = !rich->isReadOnly() && rich->document()->isUndoAvailable();
-    } else if (s.focus == FocusControl::ListBox) {
-        s.undoAvailable = view_->undoAvailable();
-    }
-    return s;
-}
-
-void MainWindow::enableMenuItems() {
-    const MenuEnabling e = EnableMenuItems(windowState());
-    auto set = [this](const char* name, bool on) {
-        if (QAction* a = action(name)) a->setEnabled(on);
-    };
-    set(kUndo, e.undo);
-    set(kCut, e.cut);
-    set(kCopy, e.copy);
-    set(kPaste, e.paste);
-    set(kPasteComplement, e.pasteComplement);
-    set(kClear, e.clear);
-    set(kSelectAll, e.selectAll);
-    set(kLowerCase, e.caseCommands);
-    set(kUpperCase, e.caseCommands);
-    set(kInvertCase, e.caseCommands);
-    set(kFind, e.find);
-    set(kFindNext, e.findNext);
-    set(kCheckFound, e.checkFound);
-    set(kSavePrimers, e.save);
-    set(kSaveAs, e.saveAs);
-    set(kCheckAll, e.checkAll);
-    set(kCheckNonDeg, e.checkNonDeg);
-    set(kUncheckAll, e.uncheckAll);
-    set(kDeleteChecked, e.deleteChecked);
-    set(kExportChecked, e.exportChecked);
-    set(kCheckDimers, e.testDimers);
-    set(kDimerMatrix, e.testDimers);
-    set(kRunPCR, e.runPCR);
-    set(kDesignPrimers, e.designPrimers);
-    set(kLoadFamily, e.loadFamily);
-    set(kHardSort, e.hardSort);
-    set(kMultiSort, e.multiSort);
-    set(kFindDuplicates, e.checkAll);
-    if (QAction* a = action(kDeleteChecked))
-        a->setText(Tx(e.deleteCheckedSingular ? "MSupressTheCheckedPrimer" : "MSupressCheckedPrimers"));
-}
-
-FocusControl MainWindow::focusControl() const {
-    QWidget* f = QApplication::focusWidget();
-    // An open cell editor is the edited control (it closes when the focus leaves).
-    if (view_->activeEditor()) return FocusControl::ListCell;
-    if (!f) return FocusControl::Other;
-    if (f == view_) return FocusControl::ListBox;
-    if (f == filter_) return FocusControl::FilterBox;
-    if (f == info_->commentField()) return FocusControl::CommentField;
-    if (f == info_->infoField()) return FocusControl::InfoField;
-    if (f->objectName() == QLatin1String("TargetField")) return FocusControl::TargetField;
-    if (qobject_cast<QLineEdit*>(f) || qobject_cast<QPlainTextEdit*>(f) || qobject_cast<QTextEdit*>(f))
-        return FocusControl::CommentField; // any other text field follows the text-field rules
-    return FocusControl::Other;
-}
-
 bool MainWindow::eventFilter(QObject* object, QEvent* event) {
-    // Focus moves and typing change what the Edit items may do; their
-    // shortcuts must follow at once.
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-        QMetaObject::invokeMethod(this, &MainWindow::enableMenuItems, Qt::QueuedConnection);
-    else if (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease)
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // Ctrl+Z, Ctrl+V and Ctrl+U typed into the filter box or the target
+        // field reach the Edit commands instead of the field's own handling.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString name = object->objectName();
+        if ((object == filter_ || name == QLatin1String("TargetField")) &&
+            key->modifiers() == Qt::ControlModifier &&
+            (key->key() == Qt::Key_Z || key->key() == Qt::Key_V || key->key() == Qt::Key_U)) {
+            event->ignore();
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        if (object == info_->infoField()->viewport()) infoKeyGuard_ = true;
+        break;
+    case QEvent::Leave:
+        if (object == tabs_) infoKeyGuard_ = false;
+        break;
+    case QEvent::ToolTip:
+        // "Activate contextual help" off: no help tags.
+        if (context_.preferences && !context_.preferences->HelpTagIsActive) return true;
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        // Focus moves change what the Edit items may do; their shortcuts
+        // must follow at once (the new focus widget is already set).
         if (object->isWidgetType() && static_cast<QWidget*>(object)->window() == this) enableMenuItems();
+        break;
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+        if (object->isWidgetType() && static_cast<QWidget*>(object)->window() == this) enableMenuItems();
+        break;
+    default:
+        break;
+    }
     return QMainWindow::eventFilter(object, event);
 }
 
@@ -434,13 +215,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // A request to close the window is the application's quit.
-    event->ignore();
-    if (quitHandler_) {
-        quitHandler_();
+    // A request to close the window is the application's quit, which may
+    // cancel it (a close() inside this handler would be ignored by Qt, so the
+    // event itself is accepted).
+    const bool cancelled = quitHandler_ ? quitHandler_() : !doc_.closeList();
+    if (cancelled) {
+        event->ignore();
         return;
     }
-    if (doc_.closeList()) closeForQuit();
+    if (!quitting_) closeForQuit();
+    event->accept();
 }
 
 void MainWindow::closeForQuit() {
@@ -450,6 +234,10 @@ void MainWindow::closeForQuit() {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (infoKeyGuard_ && QApplication::focusWidget() == info_->infoField()) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::ShiftModifier) {
         if (!event->text().isEmpty() && shortKeyActions(event->text().at(0).toUpper().unicode())) return;
     }

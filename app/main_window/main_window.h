@@ -11,6 +11,9 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -36,7 +39,7 @@ class TargetPanel;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -60,6 +63,13 @@ public:
     // The quick keys P, M, N, O zoom the map by +1, -1, +2, -2 steps; the
     // target panel installs the zoom.
     void setZoomHandler(std::function<void(int steps)> zoom) { zoom_ = std::move(zoom); }
+    // The target panel's own Edit commands on the target field (paste with
+    // its cleaning, case changes that refresh the map selection, undo): called
+    // with the action's object name while the field has the focus; true when
+    // handled, otherwise the generic text-field handling runs.
+    void setTargetEditHandler(std::function<bool(const QString& action)> handler) {
+        targetEdit_ = std::move(handler);
+    }
     // Closes without asking (after AppQuit agreed); stores the geometry.
     void closeForQuit();
 
@@ -80,6 +90,12 @@ public:
     void selectPrimer(const QString& uid, bool add = false);
     void writeInfo(const QString& text, bool append);
     void setFilterField(SearchField field);
+    // The UIDs of the primers that have at least one match on the target, or
+    // nothing while no match results exist (the target panel calls it after
+    // a PCR run and when matches are cleared). With results, the filter menu
+    // offers "Search only in matching primers".
+    void setMatchingPrimers(std::optional<std::vector<std::string>> uids);
+    void setFilterScopeMatching(bool onlyMatching);
     // Records of the primer list opened or saved: recent lists, title.
     void refreshFileState();
     // Font size of the list (points), stored under "PrimerList".
@@ -89,25 +105,26 @@ public:
     void restoreGeometry(const Preferences& prefs);
     void moveSplitterToStored(const Preferences& prefs);
 
-signals:
+  signals:
     // A double-click on a primer's swatch (record row 1..N).
     void familySwatchActivated(int recordRow);
     // The filter text or option changed (the view was refilled).
     void filterChanged();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
 
-private:
+  private:
     void buildCentralArea();
     void buildMenus();
     void buildFilterBox();
     void connectDocument();
-    QAction* addAction(QMenu* menu, const char* name, const char* captionKey, const QKeySequence& shortcut = {});
+    QAction* addAction(QMenu* menu, const char* name, const char* captionKey,
+                       const QKeySequence& shortcut = {});
     void updateTitle();
     void showSelectedRow();
     void applyFilter();
@@ -137,11 +154,18 @@ private:
     QLabel* stateLabel_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     SearchField filterField_ = SearchField::Everywhere;
+    std::optional<std::vector<std::string>> matching_;
+    bool scopeMatching_ = false;
+    QAction* scopeSeparator_ = nullptr;
+    QAction* scopeList_ = nullptr;
+    QAction* scopeMatches_ = nullptr;
     int lastFound_ = -1;
     bool quitting_ = false;
+    bool infoKeyGuard_ = false; // a click into the information field: its keys are not quick keys
     std::function<bool()> quitHandler_;
     std::function<void(const QString&)> openDocument_;
     std::function<void(int)> zoom_;
+    std::function<bool(const QString&)> targetEdit_;
 };
 
 } // namespace kelvora::gui

@@ -12,6 +12,7 @@
 #include "app/support/keyed_texts.h"
 #include "app/support/prompts.h"
 #include "app/support/qt_convert.h"
+#include "app/widgets/undo_edit_field.h"
 #include "core/nucleotides.h"
 #include "core/scoring.h"
 #include "documents/preferences.h"
@@ -37,7 +38,8 @@ constexpr int kMaxDimerPrimers = 20;
 
 QString invertCase(const QString& s) {
     QString out = s;
-    for (QChar& c : out) c = c.isUpper() ? c.toLower() : c.toUpper();
+    for (QChar& c : out)
+        c = c.isUpper() ? c.toLower() : c.toUpper();
     return out;
 }
 
@@ -72,22 +74,32 @@ void MainWindow::deleteRows(bool checked) {
             for (int r : model_->viewRows())
                 if (doc_.isChecked(r)) rows.push_back(r);
         } else {
-            for (int v : view_->selectedViewRows()) rows.push_back(model_->recordRow(v));
+            for (int v : view_->selectedViewRows())
+                rows.push_back(model_->recordRow(v));
         }
         if (rows.empty()) return;
-        const QString text = toQ(DeletePrimerCaution(toStd(Tx("TDeletePrimerCaution")), static_cast<int>(rows.size()),
-                                                     toStd(Tx(checked ? "TChecked" : "TSelectedFeminin"))));
-        const QuestionAnswer answer = context_.prompts->ask(
-            {text, QString(), {Tx("TContinue"), Tx("BCancel")}, false, QString(), QStringLiteral("DeleteWarning")});
+        const QString text =
+            toQ(DeletePrimerCaution(toStd(Tx("TDeletePrimerCaution")), static_cast<int>(rows.size()),
+                                    toStd(Tx(checked ? "TChecked" : "TSelectedFeminin"))));
+        const QuestionAnswer answer = context_.prompts->ask({text,
+                                                             QString(),
+                                                             {Tx("TContinue"), Tx("BCancel")},
+                                                             false,
+                                                             QString(),
+                                                             QStringLiteral("DeleteWarning")});
         if (answer.button != 0) return;
         view_->clearUndo();
         doc_.removeRows(rows);
         // The file is offered for deletion only when it is attached and this
         // user holds its lock.
         if (doc_.count() == 0 && doc_.hasFile() && doc_.readWriteMode() == XqFolderItem::kReadWrite) {
-            const QuestionAnswer remove = context_.prompts->ask(
-                {Tx("TSupressFile", {{QStringLiteral("##NAME##"), doc_.listName()}}), QString(),
-                 {Tx("TYes"), Tx("TNo")}, false, QString(), QStringLiteral("RemoveEmptyFile")});
+            const QuestionAnswer remove =
+                context_.prompts->ask({Tx("TSupressFile", {{QStringLiteral("##NAME##"), doc_.listName()}}),
+                                       QString(),
+                                       {Tx("TYes"), Tx("TNo")},
+                                       false,
+                                       QString(),
+                                       QStringLiteral("RemoveEmptyFile")});
             if (remove.button == 0) {
                 doc_.removeFileFromDisk();
                 listName_->setText(Tx("TNoPrimerFile"));
@@ -99,7 +111,8 @@ void MainWindow::deleteRows(bool checked) {
 
 void MainWindow::checkDimers() {
     if (doc_.checkedCount() > kMaxDimerPrimers) {
-        context_.prompts->message(Tx("TDepassementMaximumAutoriseTestPrimerDimers") + QString::number(kMaxDimerPrimers));
+        context_.prompts->message(Tx("TDepassementMaximumAutoriseTestPrimerDimers") +
+                                  QString::number(kMaxDimerPrimers));
         return;
     }
     std::vector<NamedPrimer> primers;
@@ -113,21 +126,39 @@ void MainWindow::checkDimers() {
 
 bool MainWindow::shortKeyActions(int key) {
     switch (QChar(key).toUpper().unicode()) {
-    case 'P': if (zoom_) zoom_(1); return true;
-    case 'M': if (zoom_) zoom_(-1); return true;
-    case 'N': if (zoom_) zoom_(2); return true;
-    case 'O': if (zoom_) zoom_(-2); return true;
-    case '1': tabs_->setCurrentIndex(0); return true;
-    case '2': tabs_->setCurrentIndex(1); return true;
-    case '3': tabs_->setCurrentIndex(2); return true;
-    default: return false;
+    case 'P':
+        if (zoom_) zoom_(1);
+        return true;
+    case 'M':
+        if (zoom_) zoom_(-1);
+        return true;
+    case 'N':
+        if (zoom_) zoom_(2);
+        return true;
+    case 'O':
+        if (zoom_) zoom_(-2);
+        return true;
+    case '1':
+        tabs_->setCurrentIndex(0);
+        return true;
+    case '2':
+        tabs_->setCurrentIndex(1);
+        return true;
+    case '3':
+        tabs_->setCurrentIndex(2);
+        return true;
+    default:
+        return false;
     }
 }
 
 void MainWindow::hardSortCommand() {
-    const QuestionAnswer answer =
-        context_.prompts->ask({Tx("TConfirmationHardSort"), QString(), {Tx("TYes"), Tx("TNo"), Tx("BCancel")}, false,
-                               QString(), QStringLiteral("HardSortConfirmation")});
+    const QuestionAnswer answer = context_.prompts->ask({Tx("TConfirmationHardSort"),
+                                                         QString(),
+                                                         {Tx("TYes"), Tx("TNo"), Tx("BCancel")},
+                                                         false,
+                                                         QString(),
+                                                         QStringLiteral("HardSortConfirmation")});
     if (answer.button != 0 || !model_->showsAll()) return;
     doc_.hardSort(model_->viewRows());
 }
@@ -140,8 +171,8 @@ void MainWindow::multiCriteriaSort(const std::vector<SortCriterion>& criteria) {
 }
 
 QString MainWindow::findInPrimerList(const QString& text, bool restart, bool all, bool withComplement) {
-    const FindResult r =
-        FindInPrimerList(doc_.list(), model_->viewRows(), toStd(text), restart, all, withComplement, lastFound_);
+    const FindResult r = FindInPrimerList(doc_.list(), model_->viewRows(), toStd(text), restart, all,
+                                          withComplement, lastFound_);
     if (restart) view_->clearSelection();
     for (int v : r.found) {
         view_->selectionModel()->select(model_->index(v, 0),
@@ -151,9 +182,12 @@ QString MainWindow::findInPrimerList(const QString& text, bool restart, bool all
     lastFound_ = r.lastFound;
     enableMenuItems();
     switch (r.outcome) {
-    case FindOutcome::Found: return {};
-    case FindOutcome::NoMoreFound: return Tx("TPasdAutresOccurences");
-    case FindOutcome::NotFound: break;
+    case FindOutcome::Found:
+        return {};
+    case FindOutcome::NoMoreFound:
+        return Tx("TPasdAutresOccurences");
+    case FindOutcome::NotFound:
+        break;
     }
     return QLatin1Char('"') + text + QStringLiteral("\" ") + Tx("TpasTrouve");
 }
@@ -162,7 +196,8 @@ void MainWindow::selectPrimer(const QString& uid, bool add) {
     const int v = model_->viewRow(doc_.rowOfUID(toStd(uid)));
     if (v < 0) return;
     if (!add) view_->clearSelection();
-    view_->selectionModel()->select(model_->index(v, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view_->selectionModel()->select(model_->index(v, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     view_->selectionModel()->setCurrentIndex(model_->index(v, kColSequence), QItemSelectionModel::NoUpdate);
     view_->scrollTo(model_->index(v, kColSequence));
     lastFound_ = v;
@@ -195,10 +230,12 @@ void MainWindow::buildFilterBox() {
     menu->setObjectName(QStringLiteral("FilterMenu"));
     menu->addSection(Tx("MFilterPrimerList"));
     auto* group = new QActionGroup(menu);
-    const std::pair<const char*, SearchField> fields[] = {
-        {"MSearchEveryWhere", SearchField::Everywhere}, {"MSearchSeq", SearchField::Sequences},
-        {"MSearchID", SearchField::IDs},                {"MSearchNames", SearchField::Names},
-        {"MSearchOwners", SearchField::Owners},         {"MSearchComments", SearchField::Comments}};
+    const std::pair<const char*, SearchField> fields[] = {{"MSearchEveryWhere", SearchField::Everywhere},
+                                                          {"MSearchSeq", SearchField::Sequences},
+                                                          {"MSearchID", SearchField::IDs},
+                                                          {"MSearchNames", SearchField::Names},
+                                                          {"MSearchOwners", SearchField::Owners},
+                                                          {"MSearchComments", SearchField::Comments}};
     for (auto [key, field] : fields) {
         QAction* a = menu->addAction(Tx(key));
         a->setObjectName(QLatin1String(key));
@@ -210,6 +247,21 @@ void MainWindow::buildFilterBox() {
             setFilterField(field);
         });
     }
+    scopeSeparator_ = menu->addSeparator();
+    auto* scopes = new QActionGroup(menu);
+    scopeList_ = menu->addAction(Tx("TSearchInFullList"));
+    scopeList_->setObjectName(QStringLiteral("TSearchInFullList"));
+    scopeMatches_ = menu->addAction(Tx("TSearchOnlyMatchingPrimers"));
+    scopeMatches_->setObjectName(QStringLiteral("TSearchOnlyMatchingPrimers"));
+    for (QAction* a : {scopeList_, scopeMatches_}) {
+        a->setCheckable(true);
+        scopes->addAction(a);
+    }
+    scopeList_->setChecked(true);
+    connect(scopeList_, &QAction::triggered, this, [this] { setFilterScopeMatching(false); });
+    connect(scopeMatches_, &QAction::triggered, this, [this] { setFilterScopeMatching(true); });
+    for (QAction* a : {scopeSeparator_, scopeList_, scopeMatches_})
+        a->setVisible(false);
     filterOptions_->setMenu(menu);
     connect(filter_, &QLineEdit::textChanged, this, [this] { applyFilter(); });
 }
@@ -219,9 +271,28 @@ void MainWindow::setFilterField(SearchField field) {
     applyFilter();
 }
 
+void MainWindow::setMatchingPrimers(std::optional<std::vector<std::string>> uids) {
+    matching_ = std::move(uids);
+    for (QAction* a : {scopeSeparator_, scopeList_, scopeMatches_})
+        a->setVisible(matching_.has_value());
+    if (!matching_ && scopeMatching_) {
+        scopeMatching_ = false;
+        scopeList_->setChecked(true);
+        applyFilter();
+    } else if (scopeMatching_) {
+        applyFilter();
+    }
+}
+
+void MainWindow::setFilterScopeMatching(bool onlyMatching) {
+    scopeMatching_ = onlyMatching && matching_.has_value();
+    (scopeMatching_ ? scopeMatches_ : scopeList_)->setChecked(true);
+    applyFilter();
+}
+
 void MainWindow::applyFilter() {
     Guarded(QStringLiteral("Window1.PrimerFilter_TextChanged"), [&] {
-        model_->setFilter(filter_->text(), filterField_);
+        model_->setFilter(filter_->text(), filterField_, scopeMatching_ && matching_ ? &*matching_ : nullptr);
         emit filterChanged();
     });
 }
@@ -230,8 +301,10 @@ void MainWindow::applyFilter() {
 
 void MainWindow::afterCellEdit(int recordRow, int column, const QString& before) {
     Guarded(QStringLiteral("Window1.PrimerListBox_CellLostFocus"), [&] {
-        if (column == kColID) doc_.finishIDEdit(recordRow, toStd(before));
-        else if (column == kColOwner) doc_.finishOwnerEdit(recordRow);
+        if (column == kColID)
+            doc_.finishIDEdit(recordRow, toStd(before));
+        else if (column == kColOwner)
+            doc_.finishOwnerEdit(recordRow);
         showSelectedRow();
     });
 }
@@ -242,13 +315,16 @@ void MainWindow::ownerPopup(const QModelIndex& index) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("OwnerPopup"));
     const auto& owners = doc_.list().OwnerIndex;
-    for (std::size_t i = 1; i < owners.size(); ++i) menu.addAction(toQ(owners[i]));
+    for (std::size_t i = 1; i < owners.size(); ++i)
+        menu.addAction(toQ(owners[i]));
     QAction* fresh = menu.addAction(Tx("LNew"));
     QAction* chosen = menu.exec(view_->viewport()->mapToGlobal(view_->visualRect(index).bottomLeft()));
     if (!chosen) return;
     doc_.setCell(row, kColOwner, toStd(chosen->text()));
-    if (chosen == fresh) view_->openCell(index.row(), kColOwner);
-    else doc_.finishOwnerEdit(row);
+    if (chosen == fresh)
+        view_->openCell(index.row(), kColOwner);
+    else
+        doc_.finishOwnerEdit(row);
 }
 
 void MainWindow::showSelectedRow() {
@@ -267,8 +343,15 @@ void MainWindow::showSelectedRow() {
 
 void MainWindow::undoCommand() {
     QWidget* f = QApplication::focusWidget();
+    if (f && f->objectName() == QLatin1String("TargetField") && targetEdit_ &&
+        targetEdit_(QLatin1String(kUndo))) {
+        enableMenuItems();
+        return;
+    }
     if ((f == view_ || view_->activeEditor()) && view_->undoAvailable()) {
         view_->undo();
+    } else if (auto* field = qobject_cast<UndoEditField*>(f)) {
+        field->undoEdit();
     } else if (auto* line = qobject_cast<QLineEdit*>(f)) {
         line->undo();
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(f)) {
@@ -281,16 +364,26 @@ void MainWindow::undoCommand() {
 
 void MainWindow::editCommand(const char* name) {
     QWidget* f = QApplication::focusWidget();
+    if (f && f->objectName() == QLatin1String("TargetField") && targetEdit_ &&
+        targetEdit_(QLatin1String(name))) {
+        enableMenuItems();
+        return;
+    }
     const QString clip = QApplication::clipboard()->text();
     if (PrimerCellEditor* e = view_->activeEditor()) {
-        if (name == kPaste) e->insertTyped(clip);
+        if (name == kPaste)
+            e->insertTyped(clip);
         else if (name == kPasteComplement) {
             const std::string cleaned = CleanTypedSequence(toStd(clip), 0).text;
             e->insertTyped(toQ(complement(cleaned)));
-        } else if (name == kCut) e->cut();
-        else if (name == kCopy) e->copy();
-        else if (name == kClear) e->insertTyped(QString());
-        else if (name == kSelectAll) e->selectAll();
+        } else if (name == kCut)
+            e->cut();
+        else if (name == kCopy)
+            e->copy();
+        else if (name == kClear)
+            e->insertTyped(QString());
+        else if (name == kSelectAll)
+            e->selectAll();
         else if (e->hasSelectedText()) {
             const int start = e->selectionStart();
             const QString changed = caseChanged(name, e->selectedText());
@@ -298,20 +391,35 @@ void MainWindow::editCommand(const char* name) {
             e->setSelection(start, static_cast<int>(changed.size()));
         }
     } else if (auto* line = qobject_cast<QLineEdit*>(f)) {
-        if (name == kPaste) line->insert(toQ(WithoutLineEnds(toStd(clip), " ")));
-        else if (name == kCut) line->cut();
-        else if (name == kCopy) line->copy();
-        else if (name == kClear) line->del();
-        else if (name == kSelectAll) line->selectAll();
+        if (name == kPaste)
+            line->insert(toQ(WithoutLineEnds(toStd(clip), " ")));
+        else if (name == kCut)
+            line->cut();
+        else if (name == kCopy)
+            line->copy();
+        else if (name == kClear)
+            line->del();
+        else if (name == kSelectAll)
+            line->selectAll();
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(f)) {
         QTextCursor c = plain->textCursor();
-        if (name == kPaste) plain->paste();
+        auto* field = qobject_cast<UndoEditField*>(plain);
+        if (field &&
+            (name == kPaste || name == kPasteComplement || name == kCut || name == kClear ||
+             ((name == kLowerCase || name == kUpperCase || name == kInvertCase) && c.hasSelection())))
+            field->saveUndo();
+        if (name == kPaste)
+            plain->paste();
         else if (name == kPasteComplement) {
             plain->insertPlainText(toQ(complement(CleanTypedSequence(toStd(clip), 0).text)));
-        } else if (name == kCut) plain->cut();
-        else if (name == kCopy) plain->copy();
-        else if (name == kClear) c.removeSelectedText();
-        else if (name == kSelectAll) plain->selectAll();
+        } else if (name == kCut)
+            plain->cut();
+        else if (name == kCopy)
+            plain->copy();
+        else if (name == kClear)
+            c.removeSelectedText();
+        else if (name == kSelectAll)
+            plain->selectAll();
         else if (c.hasSelection()) {
             const int a = c.selectionStart(), b = c.selectionEnd();
             c.insertText(caseChanged(name, c.selectedText()));
@@ -320,12 +428,17 @@ void MainWindow::editCommand(const char* name) {
             plain->setTextCursor(c);
         }
     } else if (auto* rich = qobject_cast<QTextEdit*>(f)) {
-        if (name == kCopy) rich->copy();
-        else if (name == kSelectAll) rich->selectAll();
+        if (name == kCopy)
+            rich->copy();
+        else if (name == kSelectAll)
+            rich->selectAll();
         else if (!rich->isReadOnly()) {
-            if (name == kPaste) rich->paste();
-            else if (name == kCut) rich->cut();
-            else if (name == kClear) rich->textCursor().removeSelectedText();
+            if (name == kPaste)
+                rich->paste();
+            else if (name == kCut)
+                rich->cut();
+            else if (name == kClear)
+                rich->textCursor().removeSelectedText();
         }
     }
     enableMenuItems();
@@ -378,7 +491,8 @@ void MainWindow::showContextMenu(const QPoint& globalPos) {
 void MainWindow::changeListFontSize(double delta) {
     QFont font = view_->font();
     double size = font.pointSizeF() + delta;
-    if (context_.preferences) size = ChangeUserFontSize(*context_.preferences, "PrimerList", delta, font.pointSizeF());
+    if (context_.preferences)
+        size = ChangeUserFontSize(*context_.preferences, "PrimerList", delta, font.pointSizeF());
     if (size < 4) return;
     font.setPointSizeF(size);
     view_->setFont(font);

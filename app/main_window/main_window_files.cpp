@@ -4,6 +4,7 @@
 #include "app/main_window/main_window.h"
 
 #include "app/documents/primer_list_document.h"
+#include "app/main_window/info_panel.h"
 #include "app/main_window/primer_list_model.h"
 #include "app/main_window/primer_list_view.h"
 #include "app/support/app_context.h"
@@ -44,14 +45,16 @@ void MainWindow::connectDocument() {
         enableMenuItems();
     });
     connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() == kColOwner && !view_->activeEditor()) ownerPopup(index);
+        if (index.column() == kColOwner && !view_->activeEditor())
+            Guarded(QStringLiteral("Window1.PrimerListBox_PopupMenuAction"), [&] { ownerPopup(index); });
     });
 }
 
 void MainWindow::updateTitle() {
     QString title = doc_.listName();
     const int mode = doc_.readWriteMode();
-    const bool readOnly = doc_.hasFile() && (mode == XqFolderItem::kReadOnlyLocked || mode == XqFolderItem::kReadOnlyFolder);
+    const bool readOnly =
+        doc_.hasFile() && (mode == XqFolderItem::kReadOnlyLocked || mode == XqFolderItem::kReadOnlyFolder);
     if (readOnly) title += QStringLiteral(" [") + Tx("TReadOnlyMark") + QLatin1Char(']');
     setWindowTitle(title + QStringLiteral("[*] \u2014 Kelvora"));
     setWindowModified(doc_.isChanged());
@@ -64,8 +67,8 @@ void MainWindow::refreshFileState() {
     const int mode = doc_.readWriteMode();
     QString state;
     if (doc_.hasFile() && mode == XqFolderItem::kReadOnlyLocked && doc_.folder())
-        state = Tx("TReadOnlyMark") + QStringLiteral(": ") + toQ(doc_.folder()->otherOwner()) + QStringLiteral(" (") +
-                toQ(doc_.folder()->otherDate()) + QLatin1Char(')');
+        state = Tx("TReadOnlyMark") + QStringLiteral(": ") + toQ(doc_.folder()->otherOwner()) +
+                QStringLiteral(" (") + toQ(doc_.folder()->otherDate()) + QLatin1Char(')');
     else if (doc_.hasFile() && mode == XqFolderItem::kReadOnlyFolder)
         state = Tx("TReadOnlyMark");
     stateLabel_->setText(state);
@@ -73,10 +76,11 @@ void MainWindow::refreshFileState() {
     defaultList_->setEnabled(doc_.hasFile());
     defaultList_->setChecked(doc_.hasFile() && context_.preferences &&
                              IsDefaultPrimerList(*context_.preferences, toStd(doc_.filePath())));
-    listInfo_->setText(QStringLiteral("<b>%1</b><br>%2<br><br>%3%4")
-                           .arg(doc_.listName().toHtmlEscaped(), doc_.filePath().toHtmlEscaped(),
-                                Tx("TPrimerCount", {{QStringLiteral("\\1\\"), QString::number(doc_.count())}}),
-                                state.isEmpty() ? QString() : QStringLiteral("<br>") + state.toHtmlEscaped()));
+    listInfo_->setText(
+        QStringLiteral("<b>%1</b><br>%2<br><br>%3%4")
+            .arg(doc_.listName().toHtmlEscaped(), doc_.filePath().toHtmlEscaped(),
+                 Tx("TPrimerCount", {{QStringLiteral("\\1\\"), QString::number(doc_.count())}}),
+                 state.isEmpty() ? QString() : QStringLiteral("<br>") + state.toHtmlEscaped()));
     enableMenuItems();
 }
 
@@ -86,7 +90,8 @@ void MainWindow::fillRecentMenu() {
     TagDisplayNameOf(context_.preferences->RecentPrimerList);
     for (const RecentFile& recent : context_.preferences->RecentPrimerList) {
         QString caption = toQ(recent.displayName);
-        if (IsDefaultPrimerList(*context_.preferences, recent.path)) caption += QStringLiteral(" [Default file]");
+        if (IsDefaultPrimerList(*context_.preferences, recent.path))
+            caption += QStringLiteral(" [Default file]");
         QAction* a = recentMenu_->addAction(caption);
         const QString path = toQ(recent.path);
         connect(a, &QAction::triggered, this, [this, path] {
@@ -136,6 +141,8 @@ void MainWindow::restoreGeometry(const Preferences& prefs) {
         model_->setListFont(font);
         view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
     }
+    if (auto it = prefs.UserFontSizes.find("Infos"); it != prefs.UserFontSizes.end())
+        info_->setInfoFontSize(it->second);
 }
 
 void MainWindow::moveSplitterToStored(const Preferences& prefs) {

@@ -18,59 +18,60 @@ inline constexpr const char* kWindowMenu = "WindowMenu";
 inline constexpr const char* kHelpMenu = "HelpMenu";
 
 // File
-inline constexpr const char* kNewPrimerList = "NewPrimerListMenu";          // Ctrl+N
-inline constexpr const char* kOpenPrimerList = "OpenPrimerMenu";            // Ctrl+Shift+O
-inline constexpr const char* kOpenTarget = "openTargetMenu";                // Ctrl+O (target panel connects)
-inline constexpr const char* kSavePrimers = "FileSavePrimers";              // Ctrl+S
-inline constexpr const char* kSaveAs = "MFileMSaveAs";                      // Ctrl+Shift+S
-inline constexpr const char* kImportPrimers = "ImportPrimerMenu";           // dialogs
-inline constexpr const char* kExportGraphic = "ExportGraphicMenu";          // map
-inline constexpr const char* kPageSetup = "PageSetupMenu";                  // dialogs
-inline constexpr const char* kPrint = "PrintMenu";                          // Ctrl+P, dialogs
-inline constexpr const char* kQuit = "QuitMenu";                            // Ctrl+Q
+inline constexpr const char* kNewPrimerList = "NewPrimerListMenu"; // Ctrl+N
+inline constexpr const char* kOpenPrimerList = "OpenPrimerMenu";   // Ctrl+Shift+O
+inline constexpr const char* kOpenTarget = "openTargetMenu";       // Ctrl+O (target panel connects)
+inline constexpr const char* kSavePrimers = "FileSavePrimers";     // Ctrl+S
+inline constexpr const char* kSaveAs = "MFileMSaveAs";             // Ctrl+Shift+S
+inline constexpr const char* kSaveTarget = "SaveTargetSequence";   // target panel
+inline constexpr const char* kImportPrimers = "ImportPrimerMenu";  // dialogs
+inline constexpr const char* kExportGraphic = "ExportGraphicMenu"; // map
+inline constexpr const char* kPageSetup = "PageSetupMenu";         // dialogs
+inline constexpr const char* kPrint = "PrintMenu";                 // Ctrl+P, dialogs
+inline constexpr const char* kQuit = "QuitMenu";                   // Ctrl+Q
 
 // Edit
-inline constexpr const char* kUndo = "MeditUndo";                           // Ctrl+Z
-inline constexpr const char* kCut = "EditCutXq";                            // Ctrl+X
-inline constexpr const char* kCopy = "EditCopy";                            // Ctrl+C
-inline constexpr const char* kPaste = "EditPasteXq";                        // Ctrl+V
-inline constexpr const char* kPasteComplement = "editPasteComplement";      // Ctrl+U
+inline constexpr const char* kUndo = "MeditUndo";                      // Ctrl+Z
+inline constexpr const char* kCut = "EditCutXq";                       // Ctrl+X
+inline constexpr const char* kCopy = "EditCopy";                       // Ctrl+C
+inline constexpr const char* kPaste = "EditPasteXq";                   // Ctrl+V
+inline constexpr const char* kPasteComplement = "editPasteComplement"; // Ctrl+U
 inline constexpr const char* kClear = "EditClearXq";
-inline constexpr const char* kSelectAll = "EditSelectAllXq";                // Ctrl+A
-inline constexpr const char* kFind = "EditChercher";                        // Ctrl+F, dialogs
-inline constexpr const char* kFindNext = "EditChercherEncore";              // Ctrl+G
+inline constexpr const char* kSelectAll = "EditSelectAllXq";   // Ctrl+A
+inline constexpr const char* kFind = "EditChercher";           // Ctrl+F, dialogs
+inline constexpr const char* kFindNext = "EditChercherEncore"; // Ctrl+G
 inline constexpr const char* kLowerCase = "Meditlowercase";
 inline constexpr const char* kUpperCase = "Medituppercase";
 inline constexpr const char* kInvertCase = "MeditInvertCase";
-inline constexpr const char* kPreferences = "PreferencesMenu";              // Ctrl+, dialogs
+inline constexpr const char* kPreferences = "PreferencesMenu"; // Ctrl+, dialogs
 
 // Primers
-inline constexpr const char* kAddPrimer = "AddPrimerMenu";                  // Ctrl+L
-inline constexpr const char* kCheckAll = "CheckAllMenu";                    // Ctrl+Shift+A
-inline constexpr const char* kCheckNonDeg = "CheckNonDegMenu";              // Ctrl+Left
+inline constexpr const char* kAddPrimer = "AddPrimerMenu";     // Ctrl+L
+inline constexpr const char* kCheckAll = "CheckAllMenu";       // Ctrl+Shift+A
+inline constexpr const char* kCheckNonDeg = "CheckNonDegMenu"; // Ctrl+Left
 inline constexpr const char* kUncheckAll = "UncheckAllMenu";
 inline constexpr const char* kCheckFound = "CheckSelectedPrimers";
 inline constexpr const char* kDeleteChecked = "DeleteCheckedPrimersMenu";
-inline constexpr const char* kExportChecked = "ExportCheckedPrimersMenu";   // dialogs
-inline constexpr const char* kLoadFamily = "LoadFamillyMenu";               // dialogs (colour codes)
+inline constexpr const char* kExportChecked = "ExportCheckedPrimersMenu"; // dialogs
+inline constexpr const char* kLoadFamily = "LoadFamillyMenu";             // dialogs (colour codes)
 inline constexpr const char* kMultiSort = "MultiCriteriaSortMenu";
 inline constexpr const char* kHardSort = "MprimerMHardSort";
-inline constexpr const char* kDesignPrimers = "MprimerSearchForPrimers";    // design
-inline constexpr const char* kFindDuplicates = "FindDuplicatePrimersMenu";  // dialogs
+inline constexpr const char* kDesignPrimers = "MprimerSearchForPrimers";   // design
+inline constexpr const char* kFindDuplicates = "FindDuplicatePrimersMenu"; // dialogs
 
 // PCR
-inline constexpr const char* kRunPCR = "RunPCRMenu";                        // Ctrl+R, target panel
+inline constexpr const char* kRunPCR = "RunPCRMenu"; // Ctrl+R, target panel
 inline constexpr const char* kCheckDimers = "CheckDimersMenu";
-inline constexpr const char* kDimerMatrix = "DimerMatrixMenu";              // dialogs
+inline constexpr const char* kDimerMatrix = "DimerMatrixMenu"; // dialogs
 
 // Extra
-inline constexpr const char* kDCAPS = "dCAPSMenu";                          // design
+inline constexpr const char* kDCAPS = "dCAPSMenu";                           // design
 inline constexpr const char* kRestrictionEnzymes = "RestrictionEnzymesMenu"; // design
 
 // Help
-inline constexpr const char* kHelp = "KelvoraHelpMenu";                     // dialogs
+inline constexpr const char* kHelp = "KelvoraHelpMenu"; // dialogs
 inline constexpr const char* kHelpTags = "ActivateHelpTagsMenu";
-inline constexpr const char* kAbout = "AboutMenu";                          // dialogs
+inline constexpr const char* kAbout = "AboutMenu"; // dialogs
 
 // Contextual menu of the list
 inline constexpr const char* kDeleteSelectedOne = "MSupressTheSelectedPrimer";

@@ -16,8 +16,9 @@ namespace kelvora::gui {
 
 namespace {
 // Keyed captions of MultiCriteriaSortKeys(), in the same order.
-constexpr const char* kKeyCaptions[] = {"TSequence", "TColorCodedFamilly", "TName", "TLen", "TQuality",
-                                        "Towner",    "TID",                "TTMSortKey", "T_Ordre_de_creation"};
+constexpr const char* kKeyCaptions[] = {"TSequence", "TColorCodedFamilly", "TName",
+                                        "TLen",      "TQuality",           "Towner",
+                                        "TID",       "TTMSortKey",         "T_Ordre_de_creation"};
 } // namespace
 
 MultiSortDialog::MultiSortDialog(QWidget* parent) : QDialog(parent) {
@@ -64,7 +65,9 @@ void MultiSortDialog::refreshChoices() {
     refreshing_ = true;
     const auto& all = MultiCriteriaSortKeys();
     std::vector<int> chosen(3, -1);
-    for (int i = 0; i < 3; ++i) chosen[static_cast<std::size_t>(i)] = keys_[i]->currentData().isValid() ? keys_[i]->currentData().toInt() : -1;
+    for (int i = 0; i < 3; ++i)
+        chosen[static_cast<std::size_t>(i)] =
+            keys_[i]->currentData().isValid() ? keys_[i]->currentData().toInt() : -1;
     for (int i = 0; i < 3; ++i) {
         keys_[i]->clear();
         keys_[i]->addItem(QString(), QVariant());
@@ -92,11 +95,14 @@ std::vector<SortCriterion> MultiSortDialog::criteria() const {
     for (int i = 0; i < 3; ++i) {
         const QVariant key = keys_[i]->currentData();
         if (!key.isValid()) continue;
-        out.push_back({all[static_cast<std::size_t>(key.toInt())].column, ascending_[i]->isChecked() ? 1 : -1});
+        out.push_back(
+            {all[static_cast<std::size_t>(key.toInt())].column, ascending_[i]->isChecked() ? 1 : -1});
     }
     return out;
 }
 
-bool MultiSortDialog::memorize() const { return memorize_->isChecked(); }
+bool MultiSortDialog::memorize() const {
+    return memorize_->isChecked();
+}
 
 } // namespace kelvora::gui

@@ -16,7 +16,7 @@ namespace kelvora::gui {
 
 class MultiSortDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit MultiSortDialog(QWidget* parent = nullptr);
 
     // The criteria of the pop-ups that have a key, in order.
@@ -25,7 +25,7 @@ public:
     // Chooses key (index in MultiCriteriaSortKeys(), -1 none) for criterion i.
     void choose(int i, int key, bool ascending);
 
-private:
+  private:
     void refreshChoices();
 
     QComboBox* keys_[3] = {};

@@ -19,9 +19,11 @@ QColor familyColor(const PrimerList& list, const std::string& familyCell) {
     const int family = toQ(familyCell).toInt(&ok);
     // A family the file does not define draws no swatch.
     if (!ok || family < 1 || family >= static_cast<int>(list.FamillyColors.size())) return {};
-    const QStringList parts = toQ(list.FamillyColors[static_cast<std::size_t>(family)][0]).split(QLatin1Char('/'));
+    const QStringList parts =
+        toQ(list.FamillyColors[static_cast<std::size_t>(family)][0]).split(QLatin1Char('/'));
     int rgb[3] = {0, 0, 0};
-    for (int k = 0; k < 3 && k < parts.size(); ++k) rgb[k] = qBound(0, parts[k].trimmed().toInt(), 255);
+    for (int k = 0; k < 3 && k < parts.size(); ++k)
+        rgb[k] = qBound(0, parts[k].trimmed().toInt(), 255);
     return QColor(rgb[0], rgb[1], rgb[2]);
 }
 } // namespace
@@ -37,7 +39,8 @@ PrimerListModel::PrimerListModel(PrimerListDocument& document, QObject* parent)
     connect(&document_, &PrimerListDocument::rowsRemoved, this, &PrimerListModel::onRowsRemoved);
     connect(&document_, &PrimerListDocument::rowChanged, this, &PrimerListModel::onRowChanged);
     connect(&document_, &PrimerListDocument::checkStateChanged, this, [this] {
-        if (!rows_.empty()) emit dataChanged(index(0, kColCheck), index(rowCount() - 1, kColCheck), {Qt::CheckStateRole});
+        if (!rows_.empty())
+            emit dataChanged(index(0, kColCheck), index(rowCount() - 1, kColCheck), {Qt::CheckStateRole});
     });
     connect(&document_, &PrimerListDocument::familiesChanged, this, [this] {
         if (!rows_.empty()) emit dataChanged(index(0, kColSwatch), index(rowCount() - 1, kColSwatch));
@@ -59,20 +62,27 @@ void PrimerListModel::rebuildAll() {
 void PrimerListModel::rebuildIndex() {
     viewOf_.assign(static_cast<std::size_t>(document_.count()) + 1, -1);
     for (std::size_t v = 0; v < rows_.size(); ++v)
-        if (rows_[v] >= 0 && rows_[v] < static_cast<int>(viewOf_.size())) viewOf_[static_cast<std::size_t>(rows_[v])] = static_cast<int>(v);
+        if (rows_[v] >= 0 && rows_[v] < static_cast<int>(viewOf_.size()))
+            viewOf_[static_cast<std::size_t>(rows_[v])] = static_cast<int>(v);
 }
 
 int PrimerListModel::recordRow(int viewRow) const {
-    return viewRow >= 0 && viewRow < static_cast<int>(rows_.size()) ? rows_[static_cast<std::size_t>(viewRow)] : -1;
+    return viewRow >= 0 && viewRow < static_cast<int>(rows_.size()) ? rows_[static_cast<std::size_t>(viewRow)]
+                                                                    : -1;
 }
 
 int PrimerListModel::viewRow(int recordRow) const {
-    return recordRow >= 0 && recordRow < static_cast<int>(viewOf_.size()) ? viewOf_[static_cast<std::size_t>(recordRow)] : -1;
+    return recordRow >= 0 && recordRow < static_cast<int>(viewOf_.size())
+               ? viewOf_[static_cast<std::size_t>(recordRow)]
+               : -1;
 }
 
-bool PrimerListModel::showsAll() const { return static_cast<int>(rows_.size()) == document_.count(); }
+bool PrimerListModel::showsAll() const {
+    return static_cast<int>(rows_.size()) == document_.count();
+}
 
-void PrimerListModel::setFilter(const QString& text, SearchField field, const std::vector<std::string>* scopeUIDs) {
+void PrimerListModel::setFilter(const QString& text, SearchField field,
+                                const std::vector<std::string>* scopeUIDs) {
     beginResetModel();
     filterText_ = text;
     filterField_ = field;
@@ -87,11 +97,13 @@ void PrimerListModel::sortByCriteria(const std::vector<SortCriterion>& criteria)
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
     std::vector<int> records;
-    for (const QModelIndex& i : before) records.push_back(recordRow(i.row()));
+    for (const QModelIndex& i : before)
+        records.push_back(recordRow(i.row()));
     SortView(document_.list(), rows_, criteria);
     rebuildIndex();
     QModelIndexList after;
-    for (std::size_t k = 0; k < records.size(); ++k) after << index(viewRow(records[k]), before[static_cast<int>(k)].column());
+    for (std::size_t k = 0; k < records.size(); ++k)
+        after << index(viewRow(records[k]), before[static_cast<int>(k)].column());
     changePersistentIndexList(before, after);
     emit layoutChanged();
 }
@@ -103,14 +115,16 @@ void PrimerListModel::sort(int column, Qt::SortOrder order) {
 
 void PrimerListModel::setListFont(const QFont& font) {
     font_ = font;
-    if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, kPrimerColumnCount - 1), {Qt::FontRole});
+    if (!rows_.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, kPrimerColumnCount - 1), {Qt::FontRole});
 }
 
 void PrimerListModel::onRowsInserted(int first, int last) {
     // New records are appended to the table; they show at the end of the view.
     const int at = rowCount();
     beginInsertRows({}, at, at + (last - first));
-    for (int r = first; r <= last; ++r) rows_.push_back(r);
+    for (int r = first; r <= last; ++r)
+        rows_.push_back(r);
     rebuildIndex();
     endInsertRows();
 }
@@ -139,7 +153,9 @@ int PrimerListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int PrimerListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kPrimerColumnCount; }
+int PrimerListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kPrimerColumnCount;
+}
 
 QVariant PrimerListModel::data(const QModelIndex& index, int role) const {
     const int r = recordRow(index.row());
@@ -152,7 +168,8 @@ QVariant PrimerListModel::data(const QModelIndex& index, int role) const {
         if (c == kColCheck || c == kColSwatch || c == kColSpare) return {};
         return toQ(rec[static_cast<std::size_t>(c)]);
     case Qt::AccessibleTextRole:
-        if (c == kColCheck) return document_.isChecked(r) ? QStringLiteral("checked") : QStringLiteral("unchecked");
+        if (c == kColCheck)
+            return document_.isChecked(r) ? QStringLiteral("checked") : QStringLiteral("unchecked");
         if (c == kColSwatch) return toQ(rec[kColFamily]);
         return toQ(rec[static_cast<std::size_t>(c)]);
     case Qt::CheckStateRole:
@@ -177,7 +194,8 @@ QVariant PrimerListModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
         if (c == kColLength || c == kColNote || c == kColTM) return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -207,10 +225,28 @@ Qt::ItemFlags PrimerListModel::flags(const QModelIndex& index) const {
 }
 
 QVariant PrimerListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole) {
+        static const char* const tags[kPrimerColumnCount] = {"HPrimerListColumnCheckBox",
+                                                             "HPrimerListColumn_Color",
+                                                             "HPrimerListColumn_SEQ",
+                                                             "HPrimerListColumn_ID",
+                                                             "HPrimerListColumn_NAME",
+                                                             nullptr,
+                                                             "HPrimerListColumn_L",
+                                                             "HPrimerListColumn_Q",
+                                                             "HPrimerListColumn_TM",
+                                                             nullptr,
+                                                             nullptr,
+                                                             nullptr,
+                                                             nullptr};
+        if (section >= 0 && section < kPrimerColumnCount && tags[section]) return Tx(tags[section]);
+        return {};
+    }
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+        return {};
     static const char* const headers[kPrimerColumnCount] = {
-        "\u2713", "\u2756", "Sequence", "ID", "Descriptive name", "Owner", "L", "Q", "TM", "Comments",
-        "",       "Familly/Category", ""};
+        "\u2713", "\u2756", "Sequence", "ID", "Descriptive name", "Owner", "L",
+        "Q",      "TM",     "Comments", "",   "Familly/Category", ""};
     if (section < 0 || section >= kPrimerColumnCount) return {};
     return QString::fromUtf8(headers[section]);
 }

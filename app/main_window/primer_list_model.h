@@ -18,7 +18,7 @@ class PrimerListDocument;
 
 class PrimerListModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit PrimerListModel(PrimerListDocument& document, QObject* parent = nullptr);
 
     PrimerListDocument& document() const { return document_; }
@@ -31,7 +31,8 @@ public:
 
     // Shows the records that match (checks are cleared, as a filter change
     // does not keep them).
-    void setFilter(const QString& text, SearchField field, const std::vector<std::string>* scopeUIDs = nullptr);
+    void setFilter(const QString& text, SearchField field,
+                   const std::vector<std::string>* scopeUIDs = nullptr);
     const QString& filterText() const { return filterText_; }
     SearchField filterField() const { return filterField_; }
     // Multi-criteria sort of the view (column 12 of the list view).
@@ -46,7 +47,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-private:
+  private:
     void rebuildAll();
     void rebuildIndex();
     void onRowsInserted(int first, int last);
@@ -54,8 +55,8 @@ private:
     void onRowChanged(int row);
 
     PrimerListDocument& document_;
-    std::vector<int> rows_;      // view row -> record row
-    std::vector<int> viewOf_;    // record row -> view row (-1 hidden)
+    std::vector<int> rows_;   // view row -> record row
+    std::vector<int> viewOf_; // record row -> view row (-1 hidden)
     QString filterText_;
     SearchField filterField_ = SearchField::Everywhere;
     std::vector<std::string> scope_;

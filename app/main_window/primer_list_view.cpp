@@ -10,7 +10,8 @@
 
 namespace kelvora::gui {
 
-QWidget* PrimerCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+QWidget* PrimerCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                          const QModelIndex& index) const {
     auto* editor = new PrimerCellEditor(index.column(), parent);
     emit editorCreated(editor, index);
     return editor;
@@ -27,7 +28,8 @@ void PrimerCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index
     }
 }
 
-void PrimerCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void PrimerCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                      const QModelIndex& index) const {
     model->setData(index, static_cast<PrimerCellEditor*>(editor)->text(), Qt::EditRole);
 }
 
@@ -39,8 +41,10 @@ bool PrimerCellDelegate::eventFilter(QObject* object, QEvent* event) {
         case Qt::Key_Backtab:
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Escape: return false;
-        default: break;
+        case Qt::Key_Escape:
+            return false;
+        default:
+            break;
         }
     }
     return QStyledItemDelegate::eventFilter(object, event);
@@ -69,10 +73,10 @@ PrimerListView::PrimerListView(QWidget* parent) : QTableView(parent) {
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         Guarded(QStringLiteral("Window1.PrimerListBox_SortColumn"), [&] {
             if (!model_ || section == kColCheck) return;
-            const Qt::SortOrder order = horizontalHeader()->sortIndicatorSection() == section &&
-                                                horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder
-                                            ? Qt::AscendingOrder
-                                            : Qt::DescendingOrder;
+            // The header has already flipped its indicator for this click.
+            const Qt::SortOrder order = horizontalHeader()->sortIndicatorSection() == section
+                                            ? horizontalHeader()->sortIndicatorOrder()
+                                            : Qt::AscendingOrder;
             model_->sort(section, order);
         });
     });
@@ -81,6 +85,10 @@ PrimerListView::PrimerListView(QWidget* parent) : QTableView(parent) {
 void PrimerListView::setPrimerModel(PrimerListModel* model) {
     model_ = model;
     setModel(model);
+    // A refill (new list, filter) shows the records in table order again.
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(model, &QAbstractItemModel::modelReset, this,
+            [this] { horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); });
 }
 
 void PrimerListView::attachEditor(PrimerCellEditor* editor, const QModelIndex& index) {
@@ -145,13 +153,19 @@ void PrimerListView::move(PrimerCellEditor::Move m) {
         int c = editedColumn_;
         if (v < 0 || rows == 0) return;
         switch (m) {
-        case PrimerCellEditor::Move::NextColumn: ++c; break;
+        case PrimerCellEditor::Move::NextColumn:
+            ++c;
+            break;
         case PrimerCellEditor::Move::NextRow:
             c = kColSequence;
             v = (v + 1) % rows;
             break;
-        case PrimerCellEditor::Move::Up: v = v == 0 ? rows - 1 : v - 1; break;
-        case PrimerCellEditor::Move::Down: v = v == rows - 1 ? 0 : v + 1; break;
+        case PrimerCellEditor::Move::Up:
+            v = v == 0 ? rows - 1 : v - 1;
+            break;
+        case PrimerCellEditor::Move::Down:
+            v = v == rows - 1 ? 0 : v + 1;
+            break;
         case PrimerCellEditor::Move::Escape: {
             QWidget* old = editor_;
             commitData(old);
@@ -181,13 +195,15 @@ void PrimerListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdit
 std::vector<int> PrimerListView::selectedViewRows() const {
     std::vector<int> rows;
     if (!selectionModel()) return rows;
-    for (const QModelIndex& i : selectionModel()->selectedRows()) rows.push_back(i.row());
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        rows.push_back(i.row());
     std::sort(rows.begin(), rows.end());
     return rows;
 }
 
 void PrimerListView::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) && event->modifiers() == Qt::NoModifier) {
+    if ((event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) &&
+        event->modifiers() == Qt::NoModifier) {
         if (!selectedViewRows().empty()) emit deleteSelectedRequested();
         return;
     }
@@ -199,7 +215,9 @@ void PrimerListView::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
-void PrimerListView::contextMenuEvent(QContextMenuEvent* event) { emit contextMenuRequested(event->globalPos()); }
+void PrimerListView::contextMenuEvent(QContextMenuEvent* event) {
+    emit contextMenuRequested(event->globalPos());
+}
 
 void PrimerListView::mouseDoubleClickEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
@@ -220,14 +238,16 @@ void PrimerListView::applyColumnWidths(const QString& widths) {
         }
         setColumnHidden(c, false);
         setColumnWidth(c, (c >= 2 && c <= 8) ? std::max(w, 32) : w);
-        horizontalHeader()->setSectionResizeMode(c, (c >= 2 && c <= 8) ? QHeaderView::Interactive : QHeaderView::Fixed);
+        horizontalHeader()->setSectionResizeMode(c, (c >= 2 && c <= 8) ? QHeaderView::Interactive
+                                                                       : QHeaderView::Fixed);
     }
     horizontalHeader()->setMinimumSectionSize(16);
 }
 
 QString PrimerListView::columnWidths() const {
     QStringList parts;
-    for (int c = 0; c < kPrimerColumnCount; ++c) parts << QString::number(isColumnHidden(c) ? 0 : columnWidth(c));
+    for (int c = 0; c < kPrimerColumnCount; ++c)
+        parts << QString::number(isColumnHidden(c) ? 0 : columnWidth(c));
     return parts.join(QLatin1Char(','));
 }
 

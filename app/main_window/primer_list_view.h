@@ -15,22 +15,23 @@ class PrimerListModel;
 
 class PrimerCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
-signals:
+  signals:
     void editorCreated(kelvora::gui::PrimerCellEditor* editor, const QModelIndex& index) const;
 
-protected:
+  protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 };
 
 class PrimerListView : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit PrimerListView(QWidget* parent = nullptr);
     void setPrimerModel(PrimerListModel* model);
     PrimerListModel* primerModel() const { return model_; }
@@ -51,7 +52,7 @@ public:
     void applyColumnWidths(const QString& widths);
     QString columnWidths() const;
 
-signals:
+  signals:
     void deleteSelectedRequested();
     void contextMenuRequested(const QPoint& globalPos);
     // A key that no control took (quick keys); handled = true consumes it.
@@ -63,13 +64,13 @@ signals:
     // An ID or owner edit is over (duplicate check, owner index).
     void cellEditFinished(int recordRow, int column, const QString& textBeforeEdit);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
-private:
+  private:
     void attachEditor(PrimerCellEditor* editor, const QModelIndex& index);
     void move(PrimerCellEditor::Move move);
     void saveUndo();

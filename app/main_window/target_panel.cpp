@@ -1,9 +1,447 @@
 #include "app/main_window/target_panel.h"
 
+#include "app/documents/primer_list_document.h"
+#include "app/documents/target_document.h"
+#include "app/main_window/amplicon_table_model.h"
+#include "app/support/app_context.h"
+#include "app/support/keyed_texts.h"
+#include "app/support/prompts.h"
+#include "app/support/qt_convert.h"
+#include "app/widgets/sequence_view.h"
+#include "map/model/target_text.h"
+#include "map/ui/sequence_map_view.h"
+#include "core/errors.h"
+#include "core/nucleotides.h"
+#include "documents/preferences.h"
+#include "documents/target_file.h"
+#include "documents/target_records.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
 namespace kelvora::gui {
 
-TargetPanel::TargetPanel(AppContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+namespace {
+constexpr double kDefaultTargetFontSize = 12;
+
+// The sequence's name for the name field: "No title sequence" when it has none.
+QString shownName(const std::string& name) { return name.empty() ? Tx("TPasDeNom") : toQ(name); }
+} // namespace
+
+TargetPanel::TargetPanel(AppContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), target_(*context.target), pcrRunner_(*context.prompts, this),
+      compositionRunner_(*context.prompts, this) {
     setObjectName(QStringLiteral("TargetPanel"));
+    buildLayout();
+    connect(&target_, &TargetDocument::targetChanged, this, [this] { Guarded(QStringLiteral("Window1.TargetChanged"), [this] { onTargetChanged(); }); });
+    connect(&target_, &TargetDocument::nameChanged, this, [this] {
+        if (toStd(nameField_->text()) != target_.state().name) nameField_->setText(shownName(target_.state().name));
+    });
+    connect(&target_, &TargetDocument::compositionReady, this, [this] { map_->setComposition(target_.composition()); });
+    if (context_.primers) {
+        connect(context_.primers, &PrimerListDocument::checkStateChanged, this, &TargetPanel::refreshEnabling);
+        connect(context_.primers, &PrimerListDocument::listReset, this, &TargetPanel::refreshEnabling);
+        connect(context_.primers, &PrimerListDocument::rowsInserted, this, &TargetPanel::refreshEnabling);
+        connect(context_.primers, &PrimerListDocument::rowsRemoved, this, &TargetPanel::refreshEnabling);
+    }
+    if (context_.preferences) {
+        const auto& sizes = context_.preferences->UserFontSizes;
+        const auto it = sizes.find("Target");
+        field_->setPointSize(it != sizes.end() ? it->second : kDefaultTargetFontSize);
+    } else {
+        field_->setPointSize(kDefaultTargetFontSize);
+    }
+    if (!target_.state().empty()) onTargetChanged();
+    refreshEnabling();
+    connectMenuActions();
+    // The main window may build its menus after this panel.
+    QTimer::singleShot(0, this, [this] { connectMenuActions(); });
+}
+
+TargetPanel::~TargetPanel() { shutdown(); }
+
+void TargetPanel::shutdown() {
+    pcrRunner_.cancelAndWait();
+    compositionRunner_.cancelAndWait();
+}
+
+void TargetPanel::buildLayout() {
+    importLabel_ = new QLabel;
+    importLabel_->setObjectName(QStringLiteral("ImportMessageLabel"));
+    importLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Takes the room left in its row; the whole message is its tool tip.
+    importLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    nameField_ = new QLineEdit(Tx("TPasDeNom"));
+    nameField_->setObjectName(QStringLiteral("TargetNameField"));
+    nameField_->setAccessibleName(Tx("TTargetNameFieldName"));
+    connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) { target_.setName(toStd(text)); });
+
+    field_ = new SequenceView;
+    field_->setObjectName(QStringLiteral("TargetField"));
+    field_->setAccessibleName(Tx("TTargetFieldName"));
+    field_->setContextMenuPolicy(Qt::CustomContextMenu);
+    field_->setKeyHook([this](QKeyEvent* e) { return onFieldKey(e); });
+    connect(field_, &SequenceView::edited, this, [this] { Guarded(QStringLiteral("Window1.TargetField_TextChange"), [this] { onFieldEdited(); }); });
+    connect(field_, &SequenceView::pressed, this, [this] { keyGuard_ = 0; });
+    connect(field_, &SequenceView::pasteRequested, this, [this] { pasteIntoTarget(false); });
+    connect(field_, &SequenceView::textDropped, this, &TargetPanel::onTextDropped);
+    connect(field_, &SequenceView::filesDropped, this, [this](const QList<QUrl>& urls) {
+        for (const QUrl& u : urls)
+            if (u.isLocalFile()) {
+                openTargetFile(u.toLocalFile());
+                break;
+            }
+    });
+    connect(field_, &SequenceView::pointerPosition, this, &TargetPanel::showPointer);
+    connect(field_, &SequenceView::selectionChanged, this, [this] {
+        if (!syncingSelection_) {
+            syncingSelection_ = true;
+            map_->setSelection(field_->selectionStart(), field_->selectionLength());
+            syncingSelection_ = false;
+        }
+        emit stateChanged();
+    });
+    connect(field_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        QMenu* menu = buildTargetContextMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(field_->mapToGlobal(p));
+    });
+
+    mapArea_ = new QWidget;
+    mapArea_->setObjectName(QStringLiteral("MapArea"));
+    auto* mapLayout = new QVBoxLayout(mapArea_);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    infoClipboard_ = new QLabel;
+    infoClipboard_->setObjectName(QStringLiteral("InfoClipboard"));
+    infoClipboard_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    map_ = new SequenceMapView;
+    map_->setObjectName(QStringLiteral("SequenceMap"));
+    mapLayout->addWidget(infoClipboard_);
+    mapLayout->addWidget(map_, 1);
+
+    limitField_ = new QLineEdit;
+    limitField_->setObjectName(QStringLiteral("AmpliconLimitField"));
+    auto* limitLabel = new QLabel(Tx("LAmpliconMaxLength"));
+    limitLabel->setBuddy(limitField_);
+    limitField_->setAccessibleName(Tx("LAmpliconMaxLength").trimmed());
+    limitField_->setToolTip(Tx("TLimitAmpliconSize"));
+    limitField_->setMaximumWidth(90);
+    connect(limitField_, &QLineEdit::textChanged, this, [this] { Guarded(QStringLiteral("Window1.AmpliconLimitField_TextChange"), [this] { rebuildAmplicons(); }); });
+    runButton_ = new QPushButton(Tx("BRunPCR"));
+    runButton_->setObjectName(QStringLiteral("RunPCRButton"));
+    runButton_->setAccessibleName(Tx("BRunPCR"));
+    connect(runButton_, &QPushButton::clicked, this, [this] { Guarded(QStringLiteral("Window1.RunPCR_StartMethod"), [this] { runPcr(); }); });
+
+    model_ = new AmpliconTableModel(this);
+    proxy_ = new QSortFilterProxyModel(this);
+    proxy_->setSourceModel(model_);
+    proxy_->setSortRole(Qt::UserRole);
+    table_ = new QTableView;
+    table_->setObjectName(QStringLiteral("AmpliconTable"));
+    table_->setAccessibleName(Tx("TAmpliconTableName"));
+    table_->setModel(proxy_);
+    table_->setSortingEnabled(true);
+    table_->sortByColumn(-1, Qt::AscendingOrder);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* copy = menu->addAction(Tx("MCopyProductFasta"), this, [this] { copySelectedProduct(); });
+        copy->setObjectName(QStringLiteral("CopyProductFasta"));
+        copy->setEnabled(table_->selectionModel()->hasSelection());
+        QAction* exp = menu->addAction(Tx("MExportAmplicons"), this, [this] { exportAmplicons(); });
+        exp->setObjectName(QStringLiteral("ExportAmplicons"));
+        exp->setEnabled(results_ && !results_->amplicons.empty());
+        menu->popup(table_->viewport()->mapToGlobal(p));
+    });
+
+    // One row of controls above three resizable parts: the field, the map
+    // and the amplicon table.
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(2, 2, 2, 0);
+    top->addWidget(nameField_, 1);
+    top->addWidget(importLabel_, 2);
+    top->addWidget(limitLabel);
+    top->addWidget(limitField_);
+    top->addWidget(runButton_);
+
+    auto* split = new QSplitter(Qt::Vertical);
+    split->setObjectName(QStringLiteral("TargetSplitter"));
+    split->setChildrenCollapsible(false);
+    split->addWidget(field_);
+    split->addWidget(mapArea_);
+    split->addWidget(table_);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 5);
+    split->setStretchFactor(2, 2);
+    field_->setMinimumHeight(48);
+    mapArea_->setMinimumHeight(120);
+    table_->setMinimumHeight(60);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addLayout(top);
+    layout->addWidget(split, 1);
+    connectMap();
+}
+
+// ---- Target changes --------------------------------------------------------
+
+void TargetPanel::onFieldEdited() {
+    target_.setText(field_->sequence());
+    fieldGeneration_ = target_.state().generation;
+    if (context_.preferences) context_.preferences->MyBenchmark.stop(std::to_string(field_->length()));
+}
+
+void TargetPanel::onTargetChanged() {
+    const TargetState& s = target_.state();
+    const bool typed = s.generation == fieldGeneration_; // an edit in the field, not a new target
+    if (!typed) {
+        // Changed from elsewhere (a load, a case change, a new origin).
+        const long long selStart = field_->selectionStart(), selLength = field_->selectionLength();
+        field_->setSequence(s.text);
+        field_->setSelection(selStart, selLength);
+        fieldGeneration_ = s.generation;
+    }
+    if (toStd(nameField_->text()) != s.name) nameField_->setText(shownName(s.name));
+    clearResults();
+    composition_.reset();
+    // A new target is shown whole; an edit keeps the map's scale and origin.
+    map_->setTarget(target_.statePtr(), typed);
+    map_->setSelection(field_->selectionStart(), field_->selectionLength());
+    startComposition();
+    refreshEnabling();
+}
+
+bool TargetPanel::onFieldKey(QKeyEvent* e) {
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
+    const QString text = e->text();
+    if (quickKey(text)) return true;
+    if (keyGuard_ != 0) return true;
+    switch (e->key()) {
+    case Qt::Key_Backspace:
+        saveUndoForKey();
+        return false;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: return false;
+    default: break;
+    }
+    const std::optional<char> c = text.size() == 1 && text.at(0).unicode() < 128
+                                      ? TargetFieldKey(static_cast<char>(text.at(0).unicode()))
+                                      : std::nullopt;
+    if (!c) {
+        QApplication::beep();
+        return true;
+    }
+    saveUndoForKey();
+    field_->replaceSelection(std::string(1, *c));
+    return true;
+}
+
+void TargetPanel::saveUndoForKey() {
+    // Once per run of typing at one place: the count of bases after the caret
+    // stays the same while typing or erasing there.
+    const long long after = field_->length() - (field_->selectionStart() + field_->selectionLength());
+    if (!field_->canUndo() || after != undoAfter_) {
+        field_->saveUndo();
+        undoAfter_ = after;
+    }
+}
+
+bool TargetPanel::quickKey(const QString& text) {
+    if (text.size() != 1) return false;
+    switch (text.at(0).toUpper().unicode()) {
+    case 'P': emit zoomRequested(1); return true;
+    case 'M': emit zoomRequested(-1); return true;
+    case 'N': emit zoomRequested(2); return true;
+    case 'O': emit zoomRequested(-2); return true;
+    case '1':
+    case '2':
+    case '3':
+        if (tabs_) tabs_->setCurrentIndex(text.at(0).unicode() - '1');
+        return true;
+    default: return false;
+    }
+}
+
+void TargetPanel::pasteIntoTarget(bool complementStrand) {
+    Guarded(QStringLiteral("Window1.TargetField_Paste"), [&] {
+        if (context_.preferences) context_.preferences->MyBenchmark.start("LoadSequence");
+        std::string text = CleanTargetText(toStd(QApplication::clipboard()->text()));
+        if (complementStrand) text = complement(text);
+        field_->saveUndo();
+        undoAfter_ = -1;
+        field_->replaceSelection(text, true);
+    });
+}
+
+void TargetPanel::onTextDropped(const QString& text, long long offset) {
+    Guarded(QStringLiteral("Window1.TargetField_Drop"), [&] {
+        field_->saveUndo();
+        undoAfter_ = -1;
+        field_->setSelection(offset, 0);
+        field_->replaceSelection(CleanTargetText(toStd(text)), true);
+    });
+}
+
+void TargetPanel::changeSelectionCase(int mode) {
+    if (!field_->hasSelection()) return;
+    std::string piece = field_->selectedText();
+    for (char& ch : piece) {
+        const bool lower = ch >= 'a' && ch <= 'z';
+        if ((mode == 0 || mode == 2) && lower) ch = static_cast<char>(ch - 'a' + 'A');
+        else if ((mode == 1 || mode == 2) && !lower && ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    field_->saveUndo();
+    undoAfter_ = -1;
+    field_->replaceSelection(piece, true);
+}
+
+void TargetPanel::setOriginAtSelection() {
+    const long long n = field_->length();
+    const long long a = field_->selectionStart();
+    if (n == 0 || a <= 0 || a >= n) return;
+    field_->saveUndo();
+    undoAfter_ = -1;
+    map::OriginChange change = map::SetOrigin(field_->sequence(), a, {a, field_->selectionLength()});
+    field_->replaceRange(0, n, change.text, false);
+    field_->setSelection(change.selection.start, change.selection.length);
+}
+
+void TargetPanel::changeFontSize(double delta) {
+    double size = field_->pointSize() + delta;
+    if (context_.preferences) size = ChangeUserFontSize(*context_.preferences, "Target", delta, field_->pointSize());
+    field_->setPointSize(size);
+}
+
+// ---- Files -------------------------------------------------------------------
+
+void TargetPanel::openTargetDialog() {
+    Guarded(QStringLiteral("Window1.OpenTargetMethod"), [&] {
+        OpenFileRequest request;
+        request.title = Tx("TSelectTargetFile");
+        // The prompt names the formats; the extensions are those of the
+        // "text/plain" and "DNAStriderFile" types.
+        request.filter = Tx("TPromptTextTarget") +
+                         QStringLiteral(" (*.asc *.ascii *.text *.txt *.gcg *.fasta *.fas *.fa *.gb *.str *.genbank *.gbk "
+                                        "*.embl *.xdna);;DNA Strider (*.xdna);;All files (*)");
+        const auto path = context_.prompts->chooseOpenFile(request);
+        if (path) openTargetFile(*path);
+    });
+}
+
+bool TargetPanel::openTargetFile(const QString& path) {
+    const bool strider = QFileInfo(path).suffix().compare(QStringLiteral("xdna"), Qt::CaseInsensitive) == 0;
+    const QString place = strider ? QStringLiteral("Window1.LoadStriderFile") : QStringLiteral("Window1.LoadTarget");
+    bool loaded = false;
+    Guarded(place, [&] {
+        TargetFile file;
+        try {
+            const std::vector<TargetRecordInfo> records = ListTargetRecords(toStd(path));
+            if (records.size() > 1) {
+                const auto record = chooseRecord(records);
+                if (!record) return;
+                file = LoadTargetRecord(toStd(path), *record);
+            } else {
+                file = LoadTarget(toStd(path));
+            }
+        } catch (const InputError& refused) {
+            // A refused Strider file: its message, and the current target stays.
+            context_.prompts->message(toQ(refused.what()));
+            return;
+        }
+        target_.setTarget(std::move(file.sequence), file.name, std::string(TargetFormatName(file.format)));
+        // The target is always in view in this window (no target tab to bring forward).
+        importLabel_->setText(toQ(TargetImportMessage(file)));
+        importLabel_->setToolTip(importLabel_->text());
+        loaded = true;
+    });
+    return loaded;
+}
+
+std::optional<TargetRecordInfo> TargetPanel::chooseRecord(const std::vector<TargetRecordInfo>& records) {
+    // Lists the records (name and length), the user types a number or a name.
+    constexpr std::size_t kListed = 40;
+    QStringList lines;
+    for (std::size_t i = 0; i < records.size() && i < kListed; ++i)
+        lines << Tx("TTargetRecordLine", {{QStringLiteral("\\1\\"), QString::number(records[i].number)},
+                                          {QStringLiteral("\\2\\"), toQ(records[i].name)},
+                                          {QStringLiteral("\\3\\"), QString::number(records[i].length)}});
+    if (records.size() > kListed) lines << QStringLiteral("…");
+    QuestionRequest request;
+    request.message = Tx("TChooseTargetRecord");
+    request.remark = lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + Tx("TChooseTargetRecordRemark");
+    request.buttons = {Tx("BOK"), Tx("BCancel")};
+    request.withTextField = true;
+    request.text = QStringLiteral("1");
+    request.objectName = QStringLiteral("ChooseTargetRecord");
+    while (true) {
+        const QuestionAnswer answer = context_.prompts->ask(request);
+        if (answer.button != 0) return std::nullopt;
+        if (auto found = FindTargetRecord(records, toStd(answer.text.trimmed()))) return found;
+        context_.prompts->message(Tx("TNoSuchRecord", {{QStringLiteral("\\1\\"), answer.text.trimmed()}}));
+        request.text = answer.text;
+    }
+}
+
+bool TargetPanel::saveTargetDialog() {
+    bool saved = false;
+    Guarded(QStringLiteral("Window1.SaveTargetSequence"), [&] {
+        SaveFileRequest request;
+        request.title = Tx("TTargetSaveTitle", {{QStringLiteral("##TYPE##"), Tx("TTargetSaveType")}});
+        request.filter = QStringLiteral("text/plain (*.fasta *.fas *.txt);;All files (*)");
+        request.suggestedPath = nameField_->text() + QStringLiteral(".fasta");
+        const auto path = context_.prompts->chooseSaveFile(request);
+        if (!path) return;
+        const std::string name = SaveTargetSequence(toStd(*path), toStd(nameField_->text()), target_.state().text);
+        target_.setName(name);
+        nameField_->setText(toQ(name));
+        saved = true;
+    });
+    return saved;
+}
+
+void TargetPanel::showPointer(long long base) {
+    if (!context_.mainWindow) return;
+    if (base > 0) context_.mainWindow->statusBar()->showMessage(Tx("TPointerPosition", {{QStringLiteral("\\1\\"), QString::number(base)}}));
+    else context_.mainWindow->statusBar()->clearMessage();
+}
+
+bool TargetPanel::hasTarget() const { return !target_.state().empty(); }
+bool TargetPanel::canRunPcr() const {
+    return hasTarget() && context_.primers && !context_.primers->checkedRows().empty();
+}
+bool TargetPanel::targetHasFocus() const { return field_->hasFocus(); }
+bool TargetPanel::targetHasSelection() const { return field_->hasSelection(); }
+bool TargetPanel::targetCanUndo() const { return field_->canUndo(); }
+
+void TargetPanel::refreshEnabling() {
+    runButton_->setEnabled(canRunPcr());
+    emit stateChanged();
 }
 
 } // namespace kelvora::gui

@@ -1,27 +1,187 @@
-// The lower half of the main window: the target field, the sequence map with
-// its navigation, and the virtual PCR controls.
+// The lower half of the main window: the import label, the target name and
+// sequence fields, the sequence map with its navigation, the amplicon limit
+// field, the Run PCR button and the amplicon table.
+//
+// The target itself lives in the TargetDocument; this panel edits it through
+// the target field and keeps the results of the last virtual PCR, which it
+// drops whenever the target changes. Runs get copies of their inputs; a result
+// that comes back for an older target is dropped.
 #pragma once
 
+#include "app/dialogs/progress_window.h" // complete type for the runner's QPointer
+#include "app/support/task_runner.h"
+#include "documents/target_records.h"
+#include "matching/pcr_session.h"
+
+#include <QPointer>
 #include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTabWidget;
+class QTableView;
+class QVBoxLayout;
+
+namespace kelvora {
+class CompositionSource;
+}
 
 namespace kelvora::gui {
 
 struct AppContext;
+class AmpliconTableModel;
+class SequenceMapView;
+class SequenceView;
+class TargetDocument;
+
+// The results of the last completed run, for the current target.
+struct PcrResults {
+    std::uint64_t generation = 0;
+    PcrRunResult run;                 // queue and the preset in force
+    std::vector<Amplicon> amplicons;  // within the current limit, at most kAmpliconCap
+    long long totalAmplicons = 0;     // qualifying pairs, above amplicons.size() when capped
+    int limit = 0;
+    QualityParameters quality;
+
+    std::span<const PrimerMatchQueueElement> matches() const { return MatchesOf(run.queue); }
+};
 
 class TargetPanel : public QWidget {
     Q_OBJECT
 public:
     TargetPanel(AppContext& context, QWidget* parent = nullptr);
+    ~TargetPanel() override;
 
     // Closing or quitting: cancels running work and waits for it.
-    void shutdown() {}
+    void shutdown();
+
+    // ---- Target files ---------------------------------------------------
+    // OpenTargetMethod: asks for a file, then openTargetFile.
+    void openTargetDialog();
+    // Loads a target file (text formats, DNA Strider, EnzymeX package).
+    // False when it was refused or failed (reported); the target is then kept.
+    bool openTargetFile(const QString& path);
+    // SaveTargetSequence: asks for a file and writes the target as FASTA.
+    bool saveTargetDialog();
+
+    // ---- Target field commands (Edit menu and context menu) ---------------
+    void pasteIntoTarget(bool complementStrand);
+    void changeSelectionCase(int mode); // 0 upper, 1 lower, 2 invert
+    void setOriginAtSelection();
+    void changeFontSize(double delta);
+    // Edit menu commands on the target field: 0 undo, 1 cut, 2 copy, 3 paste,
+    // 4 paste complement strand, 5 clear, 6 select all.
+    void fieldCommand(int command);
+    // File > "Export graphic view...": the map as SVG or PNG.
+    void exportGraphicDialog();
+
+    // ---- Virtual PCR ----------------------------------------------------
+    // RunPCR_StartMethod: checks, then starts a run (false when none started).
+    bool runPcr();
+    void cancelPcr();
+    bool isPcrRunning() const;
+    const PcrResults* results() const { return results_.get(); }
+    // Rebuilds the amplicons with the limit field's value (no new search).
+    void rebuildAmplicons();
+    // Fills an amplicon's Ta and score (once).
+    void computeAmpliconValues(Amplicon& amplicon);
+    QString productFasta(int ampliconRow) const;
+
+    // ---- State for the main window's enabling rules -----------------------
+    bool hasTarget() const;
+    bool canRunPcr() const;     // a target and at least one checked primer
+    bool targetHasFocus() const;
+    bool targetHasSelection() const;
+    bool targetCanUndo() const;
+    // The key guard (TabAcceptKeyDown): keys typed into the target field are
+    // swallowed while it is not 0; a click into the field sets it to 0.
+    int keyGuard() const { return keyGuard_; }
+    void setKeyGuard(int value) { keyGuard_ = value; }
+
+    SequenceView* targetField() const { return field_; }
+    QLineEdit* limitField() const { return limitField_; }
+    QPushButton* runButton() const { return runButton_; }
+    QTableView* ampliconTable() const { return table_; }
+    QLabel* importLabel() const { return importLabel_; }
+    QLineEdit* nameField() const { return nameField_; }
+    // The sequence map, in the map area.
+    QWidget* mapArea() const { return mapArea_; }
+    SequenceMapView* mapView() const { return map_; }
+    QLabel* infoClipboard() const { return infoClipboard_; }
+    QMenu* buildTargetContextMenu(QWidget* parent);
+    // Finds the main window's menu actions (Run PCR, open target, ...) and
+    // connects them; done again harmlessly when the menus appear later.
+    void connectMenuActions();
+    // The quick keys P M N O 1 2 3 (ShortKeyActions): true when taken.
+    bool quickKey(const QString& text);
 
 signals:
     // Something that the main window's enabling rules read has changed.
     void stateChanged();
+    // The matches or amplicons changed (after a run, a new limit or a new target).
+    void resultsChanged();
+    // Quick keys P M N O: zoom the map by this many steps.
+    void zoomRequested(int steps);
+    void pcrFinished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildLayout();
+    void onTargetChanged();
+    void onFieldEdited();
+    bool onFieldKey(class QKeyEvent* event);
+    void onTextDropped(const QString& text, long long offset);
+    void onPcrFinished(PcrSessionResult result);
+    void clearResults();
+    void startComposition();
+    void showRunOnMap();
+    void tellWindowOfMatches();
+    void connectMap();
+    void refreshEnabling();
+    void showPointer(long long base);
+    void exportAmplicons();
+    void copySelectedProduct();
+public:
+    // Exposed for the table's context menu and tests.
+    void exportAmpliconsTo(const QString& path);
+private:
+    void saveUndoForKey();
+    std::optional<TargetRecordInfo> chooseRecord(const std::vector<TargetRecordInfo>& records);
+
     AppContext& context_;
+    TargetDocument& target_;
+    TaskRunner pcrRunner_;
+    TaskRunner compositionRunner_;
+    std::unique_ptr<PcrResults> results_;
+    std::unique_ptr<CompositionSource> composition_;
+    std::uint64_t fieldGeneration_ = 0; // the generation the field's text belongs to
+    int keyGuard_ = -1;
+    long long undoAfter_ = -1; // bases after the caret when the undo buffer was saved
+
+    QLabel* importLabel_ = nullptr;
+    QLineEdit* nameField_ = nullptr;
+    SequenceView* field_ = nullptr;
+    QWidget* mapArea_ = nullptr;
+    SequenceMapView* map_ = nullptr;
+    QLabel* infoClipboard_ = nullptr;
+    bool syncingSelection_ = false;
+    QLineEdit* limitField_ = nullptr;
+    QPushButton* runButton_ = nullptr;
+    QTableView* table_ = nullptr;
+    AmpliconTableModel* model_ = nullptr;
+    QSortFilterProxyModel* proxy_ = nullptr;
+    QPointer<QTabWidget> tabs_;
+    std::vector<QPointer<QAction>> connected_;
 };
 
 } // namespace kelvora::gui

@@ -11,7 +11,8 @@ class QMainWindow;
 
 namespace kelvora {
 struct Preferences;
-}
+struct PreferencesContext;
+} // namespace kelvora
 
 namespace kelvora::gui {
 
@@ -22,6 +23,8 @@ class TargetDocument;
 struct AppContext {
     Prompts* prompts = nullptr;
     Preferences* preferences = nullptr;
+    // Where the preference file lives (the preferences window saves it).
+    const PreferencesContext* preferencesContext = nullptr;
     PrimerListDocument* primers = nullptr;
     TargetDocument* target = nullptr;
     QMainWindow* mainWindow = nullptr;

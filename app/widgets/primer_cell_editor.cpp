@@ -14,7 +14,8 @@ constexpr int kSequenceColumn = 2;
 std::string asciiOf(const QString& text) {
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
-    for (QChar c : text) out += c.unicode() < 128 ? static_cast<char>(c.unicode()) : '?';
+    for (QChar c : text)
+        out += c.unicode() < 128 ? static_cast<char>(c.unicode()) : '?';
     return out;
 }
 } // namespace
@@ -38,7 +39,8 @@ void PrimerCellEditor::clean() {
             setCursorPosition(e.caret);
         }
     } else if (current.contains(QLatin1Char('<'))) {
-        const int caret = cursorPosition() - static_cast<int>(current.left(cursorPosition()).count(QLatin1Char('<')));
+        const int caret =
+            cursorPosition() - static_cast<int>(current.left(cursorPosition()).count(QLatin1Char('<')));
         setText(toQ(StoredFieldText(toStd(current))));
         setCursorPosition(caret);
     }
@@ -47,8 +49,10 @@ void PrimerCellEditor::clean() {
 void PrimerCellEditor::insertTyped(const QString& text) {
     emit aboutToChange();
     QString t = toQ(WithoutLineEnds(toStd(text), ""));
-    if (column_ == kSequenceColumn) t = toQ(CleanTypedSequence(asciiOf(t), 0).text);
-    else t = toQ(StoredFieldText(toStd(t)));
+    if (column_ == kSequenceColumn)
+        t = toQ(CleanTypedSequence(asciiOf(t), 0).text);
+    else
+        t = toQ(StoredFieldText(toStd(t)));
     insert(t);
     clean();
     emit edited();
@@ -56,8 +60,10 @@ void PrimerCellEditor::insertTyped(const QString& text) {
 
 void PrimerCellEditor::restore(const QString& text, int caret, int selectionLength) {
     setText(text);
-    if (selectionLength > 0) setSelection(caret, selectionLength);
-    else setCursorPosition(caret);
+    if (selectionLength > 0)
+        setSelection(caret, selectionLength);
+    else
+        setCursorPosition(caret);
     clean();
     emit edited();
 }
@@ -79,7 +85,8 @@ bool PrimerCellEditor::event(QEvent* event) {
             case Qt::Key_Right:
             case Qt::Key_C:
             case Qt::Key_X:
-            case Qt::Key_A: return QLineEdit::event(event);
+            case Qt::Key_A:
+                return QLineEdit::event(event);
             default:
                 // Left to the menus: the shortcut of the Edit command fires.
                 event->ignore();
@@ -107,14 +114,23 @@ void PrimerCellEditor::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
         emit moveRequested(column_ == 5 ? Move::NextRow : Move::NextColumn);
         return;
-    case Qt::Key_Escape: emit moveRequested(Move::Escape); return;
+    case Qt::Key_Escape:
+        emit moveRequested(Move::Escape);
+        return;
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Home:
-    case Qt::Key_End: QLineEdit::keyPressEvent(event); return;
-    case Qt::Key_Up: emit moveRequested(Move::Up); return;
-    case Qt::Key_Down: emit moveRequested(Move::Down); return;
-    default: break;
+    case Qt::Key_End:
+        QLineEdit::keyPressEvent(event);
+        return;
+    case Qt::Key_Up:
+        emit moveRequested(Move::Up);
+        return;
+    case Qt::Key_Down:
+        emit moveRequested(Move::Down);
+        return;
+    default:
+        break;
     }
     const QString typed = event->text();
     if (column_ == kSequenceColumn) {

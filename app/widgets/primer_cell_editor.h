@@ -11,7 +11,7 @@ namespace kelvora::gui {
 
 class PrimerCellEditor : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     enum class Move { NextColumn, NextRow, Up, Down, Escape };
 
     PrimerCellEditor(int column, QWidget* parent = nullptr);
@@ -23,18 +23,18 @@ public:
     // Replaces the whole text, caret and selection (undo), then emits edited().
     void restore(const QString& text, int caret, int selectionLength);
 
-signals:
+  signals:
     // Before a key changes the text (the undo buffer may be saved now).
     void aboutToChange();
     // After the text changed through the keyboard, a paste or a restore.
     void edited();
     void moveRequested(kelvora::gui::PrimerCellEditor::Move move);
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void clean();
 
     int column_;

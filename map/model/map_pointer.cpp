@@ -5,8 +5,21 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <stdexcept>
 
 namespace kelvora::map {
+
+namespace {
+
+// The target positions of a site or product that lie inside the target: a
+// site may overhang either end (its start is then 0 or negative, or its end past N).
+Selection withinTarget(long long start0, long long length, long long n) {
+    const long long from = std::clamp(start0, 0LL, n);
+    const long long to = std::clamp(start0 + length, from, n);
+    return {from, to - from};
+}
+
+} // namespace
 
 void MapEffects::merge(MapEffects&& o) {
     repaint = repaint || o.repaint;
@@ -22,6 +35,7 @@ void MapEffects::merge(MapEffects&& o) {
     hoverChanged = hoverChanged || o.hoverChanged;
     rowsChanged = rowsChanged || o.rowsChanged;
     for (auto& a : o.delivered) delivered.push_back(a);
+    if (!failure) failure = o.failure;
 }
 
 void MapPointer::reset() {
@@ -30,13 +44,12 @@ void MapPointer::reset() {
     lastMove_.reset();
     lastDown_.reset();
     pressTaken_ = false;
-    counter_ = 0;
+    counters_.clear();
     lastDragX_ = lastDragY_ = -1e300;
 }
 
 MapAction MapPointer::enter(ItemRef item, double x, double y) {
     scene_.setHovered(item);
-    counter_ = 0;
     return {item, ActionLabel::Entered, x, y};
 }
 
@@ -156,11 +169,7 @@ MapEffects MapPointer::timer(double x, double y) {
     if (!pending_.empty()) {
         auto actions = std::move(pending_);
         pending_.clear();
-        // Of several resting reports only the last counts.
-        std::vector<MapAction> kept;
-        for (auto& a : actions)
-            if (a.label != ActionLabel::Resting || &a == &actions.back()) kept.push_back(a);
-        return deliver(std::move(kept));
+        return deliver(std::move(actions));
     }
     if (scene_.hovered()) return deliver({{scene_.hovered(), ActionLabel::Resting, x, y}});
     return {};
@@ -169,7 +178,12 @@ MapEffects MapPointer::timer(double x, double y) {
 MapEffects MapPointer::deliver(std::vector<MapAction> actions) {
     MapEffects out;
     for (const MapAction& a : actions) {
-        handle(a, out);
+        try {
+            handle(a, out);
+        } catch (...) {
+            out.failure = std::current_exception();
+            break;
+        }
         out.delivered.push_back(a);
     }
     return out;
@@ -178,6 +192,12 @@ MapEffects MapPointer::deliver(std::vector<MapAction> actions) {
 void MapPointer::handle(const MapAction& a, MapEffects& out) {
     const Viewport& v = scene_.viewport();
     const auto matches = scene_.matches();
+    const std::size_t count = a.item.kind == ItemKind::Match      ? matches.size()
+                              : a.item.kind == ItemKind::Amplicon ? scene_.amplicons().size()
+                                                                  : 0;
+    if ((a.item.kind == ItemKind::Match || a.item.kind == ItemKind::Amplicon) &&
+        (a.item.index < 0 || static_cast<std::size_t>(a.item.index) >= count))
+        throw std::out_of_range("The map object of this action no longer exists.");
     switch (a.label) {
     case ActionLabel::Entered:
         out.hoverChanged = true;
@@ -199,9 +219,10 @@ void MapPointer::handle(const MapAction& a, MapEffects& out) {
         if (a.item.isTargetRow()) out.toolTip = std::string();
         break;
     case ActionLabel::Resting:
-        ++counter_;
         if (a.item.kind == ItemKind::Match) {
-            const double k = std::ceil(std::sin(counter_ * 0.5) * 127 + 127);
+            counters_.resize(matches.size(), 0);
+            const int counter = ++counters_[static_cast<std::size_t>(a.item.index)];
+            const double k = std::ceil(std::sin(counter * 0.5) * 127 + 127);
             scene_.setPulse(a.item.index, std::clamp(static_cast<int>(k), 0, 255));
             if (scene_.orderRowsFor(a.item.index)) out.rowsChanged = true;
             out.repaint = true;
@@ -221,15 +242,15 @@ void MapPointer::handle(const MapAction& a, MapEffects& out) {
         if (a.item.kind == ItemKind::Match) {
             const auto& m = matches[static_cast<std::size_t>(a.item.index)];
             out.info = m.PrimerGeneralInfo;
-            out.targetSelection = Selection{std::max(0, m.targetStartMatch - 1),
-                                            static_cast<long long>(m.targetSequence.size())};
+            out.targetSelection = withinTarget(m.targetStartMatch - 1LL, static_cast<long long>(m.targetSequence.size()),
+                                               scene_.target().length());
             out.primerUID = m.PrimerUID;
             out.matchClicked = a.item.index;
         } else if (a.item.kind == ItemKind::Amplicon) {
             scene_.ensureAmpliconValues(a.item.index);
             const auto& amp = scene_.amplicons()[static_cast<std::size_t>(a.item.index)];
             out.info = AmpliconInfo(amp, matches, words_) + scene_.clickDimerReport(a.item.index);
-            out.targetSelection = Selection{std::max(0, amp.MatchStart - 1), std::max(0, amp.size())};
+            out.targetSelection = withinTarget(amp.MatchStart - 1LL, std::max(0, amp.size()), scene_.target().length());
             out.product = ProductOf(amp, matches, scene_.target().text);
             out.summary = CopyNotice(amp, words_);
             out.ampliconClicked = a.item.index;

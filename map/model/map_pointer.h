@@ -10,6 +10,7 @@
 #include "map/model/map_texts.h"
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ struct MapEffects {
     bool hoverChanged = false;
     bool rowsChanged = false;             // row order or offset changed
     std::vector<MapAction> delivered;     // the actions handled, in order (for tests and logs)
+    // A failure while handling an action: the window reports it; the actions
+    // after it in the same delivery were not handled.
+    std::exception_ptr failure;
 
     void merge(MapEffects&& other);
 };
@@ -83,7 +87,7 @@ private:
     double downX_ = 0, downY_ = 0;
     double lastDragX_ = -1e300, lastDragY_ = -1e300;
     bool pressTaken_ = false;
-    int counter_ = 0;
+    std::vector<int> counters_; // per match: resting reports delivered (drives its pulse)
 };
 
 } // namespace kelvora::map

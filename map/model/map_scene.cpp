@@ -142,10 +142,9 @@ void MapScene::setSelection(Selection selection) {
 // ---- Rows ------------------------------------------------------------------------
 
 int MapScene::maxRowOffset() const noexcept {
-    const double bottom = kAmpliconFirstTop + kAmpliconSpacer * static_cast<double>(rowOrder_.size()) + kBarBelow + 1;
-    const double over = bottom - height_;
-    if (over <= 0) return 0;
-    return static_cast<int>(std::ceil(over / kAmpliconSpacer)) * kAmpliconSpacer;
+    // Rows x 10 + 69 + 30 - height: room below the last row.
+    const double over = kAmpliconSpacer * static_cast<double>(rowOrder_.size()) + kAmpliconFirstTop + 30 - height_;
+    return over > 0 ? static_cast<int>(over) : 0;
 }
 
 void MapScene::setRowOffset(int pixels) { rowOffset_ = std::clamp(pixels, 0, std::max(0, maxRowOffset())); }

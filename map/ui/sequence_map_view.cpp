@@ -159,13 +159,21 @@ SequenceMapView::~SequenceMapView() = default;
 
 void SequenceMapView::setTarget(const TargetState& target) { setTarget(std::make_shared<const TargetState>(target)); }
 
-void SequenceMapView::setTarget(std::shared_ptr<const TargetState> target) {
+void SequenceMapView::setTarget(std::shared_ptr<const TargetState> target) { setTarget(std::move(target), false); }
+
+void SequenceMapView::setTarget(std::shared_ptr<const TargetState> target, bool keepView) {
     pointer_->reset();
     actionTimer_.stop();
     findPosition_ = 0;
+    const map::Viewport before = scene_->viewport();
     scene_->setTarget(std::move(target));
     afterRunChange();
-    applyViewport(map::Zoom(scene_->viewport(), 0));
+    map::Viewport v = scene_->viewport();
+    if (keepView && before.length > 0 && v.drawable()) {
+        v.scale = before.scale;
+        v.origin = before.origin;
+    }
+    applyViewport(map::Zoom(v, 0));
 }
 
 void SequenceMapView::setComposition(std::shared_ptr<const map::CompositionTracks> tracks) {
@@ -237,6 +245,7 @@ void SequenceMapView::syncScrollBars() {
 
 void SequenceMapView::canvasResized() {
     scene_->setHeight(canvas_->height());
+    scene_->setRowOffset(scene_->rowOffset()); // a taller map may need less offset: rows follow the bar
     map::Viewport v = map::Resized(scene_->viewport(), canvas_->width());
     if (scene_->viewport().width <= 0) v = map::ForTarget(v, v.length); // first layout: whole target
     applyViewport(map::Zoom(v, 0));
@@ -338,10 +347,10 @@ void SequenceMapView::apply(map::MapEffects fx) {
     if (fx.info) emit infoRequested(toQ(*fx.info));
     if (fx.targetSelection) {
         scene_->setSelection(*fx.targetSelection);
-        emit selectionChanged(fx.targetSelection->start, fx.targetSelection->length);
+        emit selectionChanged(scene_->selection().start, scene_->selection().length);
     }
     if (fx.primerUID) emit primerRequested(toQ(*fx.primerUID));
-    if (fx.product) copyProduct(*fx.product);
+    if (fx.product) Guarded(QStringLiteral("Window1.SpecialPaste"), [&] { copyProduct(*fx.product); });
     if (fx.summary) emit hoverChanged(toQ(*fx.summary));
     if (fx.rowsChanged) {
         syncScrollBars();
@@ -351,6 +360,7 @@ void SequenceMapView::apply(map::MapEffects fx) {
     if (fx.matchClicked) emit matchClicked(*fx.matchClicked);
     if (fx.ampliconClicked) emit ampliconClicked(*fx.ampliconClicked);
     if (fx.contextMenu) showContextMenu(QCursor::pos());
+    if (fx.failure) HandleException(fx.failure, QStringLiteral("Window1.wMapCanvas_SpecialAction"));
 }
 
 void SequenceMapView::copyProduct(const map::StyledText& product) {

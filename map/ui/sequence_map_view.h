@@ -4,6 +4,9 @@
 //   SequenceMapView(QWidget* parent = nullptr)
 //   setTarget(const TargetState&)                 new target: whole view, run, composition and selection cleared
 //   setTarget(std::shared_ptr<const TargetState>) the same without copying the text
+//   setTarget(std::shared_ptr<const TargetState>, bool keepView)
+//                                                 keepView: an edit of the target; scale and origin stay
+//                                                 (the map only redraws), run, composition, selection cleared
 //   setComposition(std::shared_ptr<const map::CompositionTracks>)
 //                                                 tracks of the current target (built on the runner with
 //                                                 map::CompositionTracks::Build(upper, generation, &control));
@@ -78,6 +81,7 @@ public:
 
     void setTarget(const TargetState& target);
     void setTarget(std::shared_ptr<const TargetState> target);
+    void setTarget(std::shared_ptr<const TargetState> target, bool keepView);
     void setComposition(std::shared_ptr<const map::CompositionTracks> tracks);
     void setRun(map::MapRun run);
     void clearRun();

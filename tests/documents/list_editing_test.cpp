@@ -8,16 +8,20 @@ namespace kelvora {
 namespace {
 
 TEST(ListEditing, DeleteCautionTexts) {
-    const std::string text = "Caution: this operation will definitively delete \\1\\ \\3\\ primer\\2\\ in the current list.";
+    const std::string text =
+        "Caution: this operation will definitively delete \\1\\ \\3\\ primer\\2\\ in the current list.";
     EXPECT_EQ(DeletePrimerCaution(text, 1, "checked"),
               "Caution: this operation will definitively delete the  checked primer in the current list.");
-    EXPECT_EQ(DeletePrimerCaution(text, 3, "selected"),
-              "Caution: this operation will definitively delete the 3  selected primers in the current list.");
+    EXPECT_EQ(
+        DeletePrimerCaution(text, 3, "selected"),
+        "Caution: this operation will definitively delete the 3  selected primers in the current list.");
 }
 
 TEST(ListEditing, SequenceKeysAndCleaning) {
-    for (char32_t c : std::u32string_view(U"ACGTMRWSYKVHDBNIacgtmrwsykvhdbni")) EXPECT_TRUE(IsSequenceKey(c));
-    for (char32_t c : std::u32string_view(U"EFJLOPQUXZ0 -\x7f\u00e9")) EXPECT_FALSE(IsSequenceKey(c));
+    for (char32_t c : std::u32string_view(U"ACGTMRWSYKVHDBNIacgtmrwsykvhdbni"))
+        EXPECT_TRUE(IsSequenceKey(c));
+    for (char32_t c : std::u32string_view(U"EFJLOPQUXZ0 -\x7f\u00e9"))
+        EXPECT_FALSE(IsSequenceKey(c));
     struct Case {
         const char* text;
         int caret;
@@ -25,13 +29,10 @@ TEST(ListEditing, SequenceKeysAndCleaning) {
         int newCaret;
     };
     const Case cases[] = {
-        {"ACGT", 4, "ACGT", 4},
-        {"AC-GT", 3, "ACGT", 2},   // the dash before the caret goes, the caret follows
-        {"acgu", 4, "acgt", 4},    // u -> t
-        {"ACiG", 3, "ACG", 2},     // lower-case i is removed, upper-case I kept
-        {"ACIG", 3, "ACIG", 3},
-        {"A C\nG", 5, "ACG", 3},
-        {"", 0, "", 0},
+        {"ACGT", 4, "ACGT", 4}, {"AC-GT", 3, "ACGT", 2}, // the dash before the caret goes, the caret follows
+        {"acgu", 4, "acgt", 4},                          // u -> t
+        {"ACiG", 3, "ACG", 2},                           // lower-case i is removed, upper-case I kept
+        {"ACIG", 3, "ACIG", 3}, {"A C\nG", 5, "ACG", 3}, {"", 0, "", 0},
     };
     for (const Case& c : cases) {
         const CleanedEdit e = CleanTypedSequence(c.text, c.caret);
@@ -63,7 +64,8 @@ TEST(ListEditing, EnablingRules) {
     s.anyFamily = true;
     e = EnableMenuItems(s);
     EXPECT_TRUE(e.find && e.checkAll && e.saveAs && e.save && e.hardSort);
-    EXPECT_TRUE(e.deleteChecked && e.deleteCheckedSingular && e.testDimers && e.exportChecked && e.uncheckAll);
+    EXPECT_TRUE(e.deleteChecked && e.deleteCheckedSingular && e.testDimers && e.exportChecked &&
+                e.uncheckAll);
     EXPECT_FALSE(e.runPCR); // no target
     EXPECT_TRUE(e.findNext && e.checkFound);
     EXPECT_FALSE(e.loadFamily);

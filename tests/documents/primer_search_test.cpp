@@ -59,7 +59,8 @@ TEST(PrimerFilter, FieldOptionsTable) {
         {"globalnote", SearchField::Everywhere, {}},
         {"%lf%", SearchField::Comments, {4}},
     };
-    for (const Case& c : cases) EXPECT_EQ(FilterPrimerList(list, c.text, c.field), c.rows) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(FilterPrimerList(list, c.text, c.field), c.rows) << c.text;
 }
 
 TEST(PrimerFilter, ScopeRestrictsToMatchingUIDs) {

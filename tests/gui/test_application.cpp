@@ -4,11 +4,13 @@
 #include "app/main_window/main_window.h"
 #include "app/main_window/menu_names.h"
 #include "app/main_window/primer_list_model.h"
+#include "app/main_window/primer_list_view.h"
 #include "app/support/failure_reporter.h"
 #include "app/support/qt_convert.h"
 #include "documents/folder_item.h"
 #include "support/scripted_gui_prompts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -52,7 +54,7 @@ struct AppFixture {
 
 class TestApplication : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void startCreatesPreferencesAndDebugLog() {
         AppFixture f;
         f.start();
@@ -97,11 +99,42 @@ private slots:
         f.prompts.saveAnswers = {SaveChangesAnswer::Cancel};
         f.app->mainWindow()->close();
         QVERIFY(f.app->mainWindow()->isVisible());
-        // "Yes" with a save that cannot happen (no file chosen for a save-as) also cancels.
         f.prompts.saveAnswers = {SaveChangesAnswer::No};
-        QVERIFY(!f.app->appQuit());
+        f.app->mainWindow()->action(menus::kQuit)->trigger(); // Quit Kelvora closes the window for good
         QVERIFY(!f.app->mainWindow()->isVisible());
         QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral(".list"))));
+    }
+
+    void aFailedSaveInsideYesCancelsTheQuit() {
+        AppFixture f;
+        f.start();
+        f.doc().addPrimer("ACGTACGTACGTACGTAA", "unsaved", "", false);
+        f.prompts.saveAnswers = {SaveChangesAnswer::Yes};
+        f.prompts.saveFiles = {std::nullopt}; // the save dialog is cancelled
+        QVERIFY(f.app->appQuit());
+        QCOMPARE(f.doc().count(), 1);
+        f.prompts.saveAnswers = {SaveChangesAnswer::No};
+        QVERIFY(!f.app->appQuit());
+    }
+
+    void newerPreferenceFileIsNeverOverwritten() {
+        AppFixture f;
+        QDir().mkpath(f.dir.filePath(QStringLiteral("config")));
+        const QString prefsPath = f.dir.filePath(QStringLiteral("config/Kelvora 2.1 preferences"));
+        const QByteArray newer = "<Version>9.9.9</Version><GCmin>41</GCmin>";
+        {
+            QFile file(prefsPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(newer);
+        }
+        f.start();
+        QVERIFY(f.app->preferencesFromNewerVersion());
+        f.app->mainWindow()->changeListFontSize(3);
+        QVERIFY(f.app->preferences().changed);
+        QVERIFY(!f.app->appQuit());
+        QFile file(prefsPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), newer);
     }
 
     void geometryAndFontSizesComeBack() {
@@ -109,6 +142,7 @@ private slots:
         f.start();
         f.app->mainWindow()->setGeometry(40, 50, 700, 480);
         f.app->mainWindow()->changeListFontSize(2);
+        f.app->mainWindow()->listView()->setColumnWidth(kColName, 211);
         QVERIFY(!f.app->appQuit());
         const double size = f.app->preferences().UserFontSizes.at("PrimerList");
         f.app.reset();
@@ -116,6 +150,8 @@ private slots:
         QCOMPARE(f.app->preferences().MainWindowBounds.width, 700);
         QCOMPARE(f.app->preferences().UserFontSizes.at("PrimerList"), size);
         QCOMPARE(f.app->mainWindow()->width(), 700);
+        QCOMPARE(f.app->mainWindow()->listView()->columnWidth(kColName), 211);
+        QVERIFY(f.app->mainWindow()->listView()->isColumnHidden(kColUID));
     }
 
     void lockedListOpensReadOnlyAndIsTakenOverWhenReleased() {
@@ -139,6 +175,28 @@ private slots:
         QVERIFY(f.prompts.messages.back().contains(QStringLiteral("has been now closed by otherhost")));
         QVERIFY(!f.app->mainWindow()->windowTitle().contains(QStringLiteral("read-only")));
         QVERIFY(!f.app->appQuit());
+    }
+
+    void emptyingAListHeldByAnotherUserOffersNoFileRemoval() {
+        AppFixture f;
+        const QString path = copySample(f.dir, QStringLiteral("theirs.kpl"));
+        const QString lock = toQ(XqFolderItem::NewLockControlFolderItem(toStd(path), "."));
+        {
+            QFile l(lock);
+            QVERIFY(l.open(QIODevice::WriteOnly));
+            l.write(XqFolderItem::LockFileText("otherhost", "today").c_str());
+        }
+        f.prompts.lockAnswers = {LockedFileAnswer::OK};
+        f.start({path});
+        f.doc().checkAll(true);
+        f.prompts.buttons = {0, 0};
+        f.app->mainWindow()->action(menus::kDeleteChecked)->trigger();
+        QCOMPARE(f.doc().count(), 0);
+        QCOMPARE(f.prompts.questions.back().objectName, QStringLiteral("DeleteWarning"));
+        QVERIFY(QFile::exists(path));
+        f.prompts.saveAnswers = {SaveChangesAnswer::No};
+        QVERIFY(!f.app->appQuit());
+        QVERIFY(QFile::exists(lock)); // the other user's lock stays
     }
 
     void forceUnlockTakesTheLock() {

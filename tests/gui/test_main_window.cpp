@@ -3,7 +3,14 @@
 #include "app/main_window/info_panel.h"
 #include "app/main_window/multi_sort_dialog.h"
 
+#include <QAbstractItemModelTester>
+#include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,31 +26,47 @@ using kelvora::test::MainWindowFixture;
 
 class TestMainWindow : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void menusCarryNamesAndShortcuts() {
         MainWindowFixture f;
         QStringList titles;
-        for (QAction* a : f.window->menuBar()->actions()) titles << a->text();
-        QCOMPARE(titles, (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Primers"), QStringLiteral("PCR"), QStringLiteral("Extra"), QStringLiteral("Window"), QStringLiteral("Help")}));
+        for (QAction* a : f.window->menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles,
+                 (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Primers"),
+                              QStringLiteral("PCR"), QStringLiteral("Extra"), QStringLiteral("Window"),
+                              QStringLiteral("Help")}));
         const std::pair<const char*, const char*> shortcuts[] = {
-            {kNewPrimerList, "Ctrl+N"}, {kOpenPrimerList, "Ctrl+Shift+O"}, {kOpenTarget, "Ctrl+O"},
-            {kSavePrimers, "Ctrl+S"},   {kSaveAs, "Ctrl+Shift+S"},         {kAddPrimer, "Ctrl+L"},
-            {kCheckAll, "Ctrl+Shift+A"}, {kCheckNonDeg, "Ctrl+Left"},      {kUndo, "Ctrl+Z"},
-            {kPasteComplement, "Ctrl+U"}, {kFind, "Ctrl+F"},               {kFindNext, "Ctrl+G"},
-            {kRunPCR, "Ctrl+R"},         {kPrint, "Ctrl+P"},               {kQuit, "Ctrl+Q"},
-            {kPreferences, "Ctrl+,"}};
+            {kNewPrimerList, "Ctrl+N"},  {kOpenPrimerList, "Ctrl+Shift+O"},
+            {kOpenTarget, "Ctrl+O"},     {kSavePrimers, "Ctrl+S"},
+            {kSaveAs, "Ctrl+Shift+S"},   {kAddPrimer, "Ctrl+L"},
+            {kCheckAll, "Ctrl+Shift+A"}, {kCheckNonDeg, "Ctrl+Left"},
+            {kUndo, "Ctrl+Z"},           {kPasteComplement, "Ctrl+U"},
+            {kFind, "Ctrl+F"},           {kFindNext, "Ctrl+G"},
+            {kRunPCR, "Ctrl+R"},         {kPrint, "Ctrl+P"},
+            {kQuit, "Ctrl+Q"},           {kPreferences, "Ctrl+,"}};
         for (auto [name, keys] : shortcuts) {
             QAction* a = f.action(name);
             QVERIFY2(a, name);
             QCOMPARE(a->shortcut().toString(), QString::fromLatin1(keys));
         }
-        for (const char* name : {kImportPrimers, kExportGraphic, kPageSetup, kCut, kCopy, kPaste, kClear, kSelectAll,
-                                 kLowerCase, kUpperCase, kInvertCase, kUncheckAll, kCheckFound, kDeleteChecked,
-                                 kExportChecked, kLoadFamily, kMultiSort, kHardSort, kDesignPrimers, kCheckDimers,
-                                 kDCAPS, kRestrictionEnzymes, kHelp, kHelpTags, kAbout})
+        for (const char* name : {kImportPrimers, kExportGraphic,
+                                 kPageSetup,     kCut,
+                                 kCopy,          kPaste,
+                                 kClear,         kSelectAll,
+                                 kLowerCase,     kUpperCase,
+                                 kInvertCase,    kUncheckAll,
+                                 kCheckFound,    kDeleteChecked,
+                                 kExportChecked, kLoadFamily,
+                                 kMultiSort,     kHardSort,
+                                 kDesignPrimers, kCheckDimers,
+                                 kDCAPS,         kRestrictionEnzymes,
+                                 kHelp,          kHelpTags,
+                                 kAbout})
             QVERIFY2(f.action(name), name);
         QCOMPARE(f.action(kAddPrimer)->text(), QStringLiteral("Add a primer"));
-        QCOMPARE(f.action(kHardSort)->text(), QStringLiteral("Define as creation order (i.e. standard sort order)..."));
+        QCOMPARE(f.action(kHardSort)->text(),
+                 QStringLiteral("Define as creation order (i.e. standard sort order)..."));
     }
 
     void enablingFollowsTheList() {
@@ -80,7 +103,8 @@ private slots:
         PrimerCellEditor* editor = f.view()->activeEditor();
         QVERIFY(editor);
         QCOMPARE(editor->column(), int(kColSequence));
-        // x, u, the dash and forward-delete are not taken; lower-case i passes the key test but is cleaned away.
+        // x, u, the dash and forward-delete are not taken; lower-case i passes the key test but is cleaned
+        // away.
         QTest::keyClicks(editor, QStringLiteral("ACxG-uTiIacgtacgtacgtacgt"));
         QTest::keyClick(editor, Qt::Key_Delete);
         QCOMPARE(editor->text(), QStringLiteral("ACGTIacgtacgtacgtacgt"));
@@ -125,11 +149,15 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("toRow");
         QTest::addColumn<int>("toColumn");
-        QTest::newRow("tab in name opens owner") << 2 << int(kColName) << int(Qt::Key_Tab) << 2 << int(kColOwner);
-        QTest::newRow("tab in owner opens next sequence") << 2 << int(kColOwner) << int(Qt::Key_Tab) << 3 << int(kColSequence);
-        QTest::newRow("return in ID opens name") << 0 << int(kColID) << int(Qt::Key_Return) << 0 << int(kColName);
+        QTest::newRow("tab in name opens owner")
+            << 2 << int(kColName) << int(Qt::Key_Tab) << 2 << int(kColOwner);
+        QTest::newRow("tab in owner opens next sequence")
+            << 2 << int(kColOwner) << int(Qt::Key_Tab) << 3 << int(kColSequence);
+        QTest::newRow("return in ID opens name")
+            << 0 << int(kColID) << int(Qt::Key_Return) << 0 << int(kColName);
         QTest::newRow("up from first row wraps") << 0 << int(kColID) << int(Qt::Key_Up) << 59 << int(kColID);
-        QTest::newRow("down from last row wraps") << 59 << int(kColName) << int(Qt::Key_Down) << 0 << int(kColName);
+        QTest::newRow("down from last row wraps")
+            << 59 << int(kColName) << int(Qt::Key_Down) << 0 << int(kColName);
     }
     void cellKeysMoveTheEditing() {
         QFETCH(int, row);
@@ -156,16 +184,20 @@ private slots:
         f.doc->setChecked(5, true);
         f.prompts.buttons = {1}; // Cancel
         f.action(kDeleteChecked)->trigger();
-        QCOMPARE(f.prompts.questions.back().message,
-                 QStringLiteral("Caution: this operation will definitively delete the  checked primer in the current list."));
+        QCOMPARE(
+            f.prompts.questions.back().message,
+            QStringLiteral(
+                "Caution: this operation will definitively delete the  checked primer in the current list."));
         QCOMPARE(f.model()->rowCount(), 60);
         f.view()->selectRow(1);
-        f.view()->selectionModel()->select(f.model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        f.view()->selectionModel()->select(f.model()->index(2, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
         f.prompts.buttons = {0}; // Continue
         f.view()->setFocus();
         QTest::keyClick(f.view(), Qt::Key_Backspace);
         QCOMPARE(f.prompts.questions.back().message,
-                 QStringLiteral("Caution: this operation will definitively delete the 2  selected primers in the current list."));
+                 QStringLiteral("Caution: this operation will definitively delete the 2  selected primers in "
+                                "the current list."));
         QCOMPARE(f.model()->rowCount(), 58);
         QCOMPARE(f.doc->checkedCount(), 1);
         // Deleting every row of a file this user holds offers to delete the file.
@@ -175,7 +207,8 @@ private slots:
         QCOMPARE(f.model()->rowCount(), 0);
         QCOMPARE(f.prompts.questions.back().objectName, QStringLiteral("RemoveEmptyFile"));
         QCOMPARE(f.prompts.questions.back().message,
-                 QStringLiteral("The file named primers is empty. Do you want to remove it completly from the disk?"));
+                 QStringLiteral(
+                     "The file named primers is empty. Do you want to remove it completly from the disk?"));
         QVERIFY(!QFile::exists(path));
     }
 
@@ -291,10 +324,12 @@ private slots:
         MainWindowFixture f;
         f.openSampleCopy();
         std::vector<int> rows;
-        for (int r = 1; r <= 21; ++r) rows.push_back(r);
+        for (int r = 1; r <= 21; ++r)
+            rows.push_back(r);
         f.doc->setCheckedRows(rows);
         f.action(kCheckDimers)->trigger();
-        QCOMPARE(f.prompts.messages.back(), QStringLiteral("The maximum of checked primers for this analyse is 20"));
+        QCOMPARE(f.prompts.messages.back(),
+                 QStringLiteral("The maximum of checked primers for this analyse is 20"));
         QTextEdit* info = f.window->infoPanel()->infoField();
         QVERIFY(info->toPlainText().isEmpty());
         f.doc->checkAll(false);
@@ -304,14 +339,17 @@ private slots:
         f.action(kCheckDimers)->trigger();
         QCOMPARE(f.window->tabPanel()->currentIndex(), 2);
         const QString first = info->toPlainText();
-        QVERIFY(first.contains(QStringLiteral("End Primer Dimer : ") + idB + QStringLiteral(" versus ") + idA));
+        QVERIFY(
+            first.contains(QStringLiteral("End Primer Dimer : ") + idB + QStringLiteral(" versus ") + idA));
         QVERIFY(info->currentFont().fixedPitch() || QFontInfo(info->currentFont()).fixedPitch());
         f.action(kCheckDimers)->trigger();
         QCOMPARE(info->toPlainText(), first); // replaced, not appended
         f.window->infoPanel()->appendToggle()->setChecked(true);
         f.action(kCheckDimers)->trigger();
         QVERIFY(info->toPlainText().contains(QString(95, QLatin1Char('_'))));
-        QCOMPARE(info->toPlainText().count(QStringLiteral("End Primer Dimer : ") + idB + QStringLiteral(" versus ") + idA), 2);
+        QCOMPARE(info->toPlainText().count(QStringLiteral("End Primer Dimer : ") + idB +
+                                           QStringLiteral(" versus ") + idA),
+                 2);
     }
 
     void commentFieldStoresLineEnds() {
@@ -325,13 +363,172 @@ private slots:
         comment->selectAll();
         QTest::keyClicks(comment, QStringLiteral("first"));
         QTest::keyClick(comment, Qt::Key_Return);
+        QTest::keyClicks(comment, QStringLiteral("sec<ond"));
+        QVERIFY(f.doc->record(1)[kColDetails].find("<COMMENT>first%LF%second</COMMENT>") !=
+                std::string::npos);
+        // One run of typing is undone in one step (one-level undo of the field).
+        QVERIFY(f.action(kUndo)->isEnabled());
+        QTest::keyClick(comment, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(comment->toPlainText(), QString());
+        QVERIFY(f.doc->record(1)[kColDetails].find("<COMMENT></COMMENT>") != std::string::npos);
+        QVERIFY(!f.action(kUndo)->isEnabled());
+        QTest::keyClicks(comment, QStringLiteral("first"));
+        QTest::keyClick(comment, Qt::Key_Return);
         QTest::keyClicks(comment, QStringLiteral("second"));
-        QVERIFY(f.doc->record(1)[kColDetails].find("<COMMENT>first%LF%second</COMMENT>") != std::string::npos);
         f.view()->clearSelection();
         QVERIFY(!comment->isEnabled());
         QCOMPARE(f.window->findChild<QLabel*>(QStringLiteral("GCValue"))->text(), QStringLiteral("---"));
         f.view()->selectRow(0);
         QCOMPARE(comment->toPlainText(), QStringLiteral("first\nsecond"));
+    }
+
+    void pasteIntoCellsAndFilter() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        f.view()->openCell(0, kColSequence);
+        PrimerCellEditor* editor = f.view()->activeEditor();
+        editor->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("acg-t\r\nGGu 1"));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(editor->text(), QStringLiteral("acgtGGt"));
+        QCOMPARE(f.cell(0, kColSequence), QStringLiteral("acgtGGt"));
+        editor->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("AACCG\n"));
+        QTest::keyClick(editor, Qt::Key_U, Qt::ControlModifier); // paste complement strand
+        QCOMPARE(editor->text(), QStringLiteral("CGGTT"));
+        editor->setSelection(0, 3);
+        f.action(kLowerCase)->trigger();
+        QCOMPARE(editor->text(), QStringLiteral("cggTT"));
+        QCOMPARE(editor->selectedText(), QStringLiteral("cgg"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        // The filter box takes pasted line ends as blanks.
+        f.window->filterBox()->setFocus();
+        QTRY_VERIFY(f.window->filterBox()->hasFocus());
+        QApplication::clipboard()->setText(QStringLiteral("first\nprimer"));
+        QTest::keyClick(f.window->filterBox(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f.window->filterBox()->text(), QStringLiteral("first primer"));
+    }
+
+    void filterScopeFollowsMatchResults() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        QAction* onlyMatching = f.window->findChild<QAction*>(QStringLiteral("TSearchOnlyMatchingPrimers"));
+        QVERIFY(onlyMatching && !onlyMatching->isVisible());
+        f.window->setMatchingPrimers(std::vector<std::string>{"0000002", "0000005"});
+        QVERIFY(onlyMatching->isVisible());
+        onlyMatching->trigger();
+        QCOMPARE(f.model()->rowCount(), 2);
+        QCOMPARE(f.cell(1, kColID), QStringLiteral("Pr0005"));
+        f.window->setMatchingPrimers(std::nullopt); // matches cleared: the whole list again
+        QCOMPARE(f.model()->rowCount(), 60);
+    }
+
+    void recentListsAndDefaultList() {
+        MainWindowFixture f;
+        const QString a = f.openSampleCopy(QStringLiteral("a.kpl"));
+        const QString b = f.openSampleCopy(QStringLiteral("b.kpl"));
+        QCOMPARE(f.prefs.RecentPrimerList.size(), size_t(2));
+        QCOMPARE(f.prefs.RecentPrimerList.front().path, toStd(b));
+        auto* radio = f.window->findChild<QRadioButton*>(QStringLiteral("DefaultPrimerListRadio"));
+        QVERIFY(radio->isEnabled() && !radio->isChecked());
+        radio->click();
+        QVERIFY(IsDefaultPrimerList(f.prefs, toStd(b)));
+        f.doc->open(a);
+        QVERIFY(!radio->isChecked());
+        auto* button = f.window->findChild<QToolButton*>(QStringLiteral("PrimerListNameButton"));
+        QCOMPARE(button->text(), QStringLiteral("a"));
+        QMenu* recent = button->menu();
+        emit recent->aboutToShow();
+        QCOMPARE(recent->actions().size(), 2);
+        QVERIFY(recent->actions().at(1)->text().contains(QStringLiteral("[Default file]")) ||
+                recent->actions().at(0)->text().contains(QStringLiteral("[Default file]")));
+        for (QAction* act : recent->actions())
+            if (act->text().startsWith(QLatin1Char('b'))) act->trigger();
+        QCOMPARE(button->text(), QStringLiteral("b"));
+        QVERIFY(radio->isChecked());
+    }
+
+    void headerClicksSortBothWaysAndQuickKeysSwitchTabs() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        QHeaderView* header = f.view()->horizontalHeader();
+        const QPoint nameHeader(header->sectionViewportPosition(kColName) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameHeader);
+        const QString first = f.cell(0, kColName), last = f.cell(59, kColName);
+        QVERIFY(first.compare(last, Qt::CaseInsensitive) <= 0);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameHeader);
+        QCOMPARE(f.cell(0, kColName), last);
+        f.view()->setFocus();
+        QTest::keyClick(f.view(), Qt::Key_3);
+        QCOMPARE(f.window->tabPanel()->currentIndex(), 2);
+        QTest::keyClick(f.view(), Qt::Key_1);
+        QCOMPARE(f.window->tabPanel()->currentIndex(), 0);
+        int zoomed = 0;
+        f.window->setZoomHandler([&](int steps) { zoomed += steps; });
+        QTest::keyClick(f.view(), Qt::Key_P);
+        QTest::keyClick(f.view(), Qt::Key_O);
+        QCOMPARE(zoomed, -1);
+        // Keys typed into the information field are quick keys until a click into it.
+        QTextEdit* info = f.window->infoPanel()->infoField();
+        f.window->tabPanel()->setCurrentIndex(2);
+        info->setFocus();
+        QTest::keyClick(info, Qt::Key_2);
+        QCOMPARE(f.window->tabPanel()->currentIndex(), 1);
+        f.window->tabPanel()->setCurrentIndex(2);
+        QTest::mouseClick(info->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(info, Qt::Key_1);
+        QCOMPARE(f.window->tabPanel()->currentIndex(), 2);
+    }
+
+    void ownerPopupChoosesAndIndexes() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        f.view()->openCell(0, kColOwner);
+        QTest::keyClicks(f.view()->activeEditor(), QStringLiteral("Zoe"));
+        QTest::keyClick(f.view()->activeEditor(), Qt::Key_Escape);
+        QCOMPARE(f.doc->list().OwnerIndex.size(), size_t(2));
+        // A click on another owner cell shows the index and "New".
+        int items = 0;
+        QString last;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            poll.stop();
+            items = static_cast<int>(menu->actions().size());
+            last = menu->actions().back()->text();
+            menu->setActiveAction(menu->actions().at(0));
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        poll.start();
+        const QRect cell = f.view()->visualRect(f.model()->index(3, kColOwner));
+        QTest::mouseClick(f.view()->viewport(), Qt::LeftButton, {}, cell.center());
+        QTRY_COMPARE(f.cell(3, kColOwner), QStringLiteral("Zoe"));
+        QCOMPARE(items, 2);
+        QCOMPARE(last, QStringLiteral("New"));
+    }
+
+    void modelStaysConsistentThroughEdits() {
+        MainWindowFixture f;
+        QAbstractItemModelTester tester(f.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.openSampleCopy();
+        f.model()->sort(kColTM, Qt::DescendingOrder);
+        f.window->filterBox()->setText(QStringLiteral("Prim"));
+        const int shown = f.model()->rowCount();
+        const int added = f.doc->addPrimer("ACGTACGTACGTACGTAA", "new one", "", false);
+        QCOMPARE(f.model()->rowCount(), shown + 1); // a new primer shows at the end of the filtered view
+        QCOMPARE(f.model()->recordRow(shown), added);
+        f.doc->removeRows({1, 5, added});
+        QCOMPARE(f.model()->rowCount(), shown - 2); // rows 1 and 5 (PrimA_F, PrimC_F) were shown
+        for (int v = 0; v < f.model()->rowCount(); ++v) {
+            const int r = f.model()->recordRow(v);
+            QCOMPARE(f.model()->viewRow(r), v);
+            QCOMPARE(f.cell(v, kColUID), toQ(f.doc->record(r)[kColUID]));
+        }
+        f.doc->setCell(2, kColName, "Prim renamed");
+        f.window->filterBox()->clear();
+        QCOMPARE(f.model()->rowCount(), 58);
     }
 
     void checkCommandsAndNonDegenerate() {

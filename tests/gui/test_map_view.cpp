@@ -200,6 +200,40 @@ private slots:
         QCOMPARE(view->scene().rowOffset(), 3 * map::kAmpliconSpacer);
     }
 
+    // Rows scrolled down, then the map grows taller than all rows: rows and bar agree again.
+    void growingMapBringsRowsBackWithItsBar() {
+        auto* bar = view->findChild<QScrollBar*>(QStringLiteral("MapVScrollBar"));
+        view->resize(1000, 220);
+        QTRY_VERIFY(view->scene().maxRowOffset() > 30);
+        bar->setValue(30);
+        QCOMPARE(view->scene().rowOffset(), 30);
+        view->resize(1000, view->fullHeight() + 200);
+        QTRY_COMPARE(view->scene().maxRowOffset(), 0);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(view->scene().rowOffset(), 0);
+        QCOMPARE(view->scene().visibleAmplicons().front().amplicon, view->scene().ampliconInRow(0));
+    }
+
+    // An edit of the target keeps the view where it was; a new target shows it whole.
+    void editedTargetKeepsTheView() {
+        view->zoomToBases();
+        const map::Viewport before = view->viewport();
+        auto edited = std::make_shared<TargetState>(*data.target);
+        edited->text.insert(edited->text.begin() + 100, 'a');
+        edited->upper.insert(edited->upper.begin() + 100, 'A');
+        edited->generation = 2;
+        view->setTarget(edited, true);
+        QCOMPARE(view->viewport().scale, before.scale);
+        QCOMPARE(view->viewport().origin, before.origin);
+        QCOMPARE(view->viewport().length, before.length + 1);
+        QVERIFY(view->scene().matches().empty());
+        auto other = std::make_shared<TargetState>(*edited);
+        other->generation = 3;
+        view->setTarget(other);
+        QCOMPARE(view->viewport().origin, 1.0);
+        QCOMPARE(view->viewport().scale, view->viewport().scaleMax());
+    }
+
     void tabWalksMatches() {
         view->canvas()->setFocus();
         QTest::keyClick(view->canvas(), Qt::Key_Tab);

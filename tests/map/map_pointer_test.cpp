@@ -95,6 +95,38 @@ TEST_F(Pointer, RestingPulsesAndReordersRows) {
     EXPECT_EQ(scene.glyphOf(0).pulse, -1); // left: border back to black
 }
 
+TEST_F(Pointer, EveryRestingReportRaisesTheMatchsOwnCounter) {
+    const auto [x, y] = centreOf({ItemKind::Match, 0});
+    pointer.move(x, y, 1'000'000);
+    pointer.move(x + 1, y, 1'060'000);
+    pointer.move(x, y, 1'120'000);
+    // Two moves within the match, two resting reports in one delivery: counter 2.
+    EXPECT_EQ(Labels(pointer.timer(x, y)), (std::vector{ActionLabel::Resting, ActionLabel::Resting}));
+    EXPECT_EQ(scene.glyphOf(0).pulse, 234); // ceil(sin(2 x 0.5) x 127 + 127)
+    // Hovering another match and coming back goes on from the match's own counter.
+    const auto [bx, by] = centreOf({ItemKind::Match, 1});
+    pointer.move(bx, by, 2'000'000);
+    pointer.timer(bx, by);
+    EXPECT_EQ(scene.glyphOf(1).pulse, 188); // its own counter starts at 1
+    pointer.move(x, y, 3'000'000);
+    pointer.timer(x, y);
+    EXPECT_EQ(scene.glyphOf(0).pulse, 254); // counter 3: ceil(sin(1.5) x 127 + 127)
+}
+
+TEST_F(Pointer, AFailingActionEndsItsDeliveryAndIsReported) {
+    const auto [x, y] = centreOf({ItemKind::Match, 2});
+    pointer.move(x, y, 1'000'000);
+    pointer.move(x + 1, y, 1'060'000); // a resting report for match 2 is pending
+    // The run is replaced under the pending report: match 2 no longer exists.
+    MapRun other;
+    other.generation = 1;
+    other.matches = {Match("Bw", "u2", "B", 41, "GGCCTTAAGG")};
+    ASSERT_TRUE(scene.setRun(std::move(other)));
+    const MapEffects e = pointer.timer(x, y);
+    EXPECT_TRUE(e.failure);
+    EXPECT_TRUE(e.delivered.empty());
+}
+
 TEST_F(Pointer, ClickOnAmpliconCopiesTheProduct) {
     const auto [x, y] = centreOf({ItemKind::Amplicon, 0});
     const MapEffects e = pointer.press(x, y, 1'000'000);
@@ -169,6 +201,27 @@ TEST_F(Pointer, TrackToolTipAndContextMenu) {
     EXPECT_TRUE(pointer.press(80, 52, 2'000'000, true).contextMenu);
     const auto [x, y] = centreOf({ItemKind::Match, 0});
     EXPECT_FALSE(pointer.press(x, y, 3'000'000, true).contextMenu);
+}
+
+// Sites overhanging either end of the target select only their bases inside it.
+TEST(PointerClick, OverhangingSitesSelectWithinTheTarget) {
+    MapScene scene;
+    scene.setTarget(Target(std::string(60, 'A')));
+    scene.setViewport(View(60, 600, 0.125, 1));
+    scene.setHeight(200);
+    MapRun run;
+    run.generation = 1;
+    run.matches = {Match("Ov", "u1", "F", -2, "ACGTACGTAC"), Match("End", "u2", "B", 55, "ACGTACGTAC")};
+    run.amplicons = {Amp(0, 1, -2, 65)};
+    ASSERT_TRUE(scene.setRun(std::move(run)));
+    MapPointer pointer(scene);
+    const auto click = [&](ItemRef item, std::int64_t now) {
+        const Box b = scene.boxOf(item);
+        return pointer.press((b.left + b.right) / 2, (b.top + b.bottom) / 2, now);
+    };
+    EXPECT_EQ(click({ItemKind::Match, 0}, 1'000'000).targetSelection, (Selection{0, 7}));
+    EXPECT_EQ(click({ItemKind::Match, 1}, 2'000'000).targetSelection, (Selection{54, 6}));
+    EXPECT_EQ(click({ItemKind::Amplicon, 0}, 3'000'000).targetSelection, (Selection{0, 60}));
 }
 
 TEST(PointerDrag, DragOnTargetLineSelectsAndIsClamped) {

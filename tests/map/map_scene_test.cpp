@@ -271,7 +271,11 @@ TEST(Rows, BackwardMatchTakesDescendingStarts) {
 
 TEST_F(SceneWithRun, ScrollOffsetHidesAndShowsTheFirstRowAndResetsOnReorder) {
     scene.setHeight(95);
-    EXPECT_EQ(scene.maxRowOffset(), 10);
+    // 3 rows x 10 + 69 + 30 - 95.
+    EXPECT_EQ(scene.maxRowOffset(), 34);
+    scene.setHeight(500);
+    EXPECT_EQ(scene.maxRowOffset(), 0);
+    scene.setHeight(95);
     scene.setRowOffset(10);
     auto bars = scene.visibleAmplicons();
     ASSERT_FALSE(bars.empty());

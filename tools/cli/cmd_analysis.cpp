@@ -298,16 +298,19 @@ DimerResult checkDimersWithProgressBar(const std::vector<NamedPrimer>& primers, 
 
 void addDimers(CLI::App& app, Registry& registry) {
     auto file = std::make_shared<std::string>();
+    auto matrix = std::make_shared<bool>(false);
     auto* sub = app.add_subcommand("dimers", "Dimer check of every ordered pair of primers (the work grows with the "
                                              "square of the number of primers: 1000 primers make a million checks)");
     sub->add_option("--primers", *file, "Primer file: tab-separated (ID, sequence) or FASTA")->required();
-    registry.add(sub, [file](const Common& common, std::ostream& out) {
+    sub->add_flag("--matrix", *matrix, "Print the best score of every ordered pair (row: first primer) instead");
+    registry.add(sub, [file, matrix](const Common& common, std::ostream& out) {
         std::vector<NamedPrimer> primers;
         for (auto& p : readPrimerFile(*file)) {
             requireNonEmptyPrimer(p.sequence, "primer " + p.id);
             primers.push_back({std::move(p.id), std::move(p.sequence)});
         }
         if (primers.empty()) throw InputError("The primer file \"" + *file + "\" holds no primer.");
+        if (*matrix) return printDimerMatrix(primers, common, out);
         const ScoringTables tables(common.preset.PrimingLength);
         const DimerResult d = common.progressOnTerminal ? checkDimersWithProgressBar(primers, tables, common.quality)
                                                         : CheckDimers(primers, tables, common.quality);

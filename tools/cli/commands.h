@@ -3,6 +3,10 @@
 
 #include "tools/cli/cli_common.h"
 
+#include "core/scoring.h"
+
+#include <vector>
+
 namespace kelvora::cli {
 
 void addMotifCommand(CLI::App& app, Registry& registry);    // motif
@@ -10,5 +14,9 @@ void addAnalysisCommands(CLI::App& app, Registry& registry); // tm, quality, dim
 void addPcrCommand(CLI::App& app, Registry& registry);       // pcr
 void addTargetCommand(CLI::App& app, Registry& registry);    // target
 void addDesignCommands(CLI::App& app, Registry& registry);   // design, dcaps, enzymes, site
+void addListCommands(CLI::App& app, Registry& registry);     // duplicates
+
+// dimers --matrix: the best score of every ordered pair, as TSV or JSON.
+void printDimerMatrix(const std::vector<NamedPrimer>& primers, const Common& common, std::ostream& out);
 
 } // namespace kelvora::cli

@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
     addPcrCommand(app, registry);
     addTargetCommand(app, registry);
     addDesignCommands(app, registry);
+    addListCommands(app, registry);
 
     try {
         app.parse(argc, argv);

@@ -1,0 +1,329 @@
+#include "app/dialogs/preferences_dialog.h"
+
+#include "app/dialogs/number_range_edit.h"
+#include "app/dialogs/shortcut_editor.h"
+#include "app/dialogs/update_checker.h"
+#include "app/support/failure_reporter.h"
+#include "app/support/keyed_texts.h"
+#include "app/support/prompts.h"
+#include "app/support/qt_convert.h"
+#include "documents/list_guards.h"
+#include "documents/update_check.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace kelvora::gui {
+
+namespace {
+template <class W>
+W* named(W* w, const QString& name, const QString& accessible) {
+    w->setObjectName(name);
+    w->setAccessibleName(accessible);
+    return w;
+}
+
+constexpr PresetField kPresetFields[] = {PresetField::SeedSize, PresetField::SeedSlide, PresetField::WeakCutOff,
+                                         PresetField::StrongCutOff, PresetField::PrimingLength};
+const char* const kPresetFieldKeys[] = {"T_MATCH_SeedSize", "T_MATCH_SeedSlide", "T_MATCH_WeakCutOff",
+                                        "T_MATCH_StrongCutOff", "T_MATCH_PrimingLength"};
+const char* const kPresetFieldNames[] = {"SeedSizeField", "SeedSlideField", "WeakCutOffField", "StrongCutOffField",
+                                         "PrimingLengthField"};
+
+int& presetValue(MATCH_preset& p, int field) {
+    switch (field) {
+    case 0: return p.SeedSize;
+    case 1: return p.SeedSlide;
+    case 2: return p.WeakCutOff;
+    case 3: return p.StrongCutOff;
+    default: return p.PrimingLength;
+    }
+}
+} // namespace
+
+PreferencesDialog::PreferencesDialog(Preferences& prefs, PreferencesContext context, Prompts& prompts, QWidget* parent)
+    : QDialog(parent), prefs_(prefs), context_(std::move(context)), prompts_(prompts), edit_(prefs) {
+    setObjectName(QStringLiteral("PrefWindow"));
+    setWindowTitle(Tx("TPreferencesTitle"));
+    auto* layout = new QVBoxLayout(this);
+    tabs_ = named(new QTabWidget(this), QStringLiteral("PrefTabs"), Tx("TPreferencesTitle"));
+    tabs_->addTab(buildGeneralTab(), Tx("LGeneral"));
+    tabs_->addTab(buildPresetTab(), Tx("TPresets"));
+    shortcuts_ = new ShortcutEditor(prompts_, this);
+    tabs_->addTab(shortcuts_, Tx("TShortcutsTab"));
+    tabs_->addTab(buildUpdateTab(), Tx("TUpdateTab"));
+    layout->addWidget(tabs_);
+
+    auto* buttons = new QDialogButtonBox(this);
+    auto* standard = named(buttons->addButton(Tx("BValeursParDefaut"), QDialogButtonBox::ResetRole),
+                           QStringLiteral("StandardSettingsButton"), Tx("BValeursParDefaut"));
+    auto* ok = named(buttons->addButton(Tx("BOK"), QDialogButtonBox::AcceptRole), QStringLiteral("OKButton"), Tx("BOK"));
+    named(buttons->addButton(Tx("BCancel"), QDialogButtonBox::RejectRole), QStringLiteral("CancelButton"), Tx("BCancel"));
+    ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &PreferencesDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &PreferencesDialog::reject);
+    connect(standard, &QPushButton::clicked, this,
+            [this] { Guarded(QStringLiteral("PrefWindow.StandardSettings"), [this] { onStandardSettings(); }); });
+    layout->addWidget(buttons);
+    loadFromPreferences();
+}
+
+QWidget* PreferencesDialog::buildGeneralTab() {
+    auto* page = new QWidget(this);
+    auto* form = new QFormLayout(page);
+    auto field = [&](const char* name, const QString& label) {
+        return named(new QLineEdit(page), QString::fromLatin1(name), label);
+    };
+    dimerLength_ = field("EndPrimerDimerLengthField", Tx("LEndPrimerDimerLengthLabel"));
+    form->addRow(Tx("LEndPrimerDimerLengthLabel"), dimerLength_);
+    auto pair = [&](QLineEdit* a, QLineEdit* b) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(Tx("LMinLabel"), page));
+        row->addWidget(a);
+        row->addWidget(new QLabel(Tx("LMaxLabel"), page));
+        row->addWidget(b);
+        return row;
+    };
+    gcMin_ = field("GCminField", Tx("LGCpercent") + QLatin1Char(' ') + Tx("LMinLabel"));
+    gcMax_ = field("GCmaxField", Tx("LGCpercent") + QLatin1Char(' ') + Tx("LMaxLabel"));
+    tmMin_ = field("TMminField", Tx("TTMRange") + QLatin1Char(' ') + Tx("LMinLabel"));
+    tmMax_ = field("TMmaxField", Tx("TTMRange") + QLatin1Char(' ') + Tx("LMaxLabel"));
+    form->addRow(Tx("LGCpercent"), pair(gcMin_, gcMax_));
+    form->addRow(Tx("TTMRange"), pair(tmMin_, tmMax_));
+    degLimit_ = field("DegAnalysisLimitField", Tx("LdegAnalysisLimitLabel"));
+    degLimit_->setToolTip(Tx("HdegAnalysisLimit"));
+    form->addRow(Tx("LdegAnalysisLimitLabel"), degLimit_);
+    weakMatch_ = named(new QCheckBox(Tx("TFindWeakMatchOptionLabel"), page), QStringLiteral("WeakMatchOptionCheckBox"),
+                       Tx("TFindWeakMatchOptionLabel"));
+    infoPanel_ = named(new QCheckBox(Tx("TAutomaticInfoPanel"), page), QStringLiteral("AutomaticInfoPanelCheckBox"),
+                       Tx("TAutomaticInfoPanel"));
+    helpTags_ = named(new QCheckBox(Tx("LHelpTags"), page), QStringLiteral("HelpTagCheckBox"),
+                      Tx("LHelpTags"));
+    form->addRow(weakMatch_);
+    form->addRow(infoPanel_);
+    form->addRow(helpTags_);
+    return page;
+}
+
+QWidget* PreferencesDialog::buildPresetTab() {
+    auto* page = new QWidget(this);
+    auto* form = new QFormLayout(page);
+    preset_ = named(new QComboBox(page), QStringLiteral("PresetPopup"), Tx("TPreset"));
+    preset_->setToolTip(Tx("TPresetHelp"));
+    form->addRow(Tx("TPreset"), preset_);
+    presetComment_ = named(new QLabel(page), QStringLiteral("PresetComment"), Tx("TPresetHelp"));
+    presetComment_->setWordWrap(true);
+    form->addRow(presetComment_);
+    for (int f = 0; f < 5; ++f) {
+        const FieldRange r = PresetFieldRange(kPresetFields[f]);
+        auto* edit = named(new NumberRangeEdit(r.min, r.max, page), QString::fromLatin1(kPresetFieldNames[f]),
+                           Tx(kPresetFieldKeys[f]));
+        form->addRow(Tx(kPresetFieldKeys[f]), edit);
+        connect(edit, &NumberRangeEdit::valueEdited, this, [this, f](int v) { storePresetField(f, v); });
+        presetFields_[static_cast<std::size_t>(f)] = edit;
+    }
+    connect(preset_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0) return;
+        edit_.Choosen_preset = edit_.Edited_preset = index;
+        showPreset(index);
+    });
+    return page;
+}
+
+QWidget* PreferencesDialog::buildUpdateTab() {
+    auto* page = new QWidget(this);
+    auto* form = new QFormLayout(page);
+    updateAddress_ = named(new QLineEdit(page), QStringLiteral("UpdateAddressField"), Tx("LUpdateAddress"));
+    form->addRow(Tx("LUpdateAddress"), updateAddress_);
+    checkUpdates_ = named(new QPushButton(Tx("BCheckForUpdates"), page), QStringLiteral("CheckUpdatesButton"),
+                          Tx("BCheckForUpdates"));
+    form->addRow(checkUpdates_);
+    checker_ = new UpdateChecker(this);
+    connect(checkUpdates_, &QPushButton::clicked, this,
+            [this] { Guarded(QStringLiteral("PrefWindow.CheckForUpdates"), [this] { onCheckForUpdates(); }); });
+    connect(checker_, &UpdateChecker::finished, this, [this](bool, const QString& message) {
+        checkUpdates_->setEnabled(true);
+        checkUpdates_->setText(Tx("BCheckForUpdates"));
+        prompts_.message(message);
+    });
+    return page;
+}
+
+void PreferencesDialog::setMenuCommands(std::vector<MenuCommand> commands) {
+    commands_ = std::move(commands);
+    shortcuts_->load(commands_, edit_.CustomMenuShortCuts);
+}
+
+void PreferencesDialog::openWindow() {
+    if (!keepEdits_) loadFromPreferences();
+    keepEdits_ = false;
+    show();
+    raise();
+    activateWindow();
+}
+
+void PreferencesDialog::loadFromPreferences() { showSettings(prefs_); }
+
+void PreferencesDialog::showSettings(const Preferences& source) {
+    edit_ = source;
+    dimerLength_->setText(toQ(edit_.EndPrimerDimerLength));
+    gcMin_->setText(toQ(edit_.GCmin));
+    gcMax_->setText(toQ(edit_.GCmax));
+    tmMin_->setText(toQ(edit_.TMmin));
+    tmMax_->setText(toQ(edit_.TMmax));
+    degLimit_->setText(toQ(edit_.DegAnalysisLimit));
+    weakMatch_->setChecked(edit_.WeakMatchOption);
+    infoPanel_->setChecked(edit_.AutomaticInfoPanel);
+    helpTags_->setChecked(edit_.HelpTagIsActive);
+    updateAddress_->setText(edit_.UpdateAddress.empty() ? toQ(kDefaultUpdateAddress) : toQ(edit_.UpdateAddress));
+    {
+        const QSignalBlocker block(preset_);
+        preset_->clear();
+        for (const auto& p : edit_.Pref_Presets) preset_->addItem(toQ(p.Name));
+        const int chosen = edit_.Pref_Presets.empty()
+                               ? -1
+                               : std::clamp(edit_.Choosen_preset, 0, static_cast<int>(edit_.Pref_Presets.size()) - 1);
+        preset_->setCurrentIndex(chosen);
+    }
+    showPreset(preset_->currentIndex());
+    shortcuts_->load(commands_, edit_.CustomMenuShortCuts);
+}
+
+void PreferencesDialog::showPreset(int index) {
+    const bool valid = index >= 0 && index < static_cast<int>(edit_.Pref_Presets.size());
+    for (int f = 0; f < 5; ++f) {
+        NumberRangeEdit* e = presetFields_[static_cast<std::size_t>(f)];
+        e->setEnabled(valid);
+        if (valid) e->setValue(presetValue(edit_.Pref_Presets[static_cast<std::size_t>(index)], f));
+        else e->clear();
+    }
+    if (!valid) {
+        presetComment_->clear();
+        return;
+    }
+    const std::string& comment = edit_.Pref_Presets[static_cast<std::size_t>(index)].Comment;
+    // Standard presets store the key of their description.
+    presetComment_->setText(HasKeyedText(comment) ? Tx(comment) : toQ(comment));
+}
+
+void PreferencesDialog::storePresetField(int field, int value) {
+    const int index = preset_->currentIndex();
+    if (index < 0 || index >= static_cast<int>(edit_.Pref_Presets.size())) return;
+    presetValue(edit_.Pref_Presets[static_cast<std::size_t>(index)], field) = value;
+}
+
+void PreferencesDialog::readFields() {
+    edit_.EndPrimerDimerLength = toStd(dimerLength_->text().trimmed());
+    edit_.GCmin = toStd(gcMin_->text().trimmed());
+    edit_.GCmax = toStd(gcMax_->text().trimmed());
+    edit_.TMmin = toStd(tmMin_->text().trimmed());
+    edit_.TMmax = toStd(tmMax_->text().trimmed());
+    edit_.DegAnalysisLimit = toStd(degLimit_->text().trimmed());
+    edit_.WeakMatchOption = weakMatch_->isChecked();
+    edit_.AutomaticInfoPanel = infoPanel_->isChecked();
+    edit_.HelpTagIsActive = helpTags_->isChecked();
+    for (int f = 0; f < 5; ++f) storePresetField(f, presetFields_[static_cast<std::size_t>(f)]->value());
+    edit_.CustomMenuShortCuts = shortcuts_->customShortcuts();
+    const std::string address = toStd(updateAddress_->text().trimmed());
+    edit_.UpdateAddress = address == kDefaultUpdateAddress ? std::string() : address;
+}
+
+void PreferencesDialog::accept() {
+    Guarded(QStringLiteral("PrefWindow.OKButton"), [this] {
+        readFields();
+        if (auto refusal = CheckPreferenceFields(edit_)) {
+            prompts_.message(toQ(*refusal));
+            return;
+        }
+        // Only what this window shows is copied back.
+        Preferences& p = prefs_;
+        const bool same = p.EndPrimerDimerLength == edit_.EndPrimerDimerLength && p.GCmin == edit_.GCmin &&
+                          p.GCmax == edit_.GCmax && p.TMmin == edit_.TMmin && p.TMmax == edit_.TMmax &&
+                          p.DegAnalysisLimit == edit_.DegAnalysisLimit && p.WeakMatchOption == edit_.WeakMatchOption &&
+                          p.AutomaticInfoPanel == edit_.AutomaticInfoPanel &&
+                          p.HelpTagIsActive == edit_.HelpTagIsActive && p.Pref_Presets == edit_.Pref_Presets &&
+                          p.Choosen_preset == edit_.Choosen_preset && p.CustomMenuShortCuts == edit_.CustomMenuShortCuts &&
+                          p.UpdateAddress == edit_.UpdateAddress;
+        if (!same) {
+            p.EndPrimerDimerLength = edit_.EndPrimerDimerLength;
+            p.GCmin = edit_.GCmin;
+            p.GCmax = edit_.GCmax;
+            p.TMmin = edit_.TMmin;
+            p.TMmax = edit_.TMmax;
+            p.DegAnalysisLimit = edit_.DegAnalysisLimit;
+            p.WeakMatchOption = edit_.WeakMatchOption;
+            p.AutomaticInfoPanel = edit_.AutomaticInfoPanel;
+            p.HelpTagIsActive = edit_.HelpTagIsActive;
+            p.Pref_Presets = edit_.Pref_Presets;
+            p.Choosen_preset = edit_.Choosen_preset;
+            p.Edited_preset = edit_.Edited_preset;
+            p.CustomMenuShortCuts = edit_.CustomMenuShortCuts;
+            p.UpdateAddress = edit_.UpdateAddress;
+            p.changed = true;
+            // Without a preference folder the program writes the file when it quits.
+            if (!context_.folder.empty() && !SavePrefFileUnlessNewer(p, context_) && !newerFileNoticeShown_) {
+                newerFileNoticeShown_ = true;
+                prompts_.message(Tx("TPreferenceFileIsNewer"));
+            }
+        }
+        QDialog::accept();
+        if (!same) emit applied();
+    });
+}
+
+void PreferencesDialog::closeEvent(QCloseEvent* event) {
+    readFields();
+    keepEdits_ = true;
+    event->accept();
+    hide();
+}
+
+void PreferencesDialog::reject() {
+    keepEdits_ = false;
+    edit_ = prefs_;
+    QDialog::reject();
+}
+
+void PreferencesDialog::onStandardSettings() {
+    // The standard values of what this window shows, applied on OK; recent
+    // lists, the default list, geometry and fonts are kept.
+    const Preferences standard = StandardPreferences(context_.screen);
+    readFields();
+    edit_.EndPrimerDimerLength = standard.EndPrimerDimerLength;
+    edit_.GCmin = standard.GCmin;
+    edit_.GCmax = standard.GCmax;
+    edit_.TMmin = standard.TMmin;
+    edit_.TMmax = standard.TMmax;
+    edit_.DegAnalysisLimit = standard.DegAnalysisLimit;
+    edit_.WeakMatchOption = standard.WeakMatchOption;
+    edit_.AutomaticInfoPanel = standard.AutomaticInfoPanel;
+    edit_.HelpTagIsActive = standard.HelpTagIsActive;
+    edit_.Pref_Presets = standard.Pref_Presets;
+    edit_.Choosen_preset = edit_.Edited_preset = standard.Choosen_preset;
+    edit_.CustomMenuShortCuts.clear();
+    const Preferences shown = edit_;
+    showSettings(shown);
+}
+
+void PreferencesDialog::onCheckForUpdates() {
+    const QString address = updateAddress_->text().trimmed();
+    if (!IsAcceptableUpdateAddress(toStd(address))) {
+        prompts_.message(Tx("TUpdateAddressRefused"));
+        return;
+    }
+    if (checker_->check(address)) {
+        checkUpdates_->setEnabled(false);
+        checkUpdates_->setText(Tx("TCheckingForUpdates"));
+    }
+}
+
+} // namespace kelvora::gui

@@ -1,0 +1,137 @@
+// The menus of the target panel: the target field's context menu, the main
+// window's menu items that act on the target, and the Edit commands on the
+// field.
+#include "app/main_window/target_panel.h"
+
+#include "app/support/app_context.h"
+#include "app/support/keyed_texts.h"
+#include "app/support/prompts.h"
+#include "app/widgets/sequence_view.h"
+#include "map/ui/sequence_map_view.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTabWidget>
+
+namespace kelvora::gui {
+
+QMenu* TargetPanel::buildTargetContextMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("TargetFieldContextMenu"));
+    auto add = [&](const char* key, const char* name, auto slot, bool enabled = true) {
+        QAction* a = menu->addAction(Tx(key), this, slot);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(enabled);
+        return a;
+    };
+    const bool sel = field_->hasSelection();
+    const bool any = field_->length() > 0;
+    add("MTargetUndo", "TargetUndo", [this] { field_->undo(); }, field_->canUndo());
+    menu->addSeparator();
+    add("MOpenTargetContext", "TargetOpen", [this] { openTargetDialog(); });
+    add("MSaveTargetSequence", "TargetSave", [this] { saveTargetDialog(); }, any);
+    menu->addSeparator();
+    add("MTargetCut", "TargetCut", [this] { field_->cut(); }, sel);
+    add("MTargetCopy", "TargetCopy", [this] { field_->copy(); }, sel);
+    add("MTargetPaste", "TargetPaste", [this] { pasteIntoTarget(false); });
+    add("MTargetPasteComplement", "TargetPasteComplement", [this] { pasteIntoTarget(true); });
+    add("MTargetClear", "TargetClear", [this] { field_->clear(); }, sel);
+    add("MTargetSelectAll", "TargetSelectAll", [this] { field_->selectAll(); }, any);
+    // Find and Find next belong to the main window's Edit menu: offered as they are there.
+    if (context_.mainWindow) {
+        QAction* find = context_.mainWindow->findChild<QAction*>(QStringLiteral("EditChercher"));
+        QAction* next = context_.mainWindow->findChild<QAction*>(QStringLiteral("EditChercherEncore"));
+        if (find || next) menu->addSeparator();
+        if (find) menu->addAction(find);
+        if (next) menu->addAction(next);
+    }
+    menu->addSeparator();
+    add("MTargetUpperCase", "TargetUpperCase", [this] { changeSelectionCase(0); }, sel);
+    add("MTargetLowerCase", "TargetLowerCase", [this] { changeSelectionCase(1); }, sel);
+    add("MTargetInvertCase", "TargetInvertCase", [this] { changeSelectionCase(2); }, sel);
+    menu->addSeparator();
+    add(sel ? "LSetOriginSelect" : "TRedefinirOrigineAuPointInsertion", "TargetSetOrigin",
+        [this] { setOriginAtSelection(); }, any);
+    menu->addSeparator();
+    add("MTargetRunPCR", "TargetRunPCR", [this] { Guarded(QStringLiteral("Window1.RunPCR_StartMethod"), [this] { runPcr(); }); });
+    menu->addSeparator();
+    add("MIncreaseFontSize", "TargetIncreaseFont", [this] { changeFontSize(1); });
+    add("MDecreaseFontSize", "TargetDecreaseFont", [this] { changeFontSize(-1); });
+    return menu;
+}
+
+void TargetPanel::connectMenuActions() {
+    if (!context_.mainWindow) return;
+    if (!tabs_) {
+        tabs_ = context_.mainWindow->findChild<QTabWidget*>(QStringLiteral("MainTabPanel"));
+        if (!tabs_) tabs_ = context_.mainWindow->findChild<QTabWidget*>();
+        if (tabs_) {
+            connect(tabs_, &QTabWidget::currentChanged, this, [this] { keyGuard_ = -1; });
+            tabs_->installEventFilter(this);
+        }
+    }
+    auto hook = [&](std::initializer_list<const char*> names, auto slot) {
+        for (const char* name : names) {
+            QAction* a = context_.mainWindow->findChild<QAction*>(QString::fromLatin1(name));
+            if (!a) continue;
+            for (const auto& done : connected_)
+                if (done == a) return;
+            connected_.emplace_back(a);
+            connect(a, &QAction::triggered, this, slot);
+            return;
+        }
+    };
+    hook({"openTargetMenu", "Open target…", "Open target..."}, [this] { openTargetDialog(); });
+    hook({"RunPCRMenu", "MRunPCR", "PCRRunPCR", "Run PCR"},
+         [this] { Guarded(QStringLiteral("Window1.RunPCR_StartMethod"), [this] { runPcr(); }); });
+    hook({"SaveTargetSequence", "saveTargetMenu", "Save target…"}, [this] { saveTargetDialog(); });
+    hook({"ExportGraphicMenu"}, [this] { exportGraphicDialog(); });
+    // The Edit menu acts on the focused control; for the target field, here.
+    auto onField = [this](void (TargetPanel::*command)(int), int argument) {
+        return [this, command, argument] {
+            if (field_->hasFocus()) Guarded(QStringLiteral("Window1.TargetField_Edit"), [&] { (this->*command)(argument); });
+        };
+    };
+    hook({"MeditUndo"}, onField(&TargetPanel::fieldCommand, 0));
+    hook({"EditCutXq"}, onField(&TargetPanel::fieldCommand, 1));
+    hook({"EditCopy"}, onField(&TargetPanel::fieldCommand, 2));
+    hook({"EditPasteXq"}, onField(&TargetPanel::fieldCommand, 3));
+    hook({"editPasteComplement"}, onField(&TargetPanel::fieldCommand, 4));
+    hook({"EditClearXq"}, onField(&TargetPanel::fieldCommand, 5));
+    hook({"EditSelectAllXq"}, onField(&TargetPanel::fieldCommand, 6));
+    hook({"Medituppercase"}, onField(&TargetPanel::changeSelectionCase, 0));
+    hook({"Meditlowercase"}, onField(&TargetPanel::changeSelectionCase, 1));
+    hook({"MeditInvertCase"}, onField(&TargetPanel::changeSelectionCase, 2));
+}
+
+void TargetPanel::fieldCommand(int command) {
+    switch (command) {
+    case 0: field_->undo(); break;
+    case 1: field_->cut(); break;
+    case 2: field_->copy(); break;
+    case 3: pasteIntoTarget(false); break;
+    case 4: pasteIntoTarget(true); break;
+    case 5: field_->clear(); break;
+    case 6: field_->selectAll(); break;
+    default: break;
+    }
+    emit stateChanged();
+}
+
+void TargetPanel::exportGraphicDialog() {
+    Guarded(QStringLiteral("Window1.ExportGraphic"), [&] {
+        SaveFileRequest request;
+        request.title = Tx("TExportMapTitle");
+        request.filter = QStringLiteral("SVG (*.svg);;PNG (*.png)");
+        request.suggestedPath = nameField_->text() + QStringLiteral(".svg");
+        const auto path = context_.prompts->chooseSaveFile(request);
+        if (!path) return;
+        const bool png = path->endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
+        if (!(png ? ExportMapPng(*map_, *path) : ExportMapSvg(*map_, *path)))
+            context_.prompts->message(Tx("TMapNotSaved"));
+    });
+}
+
+} // namespace kelvora::gui

@@ -1,0 +1,292 @@
+// The virtual PCR side of the target panel: start checks, the run on the
+// task runner, the completion, the amplicon limit, the composition task and
+// the amplicon table's commands.
+#include "app/main_window/target_panel.h"
+
+#include "app/documents/primer_list_document.h"
+#include "app/documents/target_document.h"
+#include "app/main_window/amplicon_table_model.h"
+#include "app/main_window/main_window.h"
+#include "app/support/app_context.h"
+#include "app/support/keyed_texts.h"
+#include "app/support/prompts.h"
+#include "app/support/qt_convert.h"
+#include "app/widgets/sequence_view.h"
+#include "documents/xml_text.h"
+#include "map/ui/sequence_map_view.h"
+#include "core/file_io.h"
+#include "documents/preferences.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QSortFilterProxyModel>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <algorithm>
+#include <thread>
+
+namespace kelvora::gui {
+
+bool TargetPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tabs_ && event->type() == QEvent::Leave) keyGuard_ = -1;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TargetPanel::isPcrRunning() const { return pcrRunner_.isRunning(); }
+
+void TargetPanel::cancelPcr() { pcrRunner_.cancel(); }
+
+bool TargetPanel::runPcr() {
+    const TargetState& s = target_.state();
+    if (s.empty()) {
+        context_.prompts->message(Tx("TPasDeSequence"));
+        return false;
+    }
+    if (!context_.primers || context_.primers->count() == 0) {
+        context_.prompts->message(Tx("TNoPrimerInList"));
+        return false;
+    }
+    const std::vector<int> checked = context_.primers->checkedRows();
+    if (checked.empty()) {
+        context_.prompts->message(Tx("TNoCheckedPrimer"));
+        return false;
+    }
+    if (pcrRunner_.isRunning()) {
+        // The runner answers "Please wait until the previous task ends".
+        return pcrRunner_.start<PcrSessionResult>({}, [](TaskControl&) { return PcrSessionResult{}; }, {});
+    }
+    PcrSessionInput input;
+    input.generation = s.generation;
+    input.upper = s.upper;
+    input.rows.reserve(checked.size());
+    for (int row : checked) {
+        const PrimerRecord& r = context_.primers->record(row);
+        CheckedPrimer p;
+        p.SEQ = r[kColSequence];
+        p.ID = r[kColID];
+        p.Q = r[kColNote];
+        p.TM = r[kColTM];
+        p.UID = r[kColUID];
+        p.Cat = r[kColFamily];
+        input.rows.push_back(std::move(p));
+    }
+    input.preset = context_.preferences ? ChosenPreset(*context_.preferences) : StandardPresets().front();
+    input.quality = context_.primers->quality();
+    input.limit = AmpliconLimitFromText(toStd(limitField_->text()), static_cast<int>(s.length()));
+    input.options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+    clearResults();
+
+    TaskOptions options;
+    options.place = QStringLiteral("Window1.RunPCR_StartMethod");
+    options.owner = window();
+    options.showProgress = true;
+    options.cancellable = true;
+    options.title = Tx("TPcrProgressTitle");
+    options.label = Tx("TLocateHybridization");
+    options.progressMax = 100;
+    return pcrRunner_.start<PcrSessionResult>(
+        options, [input = std::move(input)](TaskControl& c) { return RunPcrSession(input, c.run); },
+        [this](PcrSessionResult r) { onPcrFinished(std::move(r)); });
+}
+
+void TargetPanel::onPcrFinished(PcrSessionResult result) {
+    if (result.generation != target_.state().generation) {
+        // The target changed during the run: these matches belong to another sequence.
+        if (context_.mainWindow) context_.mainWindow->statusBar()->showMessage(Tx("TStaleRunDropped"), 5000);
+        emit pcrFinished();
+        return;
+    }
+    auto r = std::make_unique<PcrResults>();
+    r->generation = result.generation;
+    r->run = std::move(result.run);
+    r->amplicons = std::move(result.amplicons.amplicons);
+    r->totalAmplicons = result.amplicons.total;
+    r->limit = result.limit;
+    r->quality = context_.primers ? context_.primers->quality() : QualityParameters{};
+    results_ = std::move(r);
+    model_->reset(&results_->amplicons, results_->matches(), [this](Amplicon& a) { computeAmpliconValues(a); });
+    showRunOnMap();
+    tellWindowOfMatches();
+    emit resultsChanged();
+    emit stateChanged();
+    if (!results_->run.warning.empty()) context_.prompts->message(toQ(results_->run.warning));
+    if (results_->totalAmplicons > static_cast<long long>(results_->amplicons.size()))
+        context_.prompts->message(Tx("TAmpliconCap", {{QStringLiteral("\\1\\"), QString::number(results_->amplicons.size())},
+                                                      {QStringLiteral("\\2\\"), QString::number(results_->totalAmplicons)}}));
+    emit pcrFinished();
+}
+
+void TargetPanel::clearResults() {
+    const bool had = results_ != nullptr;
+    model_->clear();
+    results_.reset();
+    map_->clearRun();
+    if (had) {
+        tellWindowOfMatches();
+        emit resultsChanged();
+        emit stateChanged();
+    }
+}
+
+void TargetPanel::tellWindowOfMatches() {
+    // The list's filter offers "only matching primers" while matches exist.
+    auto* window = qobject_cast<MainWindow*>(context_.mainWindow);
+    if (!window) return;
+    if (!results_ || results_->matches().empty()) {
+        window->setMatchingPrimers(std::nullopt);
+        return;
+    }
+    std::vector<std::string> uids;
+    for (const auto& m : results_->matches())
+        if (std::find(uids.begin(), uids.end(), m.PrimerUID) == uids.end()) uids.push_back(m.PrimerUID);
+    window->setMatchingPrimers(std::move(uids));
+}
+
+void TargetPanel::rebuildAmplicons() {
+    if (!results_) return;
+    const TargetState& s = target_.state();
+    const int limit = AmpliconLimitFromText(toStd(limitField_->text()), static_cast<int>(s.length()));
+    AmpliconSet set = PairAmplicons(results_->matches(), limit, s.upper);
+    model_->clear();
+    results_->amplicons = std::move(set.amplicons);
+    results_->totalAmplicons = set.total;
+    results_->limit = limit;
+    model_->reset(&results_->amplicons, results_->matches(), [this](Amplicon& a) { computeAmpliconValues(a); });
+    showRunOnMap();
+    emit resultsChanged();
+}
+
+void TargetPanel::computeAmpliconValues(Amplicon& amplicon) {
+    if (!results_) return;
+    const TargetState& s = target_.state();
+    const auto matches = results_->matches();
+    if (amplicon.TA <= 0)
+        TAcalculation(amplicon, matches, s.text, results_->quality.DegAnalysisLimit);
+    if (!amplicon.AmpliconScore) {
+        // Composition values computed on demand at the sampled positions only.
+        if (!composition_) composition_ = std::make_unique<CompositionSource>(s.upper);
+        AmpliconScore(amplicon, matches, *composition_, PresetScoringTables(results_->run.preset), results_->quality);
+    }
+}
+
+void TargetPanel::startComposition() {
+    const TargetState& s = target_.state();
+    if (s.empty()) return;
+    TaskOptions options;
+    options.place = QStringLiteral("Window1.CompositionTask");
+    options.replaceRunning = true;
+    using Tracks = std::shared_ptr<const map::CompositionTracks>;
+    compositionRunner_.start<Tracks>(
+        options,
+        [upper = target_.upperPtr(), generation = s.generation](TaskControl& c) {
+            return map::CompositionTracks::Build(upper, generation, &c.run);
+        },
+        [this](Tracks tracks) { target_.setComposition(std::move(tracks)); },
+        // A composition task is only ever cancelled by a newer target: nothing to tell.
+        [](Tracks) { return true; });
+}
+
+void TargetPanel::showRunOnMap() {
+    if (!results_) {
+        map_->clearRun();
+        return;
+    }
+    map::MapRun run;
+    const auto matches = results_->matches();
+    run.matches.assign(matches.begin(), matches.end());
+    run.amplicons = results_->amplicons;
+    run.strongCutOff = results_->run.preset.StrongCutOff;
+    run.tables = PresetScoringTables(results_->run.preset);
+    run.quality = results_->quality;
+    run.generation = results_->generation;
+    // Each match in the colour of its primer's family (grey without one).
+    const auto& families = context_.primers ? context_.primers->list().FamillyColors : std::vector<FamilyRow>(1);
+    run.matchColors.reserve(matches.size());
+    for (const auto& m : matches) {
+        const int family = static_cast<int>(NumericValue(m.MatchColorAsText));
+        if (family >= 1 && family < static_cast<int>(families.size())) {
+            const RGBColor c = Text2RGB(families[static_cast<std::size_t>(family)][0]);
+            run.matchColors.push_back({static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g), static_cast<std::uint8_t>(c.b)});
+        } else {
+            run.matchColors.push_back({0x80, 0x80, 0x80});
+        }
+    }
+    map_->setRun(std::move(run));
+}
+
+void TargetPanel::connectMap() {
+    connect(this, &TargetPanel::zoomRequested, map_, [this](int steps) { map_->zoom(steps); });
+    connect(map_, &SequenceMapView::hoverChanged, infoClipboard_, &QLabel::setText);
+    connect(map_, &SequenceMapView::infoRequested, this, [this](const QString& text) {
+        if (context_.writeInfo) context_.writeInfo(text, false);
+    });
+    connect(map_, &SequenceMapView::primerRequested, this, [this](const QString& uid) {
+        if (context_.selectPrimer) context_.selectPrimer(uid);
+    });
+    connect(map_, &SequenceMapView::selectionChanged, this, [this](qint64 start0, qint64 length) {
+        if (syncingSelection_) return;
+        syncingSelection_ = true;
+        field_->setSelection(start0, length);
+        syncingSelection_ = false;
+    });
+    connect(map_, &SequenceMapView::originRequested, this, [this](qint64 start0) {
+        Guarded(QStringLiteral("Window1.SetOrigin"), [&] {
+            field_->setSelection(start0, field_->selectionStart() == start0 ? field_->selectionLength() : 0);
+            setOriginAtSelection();
+        });
+    });
+    connect(map_, &SequenceMapView::ampliconClicked, this, [this](int amplicon) {
+        const QModelIndex row = proxy_->mapFromSource(model_->index(amplicon, 0));
+        if (!row.isValid()) return;
+        syncingSelection_ = true;
+        table_->selectRow(row.row());
+        table_->scrollTo(row);
+        syncingSelection_ = false;
+    });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (syncingSelection_ || !current.isValid()) return;
+        map_->selectAmplicon(proxy_->mapToSource(current).row());
+    });
+}
+
+QString TargetPanel::productFasta(int ampliconRow) const {
+    if (!results_ || ampliconRow < 0 || ampliconRow >= static_cast<int>(results_->amplicons.size())) return {};
+    return toQ(AmpliconProductFasta(results_->amplicons[static_cast<std::size_t>(ampliconRow)], results_->matches(),
+                                    target_.state().text));
+}
+
+void TargetPanel::copySelectedProduct() {
+    const QModelIndexList rows = table_->selectionModel()->selectedRows();
+    if (rows.isEmpty()) return;
+    const QString text = productFasta(proxy_->mapToSource(rows.front()).row());
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+void TargetPanel::exportAmplicons() {
+    Guarded(QStringLiteral("Window1.ExportAmplicons"), [&] {
+        if (!results_ || results_->amplicons.empty()) return;
+        SaveFileRequest request;
+        request.title = Tx("TExportAmpliconsTitle");
+        request.filter = QStringLiteral("Tab-separated text (*.tsv *.txt);;Semicolon-separated text (*.csv)");
+        request.suggestedPath = nameField_->text() + QStringLiteral(" amplicons.tsv");
+        const auto path = context_.prompts->chooseSaveFile(request);
+        if (path) exportAmpliconsTo(*path);
+    });
+}
+
+void TargetPanel::exportAmpliconsTo(const QString& path) {
+    if (!results_) return;
+    for (Amplicon& a : results_->amplicons) computeAmpliconValues(a);
+    const char sep = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? ';' : '\t';
+    writeFileAtomically(toStd(path), AmpliconTableText(results_->amplicons, results_->matches(), sep));
+    table_->viewport()->update();
+}
+
+} // namespace kelvora::gui

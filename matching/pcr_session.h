@@ -1,0 +1,74 @@
+// One virtual PCR run as the desktop program performs it on a worker thread:
+// the inputs are copied in, the search and the pairing of matches into
+// amplicons both run on the worker, and one result comes back. Scores and
+// annealing temperatures are left for later (they are computed for the
+// amplicons that are shown).
+//
+// Positions are 1-based, as in virtual_pcr.h.
+#pragma once
+
+#include "core/quality_parameters.h"
+#include "core/run_control.h"
+#include "matching/match_preset.h"
+#include "matching/virtual_pcr.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvora {
+
+// Above this many amplicons the pairing stops and keeps the first ones.
+inline constexpr int kAmpliconCap = 10000;
+
+struct PcrSessionInput {
+    std::uint64_t generation = 0; // of the target the run was started for
+    std::string upper;            // upper-cased target
+    std::vector<CheckedPrimer> rows;
+    MATCH_preset preset;
+    QualityParameters quality;
+    int limit = 0;                // amplicon limit (already resolved: below 1 means the target length)
+    int ampliconCap = kAmpliconCap;
+    PcrOptions options;
+};
+
+struct AmpliconSet {
+    std::vector<Amplicon> amplicons; // in CreateAmplicons order, at most cap of them
+    long long total = 0;             // how many pairs qualify (total > amplicons.size() when capped)
+    bool capped() const noexcept { return total > static_cast<long long>(amplicons.size()); }
+};
+
+struct PcrSessionResult {
+    std::uint64_t generation = 0;
+    PcrRunResult run;       // queue (with the end marker after a complete run), warning, preset
+    AmpliconSet amplicons;  // empty after a cancelled run
+    int limit = 0;
+
+    std::span<const PrimerMatchQueueElement> matches() const { return MatchesOf(run.queue); }
+};
+
+// The amplicons of CreateAmplicons, stopping after cap of them (cap < 1: no
+// cap); total counts every qualifying pair without building the others.
+AmpliconSet PairAmplicons(std::span<const PrimerMatchQueueElement> matches, int limit, std::string_view upper,
+                          int cap = kAmpliconCap);
+
+// The worker: RunPCR_Thread, then (unless cancelled) PairAmplicons.
+PcrSessionResult RunPcrSession(const PcrSessionInput& input, RunControl& control);
+
+// The product of an amplicon in the target as typed, clipped to the target
+// (empty when nothing of it lies inside).
+std::string AmpliconProduct(const Amplicon& amplicon, std::string_view targetText);
+// FASTA text of a product: ">" + forward ID + "+" + reverse ID + " " + start
+// + ".." + (end - 1) + " " + size + " bp", then the product on one line.
+std::string AmpliconProductFasta(const Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
+                                 std::string_view targetText);
+// The amplicon table as text: a header line "forward, reverse, start, end,
+// size, GC, Ta, score" and one line per amplicon, fields separated by sep
+// (a tab or a semicolon), GC with one decimal. Ta and score must have been
+// computed (ComputeAmpliconValues); missing values are written as 0.
+std::string AmpliconTableText(std::span<const Amplicon> amplicons, std::span<const PrimerMatchQueueElement> matches,
+                              char sep);
+
+} // namespace kelvora

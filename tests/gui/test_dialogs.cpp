@@ -1,0 +1,276 @@
+// The main window's dialogs reached through its menu actions: find with
+// "Find next" and "Check found primers", preferences applied to the list and
+// the menus, duplicates, help; and the colour-codes window, the dimer matrix
+// and printing on their own.
+#include "app/dialogs/about_dialog.h"
+#include "app/dialogs/colour_codes_window.h"
+#include "app/dialogs/dimer_matrix_model.h"
+#include "app/dialogs/dimer_matrix_window.h"
+#include "app/dialogs/find_dialog.h"
+#include "app/dialogs/help_window.h"
+#include "app/dialogs/preferences_dialog.h"
+#include "app/dialogs/primer_list_printer.h"
+#include "app/dialogs/progress_window.h"
+#include "app/dialogs/shortcut_editor.h"
+#include "app/main_window/dialog_commands.h"
+#include "app/main_window/info_panel.h"
+#include "app/support/task_runner.h"
+#include "core/dimer_matrix.h"
+#include "main_window_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTextEdit>
+
+using namespace kelvora;
+using namespace kelvora::gui;
+
+namespace {
+
+struct DialogsFixture : test::MainWindowFixture {
+    PreferencesContext prefsContext;
+    DialogsFixture() {
+        prefsContext = {toStd(home.filePath(QStringLiteral("config"))), toStd(home.path()), {0, 0, 1280, 800}};
+        ctx.mainWindow = window.get();
+        ctx.preferencesContext = &prefsContext;
+        ctx.writeInfo = [this](const QString& text, bool append) { window->writeInfo(text, append); };
+        InstallDialogCommands(ctx);
+    }
+    template <class T>
+    T* shown() const {
+        for (T* w : window->findChildren<T*>())
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+};
+
+std::vector<int> selectedRecordRows(DialogsFixture& f) {
+    std::vector<int> rows;
+    for (int v : f.view()->selectedViewRows()) rows.push_back(f.model()->recordRow(v));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+} // namespace
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { FailureLog::clear(); }
+
+    void findNextAndCheckFound() {
+        DialogsFixture f;
+        for (const char* seq : {"ACGTACGTTTGACCA", "GGGCCCAAATTTGG", "TTGACCAGGGTTTA"}) f.doc->addPrimer(seq, "", "", false);
+        f.doc->setCell(2, kColName, "tgacc in the name only");
+        f.action(menus::kFind)->trigger();
+        FindDialog* find = f.shown<FindDialog>();
+        QVERIFY(find);
+        auto* next = find->findChild<QPushButton*>(QStringLiteral("FindNextButton"));
+        auto* check = find->findChild<QPushButton*>(QStringLiteral("CheckFoundButton"));
+        QVERIFY(!next->isEnabled());
+        QTest::keyClicks(find->findChild<QLineEdit*>(QStringLiteral("FindField")), QStringLiteral("TGACC"));
+        find->findChild<QPushButton*>(QStringLiteral("FindButton"))->click();
+        // A hit in the first row counts as found.
+        QCOMPARE(selectedRecordRows(f), std::vector<int>{1});
+        QVERIFY(next->isEnabled());
+        QVERIFY(check->isEnabled());
+        QVERIFY(f.prompts.messages.empty());
+        f.action(menus::kFindNext)->trigger(); // Ctrl+G
+        QCOMPARE(selectedRecordRows(f), (std::vector<int>{1, 2}));
+        next->click();
+        QCOMPARE(selectedRecordRows(f), (std::vector<int>{1, 2, 3}));
+        check->click();
+        QCOMPARE(f.doc->checkedRows(), (std::vector<int>{1, 2, 3}));
+        next->click();
+        QCOMPARE(f.prompts.messages, std::vector<QString>{QStringLiteral("No more found occurence")});
+        // A new search that finds nothing quotes the text.
+        find->findChild<QLineEdit*>(QStringLiteral("FindField"))->setText(QStringLiteral("zzz"));
+        find->findChild<QPushButton*>(QStringLiteral("FindButton"))->click();
+        QCOMPARE(f.prompts.messages.back(), QStringLiteral("\"zzz\" was not found!"));
+        QVERIFY(!check->isEnabled());
+    }
+
+    void preferencesAppliedToListAndMenus() {
+        DialogsFixture f;
+        f.prefs = StandardPreferences({0, 0, 1280, 800});
+        f.doc->addPrimer("ACGTACGTTTGACCAGGAT", "", "", false);
+        f.action(menus::kPreferences)->trigger();
+        PreferencesDialog* prefs = f.shown<PreferencesDialog>();
+        QVERIFY(prefs);
+        prefs->findChild<QLineEdit*>(QStringLiteral("GCmaxField"))->setText(QStringLiteral("70"));
+        QVERIFY(prefs->shortcutEditor()->setShortcut(QLatin1String(menus::kCheckDimers), QStringLiteral("D"), true,
+                                                     QStringLiteral("Shift")));
+        prefs->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        QCOMPARE(f.doc->quality().GCmax, 70);
+        QCOMPARE(f.action(menus::kCheckDimers)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+D")));
+        QVERIFY(QFile::exists(toQ(PreferenceFilePath(f.prefsContext))));
+        // The shortcut editor lists the real menu commands.
+        f.action(menus::kPreferences)->trigger();
+        QVERIFY(!f.shown<PreferencesDialog>()->shortcutEditor()->setShortcut(QLatin1String(menus::kUncheckAll),
+                                                                             QStringLiteral("S"), true, QString()));
+        QCOMPARE(f.prompts.messages.back(), QStringLiteral("The Ctrl+S shortcut is yet used by an other menu!"));
+    }
+
+    void duplicatesSelectedAndReported() {
+        DialogsFixture f;
+        f.doc->addPrimer("GTGATTGCTTGAGCTGGACA", "a", "", false);
+        f.doc->addPrimer("ACGTTTGACCAGG", "b", "", false);
+        f.doc->addPrimer("ggatccTGTCCAGCTCAAGCAATCAC", "c", "", false); // reverse complement of a, with a tail
+        f.action(menus::kFindDuplicates)->trigger();
+        QCOMPARE(selectedRecordRows(f), (std::vector<int>{1, 3}));
+        const QString info = f.window->infoPanel()->infoField()->toPlainText();
+        QVERIFY2(info.contains(QStringLiteral("reverse complement: Pr0001 (a), Pr0003 (c)")), qPrintable(info));
+    }
+
+    void helpWindowAndAbout() {
+        DialogsFixture f;
+        f.action(menus::kHelp)->trigger();
+        HelpWindow* help = f.shown<HelpWindow>();
+        QVERIFY(help);
+        QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("Find duplicate primers")));
+        AboutDialog about;
+        QCOMPARE(about.findChild<QLabel*>(QStringLiteral("AboutVersion"))->text(), QStringLiteral("Version 2.1.1"));
+    }
+
+    void colourEditsMarkTheListChanged() {
+        test::ScriptedGuiPrompts prompts;
+        PrimerListDocument doc;
+        doc.addPrimer("ACGTACGTAC", "", "", false);
+        doc.setChanged(false);
+        ColourCodesWindow window(doc, prompts);
+        window.showFor(1);
+        QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("OKButton"))->text(),
+                 QStringLiteral("Set the selected color code to the primer"));
+        window.addCategory();
+        QVERIFY(doc.isChanged());
+        QCOMPARE(doc.list().FamillyColors.size(), std::size_t(2));
+        QCOMPARE(doc.list().FamillyColors[1], (FamilyRow{"0/0/0", "New category"}));
+        doc.setChanged(false);
+        prompts.colors.push_back(QColor(10, 200, 30));
+        QVERIFY(window.editColour(1));
+        QCOMPARE(prompts.fileTitles.back(), QStringLiteral("Choose a color"));
+        QCOMPARE(doc.list().FamillyColors[1][0], std::string("10/200/30"));
+        QVERIFY(doc.isChanged());
+        window.table()->item(0, 1)->setText(QStringLiteral("Cloning <primers>"));
+        QCOMPARE(doc.list().FamillyColors[1][1], std::string("Cloning primers>")); // "<" cannot reach the file
+        QTRY_COMPARE(window.table()->item(0, 1)->text(), QStringLiteral("Cloning primers>"));
+        window.selectFamily(1);
+        window.accept();
+        QCOMPARE(doc.record(1)[kColFamily], std::string("1"));
+        // Cancel from a swatch leaves the primer's family as it was.
+        window.showFor(1);
+        window.selectFamily(0);
+        window.reject();
+        QCOMPARE(doc.record(1)[kColFamily], std::string("1"));
+    }
+
+    void paletteLoading() {
+        test::ScriptedGuiPrompts prompts;
+        QTemporaryDir dir;
+        PrimerListDocument source;
+        source.addPrimer("ACGT", "", "", false);
+        source.setFamilyTable({{}, {"255/0/0", "red"}, {"0/0/255", "blue"}});
+        const QString path = dir.filePath(QStringLiteral("palette.kpl"));
+        SavePrimerList(source.list(), toStd(path), QualityParameters{});
+
+        PrimerListDocument doc;
+        doc.addPrimer("GGCC", "", "", false);
+        doc.setChanged(false);
+        ColourCodesWindow window(doc, prompts);
+        // Load mode, then Cancel: the list keeps its own (empty) palette.
+        prompts.openFiles = {path, path};
+        QVERIFY(window.loadPalette());
+        QVERIFY(window.inLoadMode());
+        QCOMPARE(window.table()->rowCount(), 2);
+        QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("OKButton"))->text(), QStringLiteral("Use this palette"));
+        window.reject();
+        QCOMPARE(doc.list().FamillyColors.size(), std::size_t(1));
+        QVERIFY(!doc.isChanged());
+        QVERIFY(window.loadPalette());
+        window.accept();
+        QCOMPARE(doc.list().FamillyColors[2], (FamilyRow{"0/0/255", "blue"}));
+        QVERIFY(doc.isChanged());
+        // Refused as soon as a primer has a family.
+        doc.setFamily(1, 2);
+        window.showFor(0);
+        QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("LoadFamillyButton"))->isEnabled());
+        QVERIFY(!window.loadPalette());
+        QCOMPARE(prompts.messages.back(),
+                 QStringLiteral("You can't load a 'familly/category' palette from an other primer list because the actual one contains familly descriptors yet."));
+    }
+
+    void dimerMatrixWindow() {
+        test::ScriptedGuiPrompts prompts;
+        DimerMatrixWindow window(prompts);
+        const std::vector<DimerMatrixWindow::Primer> primers{{"Pr0013", "TCCCAAATGTAGATCGTAGCAA"},
+                                                             {"Pr0018", "GTGATTGCTTGAGCTGGACA"},
+                                                             {"Pr0021", "TGTCCAGCTCAAGCAATCAC"},
+                                                             {"Pr0047", "GGTTACCTTGTTACGACTT"}};
+        QString report;
+        window.setReportSink([&](const QString& text) { report = text; });
+        QVERIFY(window.compute(primers, QualityParameters{}, 16));
+        QTRY_COMPARE(window.model()->rowCount(), 4);
+        std::vector<std::string> seqs;
+        for (const auto& p : primers) seqs.push_back(p.sequence);
+        const DimerMatrix expected = ComputeDimerMatrixSerial(seqs, ScoringTables(16), QualityParameters{});
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) QCOMPARE(window.model()->index(i, j).data().toInt(), expected.at(i, j));
+        QVERIFY(window.model()->index(1, 2).data(Qt::BackgroundRole).isValid()); // 100 is above the threshold
+        QVERIFY(!window.model()->index(0, 1).data(Qt::BackgroundRole).isValid());
+        QVERIFY(window.findChild<QLabel*>()->text().contains(QStringLiteral("threshold of 10 (3 pairs)")));
+        // Sorting by the Pr0021 column brings Pr0018 (score 100) to the top.
+        window.table()->sortByColumn(2, Qt::DescendingOrder);
+        QCOMPARE(window.sortedModel()->headerData(0, Qt::Vertical).toString(), QStringLiteral("Pr0018"));
+        QTest::mouseClick(window.table()->viewport(), Qt::LeftButton, {},
+                          window.table()->visualRect(window.sortedModel()->index(0, 2)).center());
+        QVERIFY2(report.startsWith(QStringLiteral("Pr0018 / Pr0021: 100\nEnd Primer Dimer : Pr0021 versus Pr0018")),
+                 qPrintable(report));
+        QTemporaryDir dir;
+        prompts.saveFiles.push_back(dir.filePath(QStringLiteral("m.tsv")));
+        QVERIFY(window.exportTable());
+        QFile out(dir.filePath(QStringLiteral("m.tsv")));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll().toStdString(), DimerMatrixTSV(expected, {"Pr0013", "Pr0018", "Pr0021", "Pr0047"}));
+    }
+
+    void dimerMatrixFromCheckedPrimers() {
+        DialogsFixture f;
+        f.doc->addPrimer("GTGATTGCTTGAGCTGGACA", "", "", true);
+        f.doc->addPrimer("ACGTTTGACCAGG", "", "", false);
+        f.doc->addPrimer("TGTCCAGCTCAAGCAATCAC", "", "", true);
+        f.action(menus::kDimerMatrix)->trigger();
+        DimerMatrixWindow* m = f.shown<DimerMatrixWindow>();
+        QVERIFY(m);
+        QTRY_COMPARE(m->model()->rowCount(), 2);
+        QCOMPARE(m->model()->names(), (QStringList{QStringLiteral("Pr0001"), QStringLiteral("Pr0003")}));
+        QCOMPARE(m->model()->index(0, 1).data().toInt(), 100);
+    }
+
+    void printingLaysOutTheList() {
+        PrimerListDocument doc;
+        doc.addPrimer("ACGTACGTACGTAACG", "A&B >bold", "two\nlines", false);
+        doc.addPrimer("GGGGCCCCAAAATTTT", "second", "", false);
+        PrimerListPrinter printer(doc);
+        printer.setRows([] { return std::vector<int>{2, 1}; });
+        const QString html = printer.html();
+        QVERIFY(html.contains(QStringLiteral("A&amp;B &gt;bold")));
+        QVERIFY(html.contains(QStringLiteral("two<br>lines")));
+        QVERIFY(html.indexOf(QStringLiteral("second")) < html.indexOf(QStringLiteral("bold")));
+        QTemporaryDir dir;
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(dir.filePath(QStringLiteral("list.pdf")));
+        printer.render(pdf);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("list.pdf"))).size() > 1000);
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "test_dialogs.moc"

@@ -1,0 +1,320 @@
+// Run PCR from the target panel: start checks, the same matches and amplicons
+// as the engine run that kelvora-cli makes, the limit field, cancel, results
+// of a changed target dropped, a stale cancel flag, clipboard and export.
+#include "app/documents/primer_list_document.h"
+#include "app/documents/target_document.h"
+#include "app/main_window/target_panel.h"
+#include "app/support/app_context.h"
+#include "app/support/failure_reporter.h"
+#include "app/support/keyed_texts.h"
+#include "app/support/qt_convert.h"
+#include "app/widgets/sequence_view.h"
+#include "core/file_io.h"
+#include "core/nucleotides.h"
+#include "core/quality.h"
+#include "documents/preferences.h"
+#include "documents/primer_list.h"
+#include "documents/target_file.h"
+#include "matching/target.h"
+#include "map/ui/sequence_map_view.h"
+#include "support/scripted_gui_prompts.h"
+
+#include <QAbstractItemModel>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kelvora;
+using namespace kelvora::gui;
+
+namespace {
+
+const std::string kSamples = KELVORA_TEST_DATA "/../../samples";
+
+struct Fixture {
+    test::ScriptedGuiPrompts prompts;
+    Preferences prefs = StandardPreferences(ScreenRect{0, 0, 1400, 900});
+    PrimerListDocument primers;
+    TargetDocument target;
+    QMainWindow window;
+    AppContext ctx;
+    TargetPanel* panel = nullptr;
+
+    Fixture() {
+        ctx.prompts = &prompts;
+        ctx.preferences = &prefs;
+        ctx.primers = &primers;
+        ctx.target = &target;
+        ctx.mainWindow = &window;
+        panel = new TargetPanel(ctx);
+        window.setCentralWidget(panel);
+        window.resize(1000, 700);
+        window.show();
+    }
+    void loadSamples() {
+        PrimerList list;
+        const auto r = LoadPrimerList(readWholeFile(kSamples + "/primers.kpl"), "primers.kpl", primers.quality(), list);
+        QVERIFY(r.status == PrimerListLoadStatus::Loaded);
+        primers.resetList(std::move(list));
+        for (int row = 1; row <= primers.count(); ++row) primers.setChecked(row, true);
+        QVERIFY(panel->openTargetFile(QStringLiteral(KELVORA_TEST_DATA "/ECOLAC.gcg")));
+    }
+    void runAndWait() {
+        QSignalSpy done(panel, &TargetPanel::pcrFinished);
+        QVERIFY(panel->runPcr());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isPcrRunning(), 30000);
+    }
+};
+
+std::string globalNote(const std::string& report) {
+    const auto a = report.find("<GlobalNote>");
+    const auto b = report.find("</GlobalNote>");
+    return a == std::string::npos ? "" : report.substr(a + 12, b - a - 12);
+}
+
+// The engine calls of `kelvora-cli pcr --target T --primers P --limit L` with
+// the default preset: primers read from the list in order, Tm recomputed.
+struct CliRun {
+    PcrRunResult run;
+    std::vector<Amplicon> amplicons;
+};
+CliRun cliPcr(const std::string& targetPath, const std::string& primerPath, int limit) {
+    const std::string sequence = LoadTarget(targetPath).sequence;
+    PrimerList list;
+    LoadPrimerList(readWholeFile(primerPath), primerPath, std::string(), nullptr, list);
+    QualityParameters quality;
+    std::vector<CheckedPrimer> rows;
+    for (int row = 1; row <= list.count(); ++row) {
+        const auto& r = list.PrimerArray[static_cast<std::size_t>(row)];
+        CheckedPrimer p;
+        p.SEQ = r[kColSequence];
+        p.ID = r[kColID];
+        p.Q = globalNote(NewPrimerQuality(p.SEQ, p.TM, quality));
+        rows.push_back(p);
+    }
+    const std::string upper = UpperCased(sequence);
+    RunControl control;
+    CliRun out;
+    out.run = RunPCR_Thread(upper, rows, StandardPresets().front(), quality, control, {});
+    const auto matches = MatchesOf(out.run.queue);
+    out.amplicons = CreateAmplicons(matches, limit < 1 ? static_cast<int>(upper.size()) : limit, upper);
+    ComputeAmpliconValues(out.amplicons, matches, upper, sequence, PresetScoringTables(out.run.preset), quality);
+    return out;
+}
+
+} // namespace
+
+class TestRunPcr : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        FailureLog::setShowDialogs(false);
+        FailureLog::clear();
+    }
+
+    void startChecksInOrder() {
+        Fixture f;
+        QVERIFY(!f.panel->runPcr());
+        f.target.setTarget("ACGTACGTAAAACCCGGGTTT", "t", "Fasta");
+        QVERIFY(!f.panel->runPcr());
+        const int row = f.primers.addPrimer("ACGTACGTAAAACCC", "p", "", false);
+        QVERIFY(!f.panel->runPcr());
+        QCOMPARE(f.prompts.messages,
+                 (std::vector<QString>{QStringLiteral("Please, paste a target sequence first."),
+                                       QStringLiteral("There is no primer in the Primer List"),
+                                       QStringLiteral("Please, check some primers into the Primer List, before running a PCR")}));
+        f.primers.setChecked(row, true);
+        f.runAndWait();
+        QVERIFY(f.panel->results());
+    }
+
+    void ecolacWithSampleListGivesTheCliNumbers() {
+        Fixture f;
+        f.loadSamples();
+        f.panel->limitField()->setText(QStringLiteral("3000"));
+        f.runAndWait();
+        const PcrResults* r = f.panel->results();
+        QVERIFY(r);
+        const CliRun cli = cliPcr(KELVORA_TEST_DATA "/ECOLAC.gcg", kSamples + "/primers.kpl", 3000);
+        const auto matches = r->matches();
+        const auto expected = MatchesOf(cli.run.queue);
+        QCOMPARE(matches.size(), expected.size());
+        QVERIFY(!matches.empty());
+        for (std::size_t i = 0; i < matches.size(); ++i) {
+            QCOMPARE(matches[i].PrimerID, expected[i].PrimerID);
+            QCOMPARE(matches[i].direction, expected[i].direction);
+            QCOMPARE(matches[i].targetStartMatch, expected[i].targetStartMatch);
+            QCOMPARE(matches[i].matchScore.ANS, expected[i].matchScore.ANS);
+            QCOMPARE(matches[i].PrimerGeneralInfo, expected[i].PrimerGeneralInfo);
+        }
+        QCOMPARE(r->amplicons.size(), cli.amplicons.size());
+        QVERIFY(!r->amplicons.empty());
+        QCOMPARE(f.panel->ampliconTable()->model()->rowCount(), static_cast<int>(cli.amplicons.size()));
+        for (std::size_t i = 0; i < cli.amplicons.size(); ++i) {
+            Amplicon a = r->amplicons[i];
+            f.panel->computeAmpliconValues(a);
+            const Amplicon& e = cli.amplicons[i];
+            QCOMPARE(a.PrimerF, e.PrimerF);
+            QCOMPARE(a.PrimerB, e.PrimerB);
+            QCOMPARE(a.MatchStart, e.MatchStart);
+            QCOMPARE(a.MatchEnd, e.MatchEnd);
+            QCOMPARE(a.GCpercent, e.GCpercent);
+            QCOMPARE(a.TA, e.TA);
+            QCOMPARE(a.AmpliconScore, e.AmpliconScore);
+        }
+        QCOMPARE(toQ(r->run.warning), toQ(cli.run.warning));
+    }
+
+    void limitFieldRebuildsWithoutSearching() {
+        Fixture f;
+        f.loadSamples();
+        f.panel->limitField()->setText(QStringLiteral("3000"));
+        f.runAndWait();
+        const PcrResults* r = f.panel->results();
+        QVERIFY(r);
+        const auto* queueBefore = r->run.queue.data();
+        const std::string& upper = f.target.state().upper;
+        const int n = static_cast<int>(upper.size());
+        QSignalSpy changed(f.panel, &TargetPanel::resultsChanged);
+        for (const QString& text : {QStringLiteral("500"), QStringLiteral(""), QStringLiteral("abc"), QStringLiteral("0"),
+                                    QStringLiteral("100")}) {
+            f.panel->limitField()->setText(text);
+            const int limit = AmpliconLimitFromText(toStd(text), n);
+            QCOMPARE(r->limit, limit);
+            QCOMPARE(r->amplicons.size(), CreateAmplicons(r->matches(), limit, upper).size());
+        }
+        QCOMPARE(changed.size(), 5);
+        QCOMPARE(f.panel->results()->run.queue.data(), queueBefore); // the same matches, no new run
+    }
+
+    void cancelShowsMessageAndKeepsNoResult() {
+        Fixture f;
+        f.loadSamples();
+        QVERIFY(f.panel->runPcr());
+        f.panel->cancelPcr();
+        QTRY_VERIFY(!f.panel->isPcrRunning());
+        QVERIFY(!f.panel->results());
+        QCOMPARE(f.prompts.messages.back(), Tx("TCancelActionMessage"));
+        // The next run has its own cancel flag.
+        f.runAndWait();
+        QVERIFY(f.panel->results());
+        QVERIFY(!f.panel->results()->amplicons.empty());
+    }
+
+    void shutdownDuringARunCancelsAndWaits() {
+        Fixture f;
+        f.loadSamples();
+        QSignalSpy finished(f.panel, &TargetPanel::pcrFinished);
+        QVERIFY(f.panel->runPcr());
+        f.panel->shutdown();
+        QVERIFY(!f.panel->isPcrRunning());
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(!f.panel->results());
+    }
+
+    void tooManyAmpliconsKeepsTheFirstOnesAndWarns() {
+        Fixture f;
+        // One primer facing its own reverse complement 150 times: 300 matches
+        // and 150 x 151 / 2 = 11 325 pairs within the target.
+        const std::string primer = "GATCCTAGGACTTGCAGTCC";
+        const std::string site = primer + "TTTTTAAAAATTTTTAAAAA" + complement(primer) + "AAAAATTTTTAAAAATTTTT";
+        std::string text;
+        for (int i = 0; i < 150; ++i) text += site;
+        f.target.setTarget(text, "repeats", "Fasta");
+        f.primers.setChecked(f.primers.addPrimer(primer, "rep", "", false), true);
+        f.runAndWait();
+        const PcrResults* r = f.panel->results();
+        QVERIFY(r);
+        QCOMPARE(r->matches().size(), std::size_t(300));
+        QCOMPARE(r->totalAmplicons, 11325LL);
+        QCOMPARE(r->amplicons.size(), std::size_t(kAmpliconCap));
+        QCOMPARE(f.prompts.messages.back(), QStringLiteral("Too many amplicons: only the first 10000 of 11325 are shown."));
+        // The first ones are those the full pairing gives first.
+        const auto all = CreateAmplicons(r->matches(), static_cast<int>(text.size()), f.target.state().upper);
+        QCOMPARE(r->amplicons.back().PrimerB, all[kAmpliconCap - 1].PrimerB);
+        QCOMPARE(r->amplicons.back().PrimerF, all[kAmpliconCap - 1].PrimerF);
+    }
+
+    void resultOfAChangedTargetIsDropped() {
+        Fixture f;
+        f.loadSamples();
+        QSignalSpy finished(f.panel, &TargetPanel::pcrFinished);
+        QVERIFY(f.panel->runPcr());
+        f.target.setText(f.target.state().text + "ACGT");
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(!f.panel->results());
+        QCOMPARE(f.panel->ampliconTable()->model()->rowCount(), 0);
+    }
+
+    void mapTableAndInformationPanelFollowEachOther() {
+        Fixture f;
+        QStringList info;
+        QStringList selectedUids;
+        f.ctx.writeInfo = [&](const QString& text, bool) { info << text; };
+        f.ctx.selectPrimer = [&](const QString& uid) { selectedUids << uid; };
+        f.loadSamples();
+        f.panel->limitField()->setText(QStringLiteral("3000"));
+        f.runAndWait();
+        const PcrResults* r = f.panel->results();
+        QVERIFY(r && r->amplicons.size() >= 2);
+        SequenceMapView* view = f.panel->mapView();
+        QCOMPARE(view->scene().matches().size(), r->matches().size());
+        QCOMPARE(view->scene().amplicons().size(), r->amplicons.size());
+        // A table row selects its amplicon on the map.
+        f.panel->ampliconTable()->selectRow(1);
+        QCOMPARE(view->scene().selectedItem(), (map::ItemRef{map::ItemKind::Amplicon, 1}));
+        // A click on an amplicon of the map: information, product copied, table row.
+        view->activateItem({map::ItemKind::Amplicon, 0});
+        QCOMPARE(f.panel->ampliconTable()->currentIndex().row(), 0);
+        QVERIFY(!info.isEmpty());
+        QVERIFY(!QApplication::clipboard()->text().isEmpty());
+        // A click on a match selects its primer in the list.
+        view->activateItem({map::ItemKind::Match, 0});
+        QCOMPARE(selectedUids.size(), 1);
+        QCOMPARE(toStd(selectedUids[0]), r->matches()[0].PrimerUID);
+        // The field's selection and the map's follow each other.
+        f.panel->targetField()->setSelection(100, 20);
+        QCOMPARE(view->selection(), (map::Selection{100, 20}));
+        // A new limit rebuilds the map's amplicons too.
+        f.panel->limitField()->setText(QStringLiteral("100"));
+        QCOMPARE(view->scene().amplicons().size(), f.panel->results()->amplicons.size());
+    }
+
+    void productClipboardAndExports() {
+        Fixture f;
+        f.loadSamples();
+        f.panel->limitField()->setText(QStringLiteral("3000"));
+        f.runAndWait();
+        const PcrResults* r = f.panel->results();
+        QVERIFY(r && !r->amplicons.empty());
+        const Amplicon& a = r->amplicons[0];
+        const QString fasta = f.panel->productFasta(0);
+        const QStringList lines = fasta.split(QLatin1Char('\n'));
+        QVERIFY(lines[0].startsWith(QLatin1Char('>')));
+        QVERIFY(lines[0].endsWith(QStringLiteral(" bp")));
+        QCOMPARE(lines[1].size(), a.size());
+        QCOMPARE(toStd(lines[1]), f.target.state().text.substr(static_cast<std::size_t>(a.MatchStart - 1),
+                                                               static_cast<std::size_t>(a.size())));
+
+        QTemporaryDir dir;
+        for (const QString name : {QStringLiteral("a.tsv"), QStringLiteral("a.csv")}) {
+            const QString path = dir.filePath(name);
+            f.panel->exportAmpliconsTo(path);
+            const QStringList rows = QString::fromStdString(readWholeFile(path.toStdString())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QCOMPARE(rows.size(), static_cast<int>(r->amplicons.size()) + 1);
+            const QChar sep = name.endsWith(QStringLiteral("csv")) ? QLatin1Char(';') : QLatin1Char('\t');
+            QCOMPARE(rows[0], QStringLiteral("forward|reverse|start|end|size|GC|Ta|score").replace(QLatin1Char('|'), sep));
+            const QStringList first = rows[1].split(sep);
+            QCOMPARE(first[2].toInt(), a.MatchStart);
+            QCOMPARE(first[7].toInt(), *r->amplicons[0].AmpliconScore);
+        }
+        QVERIFY(FailureLog::reports().empty());
+    }
+};
+
+QTEST_MAIN(TestRunPcr)
+#include "test_run_pcr.moc"
