@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+
+#include "core/errors.h"
 
 namespace kelvora {
 
@@ -19,7 +22,9 @@ SeedIndex::SeedIndex(std::string_view upper, int seedSize, const std::vector<std
 
 void SeedIndex::build(std::string_view upper, int seedSize, const std::vector<std::string>* wanted) {
     if (seedSize < 1 || seedSize > 32) throw std::invalid_argument("seed size out of range");
-    if (upper.size() >= 0xFFFFFFFFu) throw std::invalid_argument("target too long for the seed index");
+    if (upper.size() >= 0xFFFFFFFFu)
+        throw InputError("The target holds " + std::to_string(upper.size()) +
+                         " bases; a seed index covers at most 4294967294 bases.");
     upper_ = upper;
     seedSize_ = seedSize;
     bucketBases_ = std::min(seedSize, kMaxBucketBases);

@@ -86,6 +86,9 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
             if (iupacIndex(c) < 0)
                 throw InputError("The primer \"" + row.ID + "\" holds a character that is not a nucleotide code.");
 
+    if (upper.size() > static_cast<std::size_t>(kMaxSearchedTarget))
+        throw InputError("The target holds " + std::to_string(upper.size()) + " bases; Kelvora searches targets of at most " +
+                         std::to_string(kMaxSearchedTarget) + " bases.");
     PcrRunResult result;
     result.preset = PresetForRun(preset, rows.size(), upper.size());
     if (options.useSeedIndex) {
@@ -93,9 +96,13 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
         bool cancelled = false;
         auto perRow = SearchPrimersInOnePass(upper, rows, result.preset, quality, control, options.threads, cancelled);
         const std::size_t c = rows.size();
+        std::size_t total = 0;
+        for (const auto& found : perRow) total += found.size();
+        result.queue.reserve(total + 2);
         for (std::size_t r = 0; r < c && !cancelled; ++r) {
             control.setProgress(static_cast<int>((r + 1) * 100 / c));
             appendPrimerMatches(result, perRow[r]);
+            std::vector<PrimerMatchQueueElement>().swap(perRow[r]); // moved from: only its storage is left
             const int lastIndex = static_cast<int>(result.queue.size()) - 1;
             if (options.maxMatches > 0 && lastIndex > options.maxMatches) {
                 result.warning = "Too much matches ! Skip " + std::to_string(c - 1 - r) + " last checked primers!";
@@ -300,16 +307,11 @@ float taFromTms(Amplicon& amplicon, long t1, long t2, std::string_view targetTex
 int correctionWithDimer(const PrimerClass& forward, const PrimerClass& backward, int dimerScore,
                         const CompositionSource& composition, const QualityParameters& quality) {
     const long base = std::labs(static_cast<long>(forward.TM) - backward.TM) * 5 + dimerScore;
-    long g = 0, x = 0, k = 0, bad = 0;
-    for (long pos = std::max(1, forward.pos); pos <= static_cast<long>(backward.pos) - 10; pos += 21) {
-        const auto v = composition.at(static_cast<int>(pos));
-        g += v.gc;
-        x += v.complexity;
-        ++k;
-        if (v.gc < 20 || v.gc > 80 || v.complexity < 20) ++bad;
-    }
+    const auto sums = composition.samples(std::max(1, forward.pos), static_cast<long>(backward.pos) - 10);
     long penalty = base;
-    if (k > 0) penalty += 5 * std::max(0L, g / k - quality.GCmax) + 5 * std::max(0L, 60 - x / k) + 5 * bad;
+    const long k = sums.count;
+    if (k > 0)
+        penalty += 5 * std::max(0L, sums.gc / k - quality.GCmax) + 5 * std::max(0L, 60 - sums.complexity / k) + 5 * sums.bad;
     return static_cast<int>(std::max(0L, penalty));
 }
 
@@ -393,6 +395,32 @@ CompositionValue CompositionSource::at(int position) const {
     const auto k = static_cast<std::size_t>(offset / 21);
     if (k == run_.size()) run_.push_back(CompositionAt(upper_, position));
     return run_[k];
+}
+
+CompositionSource::Sums CompositionSource::samples(long start, long last) const {
+    if (last < start) return {};
+    const long k = (last - start) / 21 + 1; // samples wanted
+    auto add = [](Sums s, CompositionValue v) {
+        s.gc += v.gc;
+        s.complexity += v.complexity;
+        ++s.count;
+        if (v.gc < 20 || v.gc > 80 || v.complexity < 20) ++s.bad;
+        return s;
+    };
+    if (arrays_) {
+        Sums s;
+        for (long pos = start; pos <= last; pos += 21) s = add(s, at(static_cast<int>(pos)));
+        return s;
+    }
+    if (sums_.empty() || sumStart_ != start) {
+        sumStart_ = start;
+        sums_.assign(1, Sums{});
+    }
+    while (static_cast<long>(sums_.size()) <= k) {
+        const long pos = start + 21 * (static_cast<long>(sums_.size()) - 1);
+        sums_.push_back(add(sums_.back(), CompositionAt(upper_, static_cast<int>(pos))));
+    }
+    return sums_[static_cast<std::size_t>(k)];
 }
 
 int PrimerPairAmpliconCorrectionScore(const PrimerClass& forward, const PrimerClass& backward, std::string& report,

@@ -24,6 +24,10 @@
 
 namespace kelvora {
 
+// Longest target a run searches (bases): positions are 32-bit integers, with
+// room left for primers overhanging the end.
+inline constexpr long long kMaxSearchedTarget = 2000000000;
+
 struct PcrOptions {
     // Stop taking further primers once the queue's last index exceeds this
     // (MatchMaxNumber in the GUI); 0 = no cap.
@@ -53,7 +57,7 @@ MATCH_preset PresetForRun(const MATCH_preset& preset, std::size_t primerCount, s
 // The run over the checked primers in order (RunPCR_Thread). upper is the
 // upper-cased target. Progress is (r + 1) x 100 / C after row r. Throws
 // InputError before any search when a primer holds a character outside the
-// nucleotide code table.
+// nucleotide code table or the target is longer than kMaxSearchedTarget.
 PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrimer>& rows, const MATCH_preset& preset,
                            const QualityParameters& quality, RunControl& control, const PcrOptions& options = {});
 
@@ -142,11 +146,23 @@ public:
     explicit CompositionSource(const CompositionArrays& arrays) : arrays_(&arrays) {}
     CompositionValue at(int position) const;
 
+    // Sums over the samples at start, start + 21, ... up to last: the GC
+    // values, the complexity values, the number of samples and of bad
+    // samples (GC below 20 or above 80, or complexity below 20).
+    struct Sums {
+        long gc = 0, complexity = 0, count = 0, bad = 0;
+    };
+    Sums samples(long start, long last) const;
+
 private:
     std::string_view upper_;
     const CompositionArrays* arrays_ = nullptr;
     mutable int runStart_ = 0;
     mutable std::vector<CompositionValue> run_;
+    // samples(): running sums along the samples from sumStart_ (amplicons of
+    // one forward match share them, whatever their length).
+    mutable long sumStart_ = 0;
+    mutable std::vector<Sums> sums_;
 };
 
 // Penalty (0 or more) of a primer pair on its product: Tm difference x 5, the

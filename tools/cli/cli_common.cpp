@@ -4,6 +4,9 @@
 #include "core/nucleotides.h"
 #include "documents/target_records.h"
 
+#include <algorithm>
+#include <filesystem>
+
 namespace kelvora::cli {
 
 void printJson(std::ostream& out, const nlohmann::ordered_json& object) { out << object.dump() << '\n'; }
@@ -19,6 +22,12 @@ TargetFile loadTargetChoice(const std::string& path, const std::string& choice) 
         TargetRecordReader reader(path);
         TargetRecordInfo info;
         TargetFile target;
+        // The record is at most as long as the file: reserving that much
+        // (address space, not memory, until it is filled) spares the copies
+        // of a growing text.
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        if (!ec) target.sequence.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, kMaxTargetRecordLength)));
         if (!reader.next(info, &target)) throw InputError("The target file \"" + path + "\" holds no sequence.");
         return target;
     }

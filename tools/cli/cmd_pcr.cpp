@@ -145,9 +145,13 @@ public:
     }
 
     // record: the record's name up to its first blank (all records), else empty.
-    void target(const std::string& record, int number, const std::string& sequence, const std::vector<CheckedPrimer>& rows,
+    // sequence is upper-cased in place: the searches read the upper-cased
+    // target, and the product values (Tm, GC) do not depend on letter case,
+    // so one copy of the target is enough.
+    void target(const std::string& record, int number, std::string& sequence, const std::vector<CheckedPrimer>& rows,
                 int limitOption, int maxMatches) {
-        const std::string upper = UpperCased(sequence);
+        for (char& c : sequence) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        const std::string& upper = sequence;
         PcrOptions options;
         options.maxMatches = maxMatches;
         options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
@@ -396,7 +400,7 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
             writer.target("", 1, single.sequence, rows, args->limit, args->maxMatches);
         } else {
             for (const auto& r : records) {
-                const TargetFile t = LoadTargetRecord(args->target, r);
+                TargetFile t = LoadTargetRecord(args->target, r);
                 writer.target(firstWord(r.name), r.number, t.sequence, rows, args->limit, args->maxMatches);
             }
         }

@@ -21,6 +21,7 @@ namespace {
 class AnswerBuffer : public std::streambuf {
 public:
     static constexpr std::size_t kHeld = std::size_t{16} << 20;
+    static constexpr std::size_t kBlock = std::size_t{1} << 20;
     explicit AnswerBuffer(std::ostream& sink) : sink_(sink) { newBlock(0); }
     void finish() {
         closeBlock();
@@ -38,6 +39,12 @@ protected:
         return ch;
     }
     std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (streaming_ && static_cast<std::size_t>(n) >= kBlock) {
+            // A large piece goes straight out once the answer is streamed.
+            flushBlock();
+            sink_.write(s, n);
+            return n;
+        }
         std::streamsize done = 0;
         while (done < n) {
             if (pptr() == epptr()) newBlock(static_cast<std::size_t>(n - done));
@@ -56,27 +63,41 @@ private:
         std::size_t size = 0;
     };
     void closeBlock() {
-        if (!blocks_.empty()) blocks_.back().used = static_cast<std::size_t>(pptr() - blocks_.back().data.get());
+        if (!blocks_.empty() && pptr()) blocks_.back().used = static_cast<std::size_t>(pptr() - blocks_.back().data.get());
+    }
+    void flushBlock() {
+        closeBlock();
+        Block& b = blocks_.back();
+        sink_.write(b.data.get(), static_cast<std::streamsize>(b.used));
+        b.used = 0;
+        setp(b.data.get(), b.data.get() + b.size);
     }
     void newBlock(std::size_t wanted) {
-        constexpr std::size_t kBlock = std::size_t{1} << 20;
         closeBlock();
-        held_ += blocks_.empty() ? 0 : blocks_.back().used;
-        if (held_ > kHeld) {
-            // Past the held size: write what is held and reuse one block.
-            for (const auto& b : blocks_) sink_.write(b.data.get(), static_cast<std::streamsize>(b.used));
-            if (blocks_.size() > 1) blocks_.erase(blocks_.begin(), blocks_.end() - 1);
-            blocks_.back().used = 0;
-            setp(blocks_.back().data.get(), blocks_.back().data.get() + blocks_.back().size);
+        if (streaming_) {
+            flushBlock();
             return;
         }
-        const std::size_t size = std::max(kBlock, std::min(wanted, std::size_t{1} << 30));
+        std::size_t held = 0;
+        for (const auto& b : blocks_) held += b.used;
+        if (held + wanted > kHeld) {
+            // Past the held size: write what is held and stream from now on
+            // through one block.
+            for (const auto& b : blocks_) sink_.write(b.data.get(), static_cast<std::streamsize>(b.used));
+            if (blocks_.size() > 1) blocks_.erase(blocks_.begin(), blocks_.end() - 1);
+            Block& last = blocks_.back();
+            last.used = 0;
+            setp(last.data.get(), last.data.get() + last.size);
+            streaming_ = true;
+            return;
+        }
+        const std::size_t size = std::max(kBlock, wanted);
         blocks_.push_back(Block{std::unique_ptr<char[]>(new char[size]), 0, size});
         setp(blocks_.back().data.get(), blocks_.back().data.get() + size);
     }
     std::ostream& sink_;
     std::vector<Block> blocks_;
-    std::size_t held_ = 0;
+    bool streaming_ = false;
 };
 
 // The first word of the command line that is neither an option nor an
