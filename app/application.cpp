@@ -23,6 +23,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <sys/socket.h>
@@ -114,6 +115,18 @@ void Application::open(const QStringList& files) {
 
     window_ = new MainWindow(context_);
     window_->restoreGeometry(prefs_);
+    if (loaded.createdStandard) {
+        // First start: the standard 800 x 600 leaves the map a strip a few
+        // rows high under the list; open on most of the screen instead. The
+        // size is stored at quit like any other.
+        if (QScreen* s = QGuiApplication::primaryScreen()) {
+            const QRect a = s->availableGeometry();
+            const QSize size(std::max(800, a.width() * 9 / 10), std::max(600, a.height() * 9 / 10));
+            window_->setGeometry(QRect(QPoint(a.left() + (a.width() - size.width()) / 2,
+                                              a.top() + (a.height() - size.height()) / 2),
+                                       size.boundedTo(a.size())));
+        }
+    }
     window_->setQuitHandler([this] { return appQuit(); });
     window_->setOpenDocumentHandler([this](const QString& path) { openDocument(path); });
     options_.prompts->setParentWindow(window_);

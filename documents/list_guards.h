@@ -38,11 +38,6 @@ std::vector<FamilyRow> ReadPalette(std::string_view kplText, std::string_view fi
 
 // ---- Preferences -----------------------------------------------------------------
 
-// Largest degeneracy analysis limit the preferences accept: every variant of
-// a degenerate primer is evaluated at each keystroke, so more would freeze
-// the list.
-inline constexpr long kMaxDegAnalysisLimit = 100000;
-
 // The message refusing the typed fields (GC or TM minimum above its maximum,
 // a field that is not a number, a limit out of range), or nothing when they
 // are acceptable.

@@ -339,7 +339,9 @@ QualityParameters QualityParametersOf(const Preferences& prefs) {
     q.GCmax = static_cast<int>(textIntValue(prefs.GCmax));
     q.TMmin = static_cast<int>(textIntValue(prefs.TMmin));
     q.TMmax = static_cast<int>(textIntValue(prefs.TMmax));
-    q.DegAnalysisLimit = static_cast<long>(textIntValue(prefs.DegAnalysisLimit));
+    // Bounded like the preferences window's field: a larger limit written
+    // into the file would freeze the list at every keystroke.
+    q.DegAnalysisLimit = static_cast<long>(std::min<long long>(textIntValue(prefs.DegAnalysisLimit), kMaxDegAnalysisLimit));
     return q;
 }
 

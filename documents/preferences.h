@@ -141,7 +141,13 @@ std::string LoadOldPref(const PreferencesContext& context);
 // area's, width and height no larger than the area's minus left or top.
 ScreenRect ClampToScreen(ScreenRect bounds, const ScreenRect& screen);
 
-// Quality settings of the text fields.
+// Largest degeneracy analysis limit the preferences accept: every variant of
+// a degenerate primer is evaluated at each keystroke, so more would freeze
+// the list.
+inline constexpr long kMaxDegAnalysisLimit = 100000;
+
+// Quality settings of the text fields (the degeneracy limit at most
+// kMaxDegAnalysisLimit).
 QualityParameters QualityParametersOf(const Preferences& prefs);
 // GCmin/GCmax/TMmin/TMmax field texts joined by "/" (40/60/50/68 by default).
 std::string QualityparametersAsString(const Preferences& prefs);

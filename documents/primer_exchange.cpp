@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "documents/list_editing.h"
 #include "documents/target_file.h"
 
 #include <filesystem>
@@ -99,7 +100,9 @@ ImportResult ImportPrimers(std::string_view text, const std::vector<int>& column
         record[kColUID] = FormatUID(++list.LastUID);
         for (std::size_t f = 0; f < fields.size(); ++f) {
             const int column = columns[f];
-            const std::string& field = fields[f];
+            // Like a typed field, an imported one holds no "<" that could end
+            // its element in the list file.
+            const std::string field = StoredFieldText(fields[f]);
             switch (column) {
             case kColSequence: record[kColSequence] = CleanPrimerText(field); break;
             case kColDetails: record[kColDetails] = XMLentry("COMMENT", field); break;

@@ -42,7 +42,7 @@ char DetectImportSeparator(std::string_view text, std::size_t columnCount);
 
 // Appends one record per line of text whose field count equals
 // columns.size() (the first line skipped when skipFirstLine): UID =
-// ++LastUID, each field stored in its record column (sequence cleaned,
+// ++LastUID, each field stored in its record column without any "<" (sequence cleaned,
 // comment wrapped in COMMENT, owner entered in the owner index, family label
 // turned into a family number, creating the family). Then the quality cells
 // of every row are recomputed when quality is set. Throws InputError

@@ -92,6 +92,7 @@ void ColourCodesWindow::setMode(bool loadMode) {
 
 void ColourCodesWindow::showFor(int recordRow) {
     recordRow_ = recordRow >= 1 && recordRow <= document_.count() ? recordRow : 0;
+    uid_ = recordRow_ > 0 ? document_.record(recordRow_)[kColUID] : std::string();
     setMode(false);
     fill();
     if (recordRow_ > 0) {
@@ -207,7 +208,10 @@ bool ColourCodesWindow::loadPalette() {
 void ColourCodesWindow::accept() {
     Guarded(QStringLiteral("FamillyWindow.OK"), [this] {
         if (loadMode_) document_.setFamilyTable(loaded_);
-        else if (recordRow_ > 0 && selectedFamily() > 0) document_.setFamily(recordRow_, selectedFamily());
+        else if (recordRow_ > 0 && selectedFamily() > 0) {
+            const int row = document_.rowOfUID(uid_);
+            if (row >= 1) document_.setFamily(row, selectedFamily());
+        }
     });
     loadMode_ = false;
     recordRow_ = 0;

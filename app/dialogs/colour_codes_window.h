@@ -57,7 +57,8 @@ private:
 
     PrimerListDocument& document_;
     Prompts& prompts_;
-    int recordRow_ = 0;
+    int recordRow_ = 0;  // the primer being given a family, 0 for none
+    std::string uid_;    // its UID: the row may move while the window is open
     bool loadMode_ = false;
     bool filling_ = false;
     std::vector<FamilyRow> loaded_; // the palette shown in load mode

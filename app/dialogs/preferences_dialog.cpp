@@ -164,7 +164,10 @@ void PreferencesDialog::setMenuCommands(std::vector<MenuCommand> commands) {
 }
 
 void PreferencesDialog::openWindow() {
-    if (!keepEdits_) loadFromPreferences();
+    if (!keepEdits_) {
+        standardDesign_ = false;
+        loadFromPreferences();
+    }
     keepEdits_ = false;
     show();
     raise();
@@ -252,8 +255,17 @@ void PreferencesDialog::accept() {
                           p.AutomaticInfoPanel == edit_.AutomaticInfoPanel &&
                           p.HelpTagIsActive == edit_.HelpTagIsActive && p.Pref_Presets == edit_.Pref_Presets &&
                           p.Choosen_preset == edit_.Choosen_preset && p.CustomMenuShortCuts == edit_.CustomMenuShortCuts &&
-                          p.UpdateAddress == edit_.UpdateAddress;
+                          p.UpdateAddress == edit_.UpdateAddress && !standardDesign_;
         if (!same) {
+            // The design window's thresholds, which this window does not show,
+            // change only through the standard settings.
+            if (standardDesign_) {
+                p.PrimerLengthMin = edit_.PrimerLengthMin;
+                p.PrimerLengthMax = edit_.PrimerLengthMax;
+                p.dTM = edit_.dTM;
+                p.Qmin = edit_.Qmin;
+                p.PairNumber = edit_.PairNumber;
+            }
             p.EndPrimerDimerLength = edit_.EndPrimerDimerLength;
             p.GCmin = edit_.GCmin;
             p.GCmax = edit_.GCmax;
@@ -275,6 +287,7 @@ void PreferencesDialog::accept() {
                 prompts_.message(Tx("TPreferenceFileIsNewer"));
             }
         }
+        standardDesign_ = false;
         QDialog::accept();
         if (!same) emit applied();
     });
@@ -289,15 +302,24 @@ void PreferencesDialog::closeEvent(QCloseEvent* event) {
 
 void PreferencesDialog::reject() {
     keepEdits_ = false;
+    standardDesign_ = false;
     edit_ = prefs_;
     QDialog::reject();
 }
 
 void PreferencesDialog::onStandardSettings() {
-    // The standard values of what this window shows, applied on OK; recent
-    // lists, the default list, geometry and fonts are kept.
+    // The standard settings, applied on OK (Cancel still undoes them); recent
+    // lists, the default list, the enzyme list, geometry and fonts are what
+    // the user keeps rather than sets, so they stay.
     const Preferences standard = StandardPreferences(context_.screen);
     readFields();
+    edit_.PrimerLengthMin = standard.PrimerLengthMin;
+    edit_.PrimerLengthMax = standard.PrimerLengthMax;
+    edit_.dTM = standard.dTM;
+    edit_.Qmin = standard.Qmin;
+    edit_.PairNumber = standard.PairNumber;
+    edit_.UpdateAddress = standard.UpdateAddress;
+    standardDesign_ = true;
     edit_.EndPrimerDimerLength = standard.EndPrimerDimerLength;
     edit_.GCmin = standard.GCmin;
     edit_.GCmax = standard.GCmax;

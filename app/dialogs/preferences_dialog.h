@@ -7,6 +7,9 @@
 // written by a newer version) and emits applied(). Cancel drops the copy:
 // the settings stay as they were when the window opened, and everything the
 // window does not show (recent lists, geometry, fonts) is never touched.
+// "Standard settings" puts back the standard values of every setting (the
+// design thresholds too) but keeps the recent lists, the default and enzyme
+// lists, geometry and fonts; like any edit it takes effect on OK.
 // Closing the window hides it and keeps the edits for the next opening.
 #pragma once
 
@@ -77,6 +80,7 @@ private:
     Preferences edit_;
     bool newerFileNoticeShown_ = false;
     bool keepEdits_ = false; // closed with the window's close button
+    bool standardDesign_ = false; // the standard settings reset the design thresholds
 
     QTabWidget* tabs_;
     QLineEdit* dimerLength_;

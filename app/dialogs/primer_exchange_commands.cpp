@@ -43,6 +43,7 @@ bool PrimerExchangeCommands::startNewList(const QString& listName) {
     }
     document_.resetList(PrimerList());
     document_.setChanged(false);
+    document_.setUnsavedName(listName);
     return true;
 }
 
@@ -126,8 +127,8 @@ bool PrimerExchangeCommands::exportChecked() {
         if (!path) return;
         try {
             ExportPrimers(toStd(*path), document_.list(), rows, choice->columns, choice->option);
-        } catch (const FileError& e) {
-            prompts_.message(toQ(e.what()));
+        } catch (const FileError&) {
+            prompts_.message(Tx("Tcantsave"));
             return;
         }
         done = true;

@@ -67,8 +67,12 @@ ShortcutEditor::ShortcutEditor(Prompts& prompts, QWidget* parent) : QWidget(pare
 }
 
 void ShortcutEditor::load(std::vector<MenuCommand> commands, std::vector<CustomShortcut> custom) {
-    commands_ = std::move(commands);
+    own_ = std::move(commands);
+    commands_ = own_;
     custom_ = std::move(custom);
+    for (const CustomShortcut& s : custom_)
+        for (auto& c : commands_)
+            if (c.name == s.menuName) c.shortcut = SetMenuShortCutString(s.key, s.mod1, s.mod2);
     command_->clear();
     for (const auto& c : commands_) command_->addItem(toQ(c.path), toQ(c.name));
     fillTable();
@@ -78,8 +82,8 @@ bool ShortcutEditor::setShortcut(const QString& menuName, const QString& key, bo
     const std::string k = toStd(key.trimmed());
     if (k.empty()) return false;
     const std::string shortcut = SetMenuShortCutString(k, ctrl ? "Ctrl" : "", toStd(mod2));
-    if (auto refusal = SetMenuShortcut(commands_, toStd(menuName), shortcut)) {
-        prompts_.message(toQ(*refusal));
+    if (SetMenuShortcut(commands_, toStd(menuName), shortcut)) {
+        prompts_.message(Tx("TMenuShortCutYetUsed", {{QStringLiteral("##"), toQ(shortcut)}}));
         return false;
     }
     std::string path;
@@ -101,7 +105,11 @@ void ShortcutEditor::onSet() {
 void ShortcutEditor::onRemove() {
     const int row = table_->currentRow();
     if (row < 0 || row >= static_cast<int>(custom_.size())) return;
+    const std::string name = custom_[static_cast<std::size_t>(row)].menuName;
     custom_.erase(custom_.begin() + row);
+    // The command's own shortcut is in force again.
+    for (std::size_t i = 0; i < commands_.size() && i < own_.size(); ++i)
+        if (commands_[i].name == name) commands_[i].shortcut = own_[i].shortcut;
     fillTable();
 }
 

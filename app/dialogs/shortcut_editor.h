@@ -22,8 +22,8 @@ class ShortcutEditor : public QWidget {
 public:
     ShortcutEditor(Prompts& prompts, QWidget* parent = nullptr);
 
-    // The menu bar's commands with their shortcuts in force, and the custom
-    // shortcuts being edited.
+    // The menu bar's commands with their own shortcuts, and the custom
+    // shortcuts being edited (in force over the own ones).
     void load(std::vector<MenuCommand> commands, std::vector<CustomShortcut> custom);
     const std::vector<CustomShortcut>& customShortcuts() const { return custom_; }
 
@@ -36,7 +36,8 @@ private:
     void onRemove();
 
     Prompts& prompts_;
-    std::vector<MenuCommand> commands_;
+    std::vector<MenuCommand> own_;      // the commands' own shortcuts
+    std::vector<MenuCommand> commands_; // with the custom shortcuts in force
     std::vector<CustomShortcut> custom_;
     QTableWidget* table_;
     QComboBox* command_;

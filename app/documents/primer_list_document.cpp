@@ -259,8 +259,13 @@ QString PrimerListDocument::filePath() const {
 }
 
 QString PrimerListDocument::listName() const {
-    if (!hasFile()) return Tx("TUnsavedPrimerList");
+    if (!hasFile()) return unsavedName_.isEmpty() ? Tx("TUnsavedPrimerList") : unsavedName_;
     return toQ(folder_->ShortName());
+}
+
+void PrimerListDocument::setUnsavedName(const QString& name) {
+    unsavedName_ = name;
+    emit fileStateChanged();
 }
 
 int PrimerListDocument::readWriteMode() const {
@@ -332,6 +337,7 @@ bool PrimerListDocument::closeList() {
     if (folder_ && !folder_->close()) return false;
     if (folder_) folder_->reset({});
     recheck_->stop();
+    unsavedName_.clear();
     PrimerList empty;
     empty.PrimerListQualityParameter = QualityparametersAsString(quality_);
     resetList(std::move(empty));

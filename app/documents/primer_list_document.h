@@ -94,8 +94,12 @@ class PrimerListDocument : public QObject {
     XqFolderItem* folder() const { return folder_.get(); }
     bool hasFile() const;
     QString filePath() const;
-    // Short name of the file, or "Unsaved primer list".
+    // Short name of the file, or the name given to the unsaved list, or
+    // "Unsaved primer list".
     QString listName() const;
+    // Names the unsaved list (a list imported into a new list takes the
+    // imported file's name); forgotten when the list is closed.
+    void setUnsavedName(const QString& name);
     int readWriteMode() const;
     // Opens a ".kpl" file through the wrapper (asks to save the current list
     // first). False when refused or cancelled; the list is then unchanged.
@@ -138,6 +142,7 @@ class PrimerListDocument : public QObject {
     QualityParameters quality_;
     bool changed_ = false;
     bool pendingChanged_ = false;
+    QString unsavedName_;
 
     Prompts* prompts_ = nullptr;
     Preferences* prefs_ = nullptr;

@@ -13,12 +13,15 @@
 #include "app/main_window/main_window.h"
 #include "app/main_window/menu_names.h"
 #include "app/main_window/primer_list_model.h"
+#include "app/main_window/target_panel.h"
 #include "app/support/app_context.h"
 #include "app/support/failure_reporter.h"
 #include "app/support/keyed_texts.h"
 #include "app/support/prompts.h"
 #include "app/support/qt_convert.h"
+#include "app/widgets/sequence_view.h"
 #include "documents/preferences.h"
+#include "map/ui/sequence_map_view.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -31,12 +34,22 @@ namespace kelvora::gui {
 
 namespace {
 
+// The shortcuts an action had before a custom one replaced them.
+constexpr const char* kOwnShortcuts = "kelvoraOwnShortcuts";
+
+QKeySequence ownShortcut(const QAction* action) {
+    const QVariant own = action->property(kOwnShortcuts);
+    if (!own.isValid()) return action->shortcut();
+    const auto list = own.value<QList<QKeySequence>>();
+    return list.isEmpty() ? QKeySequence() : list.front();
+}
+
 MenuNode nodeOf(QAction* action) {
     MenuNode node;
     node.caption = action->isSeparator() ? std::string("-") : toStd(action->text().remove(QLatin1Char('&')));
     // A menu's own action carries no name; the menu does.
     node.name = toStd(action->menu() && action->objectName().isEmpty() ? action->menu()->objectName() : action->objectName());
-    node.shortcut = toStd(action->shortcut().toString(QKeySequence::PortableText));
+    node.shortcut = toStd(ownShortcut(action).toString(QKeySequence::PortableText));
     if (QMenu* sub = action->menu())
         for (QAction* a : sub->actions()) node.children.push_back(nodeOf(a));
     return node;
@@ -53,9 +66,13 @@ std::vector<MenuCommand> MenuCommandsOf(QMainWindow* window) {
 
 void ApplyCustomShortcuts(QMainWindow* window, const std::vector<CustomShortcut>& shortcuts) {
     if (!window) return;
+    // A command whose custom shortcut went gets its own back.
+    for (QAction* a : window->findChildren<QAction*>())
+        if (const QVariant own = a->property(kOwnShortcuts); own.isValid()) a->setShortcuts(own.value<QList<QKeySequence>>());
     for (const CustomShortcut& s : shortcuts) {
         QAction* a = window->findChild<QAction*>(toQ(s.menuName));
         if (!a) continue;
+        if (!a->property(kOwnShortcuts).isValid()) a->setProperty(kOwnShortcuts, QVariant::fromValue(a->shortcuts()));
         a->setShortcut(QKeySequence(toQ(SetMenuShortCutString(s.key, s.mod1, s.mod2)), QKeySequence::PortableText));
     }
 }
@@ -143,10 +160,15 @@ private:
     PrimerExchangeCommands* exchange() {
         if (!exchange_) {
             exchange_ = new PrimerExchangeCommands(*ctx_.primers, *ctx_.prompts, window_);
-            exchange_->setNewListHandler([this](const QString&) { return ctx_.primers->closeList(); });
+            exchange_->setNewListHandler([this](const QString& name) {
+                if (!ctx_.primers->closeList()) return false;
+                ctx_.primers->setUnsavedName(name);
+                return true;
+            });
             exchange_->setCheckedRows([this] { return checkedInViewOrder(); });
             connect(exchange_, &PrimerExchangeCommands::imported, this, [this] {
-                if (main_ && main_->tabPanel()) main_->tabPanel()->setCurrentIndex(0);
+                // The primer-list tab.
+                if (main_ && main_->tabPanel()) main_->tabPanel()->setCurrentIndex(1);
                 refreshWindow();
             });
         }
@@ -159,16 +181,33 @@ private:
                 *ctx_.prompts,
                 [this](const QString& text, bool restart, bool all, bool complement) {
                     if (!main_) return QString();
-                    if (main_->tabPanel()) main_->tabPanel()->setCurrentIndex(0);
+                    if (main_->tabPanel()) main_->tabPanel()->setCurrentIndex(1); // the primer-list tab
                     return main_->findInPrimerList(text, restart, all, complement);
                 },
                 window_);
+            if (main_ && main_->targetPanel() && main_->targetPanel()->mapView())
+                find_->setTargetFind([this](const QString& text, bool restart, bool, bool complement) {
+                    return findInTarget(text, restart, complement);
+                });
             find_->setHasFound([this] { return main_ && main_->lastFound() >= 0; });
             find_->setCheckFound([this] {
                 if (QAction* a = window_->findChild<QAction*>(QLatin1String(menus::kCheckFound))) a->trigger();
             });
         }
         return find_;
+    }
+
+    // FindinTarget: the map remembers where the last hit was; a hit is
+    // selected in the target field, which takes the focus and scrolls to it.
+    QString findInTarget(const QString& text, bool restart, bool complement) {
+        TargetPanel* panel = main_->targetPanel();
+        const map::FindResult r = panel->mapView()->findInTarget(text, restart, complement);
+        if (r.status != map::FindResult::Status::Found) return toQ(r.message);
+        SequenceView* field = panel->targetField();
+        field->setSelection(r.selection.start, r.selection.length);
+        field->setFocus();
+        field->ensureCaretVisible();
+        return QString();
     }
 
     ColourCodesWindow* colours() {

@@ -17,9 +17,11 @@ struct AppContext;
 void InstallDialogCommands(AppContext& context);
 
 // Every command of the window's menu bar (path of captions, object name,
-// shortcut in force), for the shortcut editor.
+// its own shortcut, the one it had before any custom shortcut), for the
+// shortcut editor.
 std::vector<MenuCommand> MenuCommandsOf(QMainWindow* window);
-// Gives each action named by a custom shortcut that shortcut.
+// Gives each action named by a custom shortcut that shortcut, and every
+// other action its own.
 void ApplyCustomShortcuts(QMainWindow* window, const std::vector<CustomShortcut>& shortcuts);
 
 } // namespace kelvora::gui

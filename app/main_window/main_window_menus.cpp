@@ -177,7 +177,7 @@ void MainWindow::buildMenus() {
     run(addAction(primers, kHardSort, "MHardSort"), "Window1.PrimerListHardSort",
         [this] { hardSortCommand(); });
     primers->addSeparator();
-    QAction* duplicates = primers->addAction(QStringLiteral("Find duplicate primers"));
+    QAction* duplicates = primers->addAction(Tx("MFindDuplicates"));
     duplicates->setObjectName(QLatin1String(kFindDuplicates));
     primers->addSeparator();
     addAction(primers, kDesignPrimers, "MDesignPrimers");
@@ -185,7 +185,7 @@ void MainWindow::buildMenus() {
     QMenu* pcr = menu(kPCRMenu, "MPCRMenu");
     addAction(pcr, kRunPCR, "MRunPCR", QKeySequence(Qt::CTRL | Qt::Key_R));
     run(addAction(pcr, kCheckDimers, "MCheckDimers"), "Window1.CheckDimerMain", [this] { checkDimers(); });
-    QAction* matrix = pcr->addAction(QStringLiteral("Dimer matrix..."));
+    QAction* matrix = pcr->addAction(Tx("MDimerMatrix"));
     matrix->setObjectName(QLatin1String(kDimerMatrix));
 
     QMenu* extra = menu(kExtraMenu, "MExtraMenu");

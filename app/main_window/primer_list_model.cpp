@@ -4,29 +4,13 @@
 #include "app/support/keyed_texts.h"
 #include "app/support/qt_convert.h"
 #include "documents/list_editing.h"
+#include "documents/list_guards.h"
 
 #include <QColor>
 
 #include <numeric>
 
 namespace kelvora::gui {
-
-namespace {
-// A family colour "R/G/B"; invalid when the text is not one.
-QColor familyColor(const PrimerList& list, const std::string& familyCell) {
-    if (familyCell.empty()) return {};
-    bool ok = false;
-    const int family = toQ(familyCell).toInt(&ok);
-    // A family the file does not define draws no swatch.
-    if (!ok || family < 1 || family >= static_cast<int>(list.FamillyColors.size())) return {};
-    const QStringList parts =
-        toQ(list.FamillyColors[static_cast<std::size_t>(family)][0]).split(QLatin1Char('/'));
-    int rgb[3] = {0, 0, 0};
-    for (int k = 0; k < 3 && k < parts.size(); ++k)
-        rgb[k] = qBound(0, parts[k].trimmed().toInt(), 255);
-    return QColor(rgb[0], rgb[1], rgb[2]);
-}
-} // namespace
 
 PrimerListModel::PrimerListModel(PrimerListDocument& document, QObject* parent)
     : QAbstractTableModel(parent), document_(document) {
@@ -177,8 +161,8 @@ QVariant PrimerListModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::BackgroundRole:
         if (c == kColSwatch) {
-            const QColor color = familyColor(document_.list(), rec[kColFamily]);
-            if (color.isValid()) return color;
+            // A family the file does not define draws no swatch.
+            if (const auto c = FamilyColourOf(document_.list(), rec[kColFamily])) return QColor(c->r, c->g, c->b);
         }
         return {};
     case Qt::ToolTipRole:

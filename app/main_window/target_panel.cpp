@@ -199,6 +199,9 @@ void TargetPanel::buildLayout() {
     field_->setMinimumHeight(48);
     mapArea_->setMinimumHeight(120);
     table_->setMinimumHeight(60);
+    // The table takes room only while there are amplicons to list, so the
+    // field and the map keep the space in a small window.
+    table_->setVisible(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);

@@ -3,6 +3,7 @@
 // field.
 #include "app/main_window/target_panel.h"
 
+#include "app/main_window/main_window.h"
 #include "app/support/app_context.h"
 #include "app/support/keyed_texts.h"
 #include "app/support/prompts.h"
@@ -83,6 +84,9 @@ void TargetPanel::connectMenuActions() {
             return;
         }
     };
+    // Quick keys P M N O typed in the primer list zoom the map too.
+    if (auto* window = qobject_cast<MainWindow*>(context_.mainWindow))
+        window->setZoomHandler([this](int steps) { emit zoomRequested(steps); });
     hook({"openTargetMenu", "Open target…", "Open target..."}, [this] { openTargetDialog(); });
     hook({"RunPCRMenu", "MRunPCR", "PCRRunPCR", "Run PCR"},
          [this] { Guarded(QStringLiteral("Window1.RunPCR_StartMethod"), [this] { runPcr(); }); });

@@ -112,6 +112,7 @@ void TargetPanel::onPcrFinished(PcrSessionResult result) {
     r->quality = context_.primers ? context_.primers->quality() : QualityParameters{};
     results_ = std::move(r);
     model_->reset(&results_->amplicons, results_->matches(), [this](Amplicon& a) { computeAmpliconValues(a); });
+    table_->setVisible(true);
     showRunOnMap();
     tellWindowOfMatches();
     emit resultsChanged();
@@ -127,6 +128,7 @@ void TargetPanel::clearResults() {
     const bool had = results_ != nullptr;
     model_->clear();
     results_.reset();
+    table_->setVisible(false);
     map_->clearRun();
     if (had) {
         tellWindowOfMatches();

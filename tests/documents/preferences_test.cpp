@@ -48,6 +48,16 @@ TEST(Preferences, FileNameAndOnlyAVersionGivesEveryDefault) {
     EXPECT_EQ(ChosenPreset(p).Name, "Smart");
 }
 
+TEST(Preferences, DegeneracyLimitFromTheFileIsBounded) {
+    // A limit written into the file by hand cannot make every keystroke
+    // evaluate millions of variants; the text stays as it was written.
+    for (const auto& [text, used] : {std::pair{"5000000", 100000L}, {"100000", 100000L}, {"1024", 1024L}}) {
+        Preferences p = DefaultPreferences({0, 0, 800, 600});
+        p.DegAnalysisLimit = text;
+        EXPECT_EQ(QualityParametersOf(p).DegAnalysisLimit, used) << text;
+    }
+}
+
 TEST(Preferences, MissingFileGivesTheStandardSettingsWrittenAtOnce) {
     PrefFolder s;
     const LoadPrefResult r = LoadPref(s.context);

@@ -67,6 +67,29 @@ TEST(PrimerImport, FamilyLabelLookup) {
     EXPECT_EQ(LabeColorYetUsed(list, ""), 0); // the empty row 0 counts
 }
 
+TEST(PrimerImport, TagsInImportedFieldsCannotBreakTheListFile) {
+    PrimerList list;
+    const std::vector<int> columns = {kColSequence, kColID, kColName, kColOwner, kColFamily, kColDetails};
+    ImportPrimers("ACGTACGTACGTAACG\tP<1\tTm<60</name><primer>\tme</owner>\tred</label>\tx</COMMENT>y\n"
+                  "GGGCCCAAATTTGGCC\tP2\tplain\tyou\tblue\tok\n",
+                  columns, false, list, QualityFunction(), fixedColour);
+    ASSERT_EQ(list.count(), 2);
+    const PrimerRecord& r = list.PrimerArray[1];
+    EXPECT_EQ(r[kColID], "P1");
+    EXPECT_EQ(r[kColName], "Tm60/name>primer>");
+    EXPECT_EQ(r[kColOwner], "me/owner>");
+    EXPECT_EQ(CommentOf(r[kColDetails]), "x/COMMENT>y");
+    EXPECT_EQ(list.FamillyColors[1][1], "red/label>");
+    // Saved and read back, the list keeps both primers and their fields.
+    PrimerList back;
+    const auto loaded = LoadPrimerList(PrimerListText(list, "40/60/50/68"), "x.kpl", std::string(), QualityFunction(), back);
+    ASSERT_EQ(loaded.status, PrimerListLoadStatus::Loaded);
+    ASSERT_EQ(back.count(), 2);
+    EXPECT_EQ(back.PrimerArray[1][kColName], r[kColName]);
+    EXPECT_EQ(back.PrimerArray[2][kColOwner], "you");
+    EXPECT_EQ(back.FamillyColors[1][1], "red/label>");
+}
+
 TEST(PrimerImport, WrongColumnCountIsRefusedAndChangesNothing) {
     PrimerList list;
     NewPrimer(list);

@@ -9,22 +9,29 @@
 #include "app/dialogs/find_dialog.h"
 #include "app/dialogs/help_window.h"
 #include "app/dialogs/preferences_dialog.h"
+#include "app/dialogs/primer_exchange_commands.h"
 #include "app/dialogs/primer_list_printer.h"
 #include "app/dialogs/progress_window.h"
 #include "app/dialogs/shortcut_editor.h"
 #include "app/main_window/dialog_commands.h"
 #include "app/main_window/info_panel.h"
+#include "app/main_window/target_panel.h"
+#include "app/widgets/sequence_view.h"
+#include "map/ui/sequence_map_view.h"
 #include "app/support/task_runner.h"
 #include "core/dimer_matrix.h"
 #include "main_window_fixture.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -77,8 +84,9 @@ private slots:
         QVERIFY(!next->isEnabled());
         QTest::keyClicks(find->findChild<QLineEdit*>(QStringLiteral("FindField")), QStringLiteral("TGACC"));
         find->findChild<QPushButton*>(QStringLiteral("FindButton"))->click();
-        // A hit in the first row counts as found.
+        // A hit in the first row counts as found; the primer-list tab is in front.
         QCOMPARE(selectedRecordRows(f), std::vector<int>{1});
+        QCOMPARE(f.window->tabPanel()->currentIndex(), 1);
         QVERIFY(next->isEnabled());
         QVERIFY(check->isEnabled());
         QVERIFY(f.prompts.messages.empty());
@@ -95,6 +103,31 @@ private slots:
         find->findChild<QPushButton*>(QStringLiteral("FindButton"))->click();
         QCOMPARE(f.prompts.messages.back(), QStringLiteral("\"zzz\" was not found!"));
         QVERIFY(!check->isEnabled());
+    }
+
+    void findInTheTargetSequence() {
+        DialogsFixture f;
+        f.target->setTarget("TTGGTTTACCTT", "t", "rough");
+        f.action(menus::kFind)->trigger();
+        FindDialog* find = f.shown<FindDialog>();
+        auto* inTarget = find->findChild<QRadioButton*>(QStringLiteral("FindInTargetRadio"));
+        QVERIFY(inTarget->isEnabled());
+        inTarget->setChecked(true);
+        find->findChild<QCheckBox*>(QStringLiteral("FindComplementCheckBox"))->setChecked(true);
+        find->findChild<QLineEdit*>(QStringLiteral("FindField"))->setText(QStringLiteral("acc"));
+        find->findChild<QPushButton*>(QStringLiteral("FindButton"))->click();
+        // The reverse complement GGT at 3 comes first, then ACC at 8.
+        SequenceView* field = f.window->targetPanel()->targetField();
+        QCOMPARE(field->selectionStart(), 2LL);
+        QCOMPARE(field->selectionLength(), 3LL);
+        QCOMPARE(f.window->targetPanel()->mapView()->selection(), (map::Selection{2, 3}));
+        find->findChild<QPushButton*>(QStringLiteral("FindNextButton"))->click();
+        QCOMPARE(field->selectionStart(), 7LL);
+        QVERIFY(f.prompts.messages.empty());
+        find->findChild<QPushButton*>(QStringLiteral("FindNextButton"))->click();
+        QCOMPARE(f.prompts.messages, std::vector<QString>{QStringLiteral("No more found occurence")});
+        QCOMPARE(field->selectionStart(), 7LL);
+        QVERIFY(!find->findChild<QPushButton*>(QStringLiteral("CheckFoundButton"))->isEnabled());
     }
 
     void preferencesAppliedToListAndMenus() {
@@ -116,6 +149,63 @@ private slots:
         QVERIFY(!f.shown<PreferencesDialog>()->shortcutEditor()->setShortcut(QLatin1String(menus::kUncheckAll),
                                                                              QStringLiteral("S"), true, QString()));
         QCOMPARE(f.prompts.messages.back(), QStringLiteral("The Ctrl+S shortcut is yet used by an other menu!"));
+        f.shown<PreferencesDialog>()->reject();
+    }
+
+    void removedShortcutGivesBackTheCommandsOwn() {
+        DialogsFixture f;
+        f.prefs = StandardPreferences({0, 0, 1280, 800});
+        const QKeySequence own = f.action(menus::kFindNext)->shortcut(); // Ctrl+G
+        f.action(menus::kPreferences)->trigger();
+        ShortcutEditor* editor = f.shown<PreferencesDialog>()->shortcutEditor();
+        QVERIFY(editor->setShortcut(QLatin1String(menus::kFindNext), QStringLiteral("J"), true, QString()));
+        f.shown<PreferencesDialog>()->accept();
+        QCOMPARE(f.action(menus::kFindNext)->shortcut(), QKeySequence(QStringLiteral("Ctrl+J")));
+        // Removed again: the command has its own shortcut back, and Ctrl+J is free for another one.
+        f.action(menus::kPreferences)->trigger();
+        editor = f.shown<PreferencesDialog>()->shortcutEditor();
+        editor->findChild<QTableWidget*>(QStringLiteral("ShortcutList"))->setCurrentCell(0, 0);
+        editor->findChild<QPushButton*>(QStringLiteral("RemoveShortcutButton"))->click();
+        QVERIFY(editor->customShortcuts().empty());
+        QVERIFY(editor->setShortcut(QLatin1String(menus::kUncheckAll), QStringLiteral("J"), true, QString()));
+        QVERIFY(!editor->setShortcut(QLatin1String(menus::kCheckDimers), QStringLiteral("G"), true, QString()));
+        f.shown<PreferencesDialog>()->accept();
+        QCOMPARE(f.action(menus::kFindNext)->shortcut(), own);
+        QCOMPARE(f.action(menus::kUncheckAll)->shortcut(), QKeySequence(QStringLiteral("Ctrl+J")));
+        // The standard settings drop every custom shortcut.
+        f.action(menus::kPreferences)->trigger();
+        f.shown<PreferencesDialog>()->findChild<QPushButton*>(QStringLiteral("StandardSettingsButton"))->click();
+        f.shown<PreferencesDialog>()->accept();
+        QVERIFY(f.prefs.CustomMenuShortCuts.empty());
+        QVERIFY(f.action(menus::kUncheckAll)->shortcut().isEmpty());
+    }
+
+    void importIntoANewListShowsTheFileName() {
+        DialogsFixture f;
+        const QString list = f.openSampleCopy();
+        f.action(menus::kImportPrimers)->trigger(); // no file chosen: nothing happens
+        auto* exchange = f.window->findChild<PrimerExchangeCommands*>();
+        QVERIFY(exchange);
+        exchange->setColumnChooser(
+            [](ColumnChooserDialog::Mode, const QString&) { return std::optional<ColumnChoice>(ColumnChoice{{2, 3}, false}); });
+        const QString file = f.home.filePath(QStringLiteral("lab.list.txt"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("ACGTTGCAACGT\tP1\nTTGGCCAAGGTT\tP2\n");
+        out.close();
+        f.prompts.openFiles.push_back(file);
+        f.prompts.buttons.push_back(1); // New list
+        f.action(menus::kImportPrimers)->trigger();
+        QCOMPARE(f.doc->count(), 2);
+        QVERIFY(!f.doc->hasFile());
+        QCOMPARE(f.doc->listName(), QStringLiteral("lab"));
+        QCOMPARE(f.window->tabPanel()->currentIndex(), 1); // the primer-list tab
+        QVERIFY(f.window->windowTitle().startsWith(QStringLiteral("lab")));
+        QVERIFY(QFile::exists(list)); // the list that was open is only closed
+        // A list closed afterwards is an unsaved list again.
+        f.doc->setChanged(false);
+        QVERIFY(f.doc->closeList());
+        QCOMPARE(f.doc->listName(), QStringLiteral("Unsaved primer list"));
     }
 
     void duplicatesSelectedAndReported() {
@@ -134,7 +224,9 @@ private slots:
         f.action(menus::kHelp)->trigger();
         HelpWindow* help = f.shown<HelpWindow>();
         QVERIFY(help);
-        QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("Find duplicate primers")));
+        // The guide names the commands by their menu captions.
+        for (const char* name : {menus::kFindDuplicates, menus::kDimerMatrix, menus::kCheckDimers, menus::kFindNext})
+            QVERIFY2(help->browser()->toPlainText().contains(f.action(name)->text()), name);
         AboutDialog about;
         QCOMPARE(about.findChild<QLabel*>(QStringLiteral("AboutVersion"))->text(), QStringLiteral("Version 2.1.1"));
     }
@@ -169,6 +261,48 @@ private slots:
         window.selectFamily(0);
         window.reject();
         QCOMPARE(doc.record(1)[kColFamily], std::string("1"));
+    }
+
+    void familyGoesToThePrimerWhoseSwatchWasClicked() {
+        // The window stays open while the list changes under it.
+        test::ScriptedGuiPrompts prompts;
+        PrimerListDocument doc;
+        for (const char* name : {"a", "b", "c"}) doc.addPrimer("ACGTACGTAC", name, "", false);
+        doc.setFamilyTable({{}, {"1/2/3", "Cloning"}});
+        ColourCodesWindow window(doc, prompts);
+        window.showFor(2);
+        doc.removeRows({1});
+        window.selectFamily(1);
+        window.accept();
+        QCOMPARE(doc.record(1)[kColName], std::string("b"));
+        QCOMPARE(doc.record(1)[kColFamily], std::string("1"));
+        QCOMPARE(doc.record(2)[kColFamily], std::string());
+        // Gone meanwhile: nobody gets the family.
+        window.showFor(2);
+        doc.removeRows({2});
+        window.selectFamily(1);
+        window.accept();
+        QCOMPARE(doc.count(), 1);
+        QCOMPARE(doc.record(1)[kColName], std::string("b"));
+    }
+
+    void undefinedFamilyDrawsNoSwatch() {
+        DialogsFixture f;
+        f.doc->addPrimer("ACGTACGTAC", "", "", false);
+        f.doc->addPrimer("GGCCAATTGG", "", "", false);
+        f.doc->setFamilyTable({{}, {"255/0/0", "red"}});
+        f.doc->setFamily(1, 1);
+        f.doc->setFamily(2, 7); // a number the file does not define
+        const int v1 = f.model()->viewRow(1), v2 = f.model()->viewRow(2);
+        QCOMPARE(f.model()->index(v1, kColSwatch).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+        QVERIFY(!f.model()->index(v2, kColSwatch).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!f.model()->index(v2, kColSwatch).data(Qt::ToolTipRole).isValid());
+        // The colour-codes window opened from that swatch selects no family.
+        f.window->familySwatchActivated(2);
+        ColourCodesWindow* colours = f.shown<ColourCodesWindow>();
+        QVERIFY(colours);
+        QCOMPARE(colours->selectedFamily(), 0);
+        QVERIFY(FailureLog::reports().empty());
     }
 
     void paletteLoading() {

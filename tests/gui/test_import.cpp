@@ -208,7 +208,8 @@ private slots:
         prompts.saveFiles.push_back(dir_.filePath(QStringLiteral("no/such/folder/x.csv")));
         QVERIFY(!commands.exportChecked());
         QCOMPARE(prompts.messages.size(), std::size_t(1));
-        QVERIFY(prompts.messages.front().startsWith(QStringLiteral("Can't save")));
+        QCOMPARE(prompts.messages.front(),
+                 QStringLiteral("Can't save: a file with the same name must be yet open in an other application"));
     }
 };
 

@@ -108,6 +108,46 @@ private slots:
         QCOMPARE(child<QLineEdit>(&dialog, "GCminField")->text(), QStringLiteral("40"));
     }
 
+    void standardSettingsKeepListsAndGeometryAndWaitForOK() {
+        test::ScriptedGuiPrompts prompts;
+        Preferences prefs = StandardPreferences(context().screen);
+        prefs.GCmin = "45";
+        prefs.Pref_Presets.pop_back();
+        prefs.PrimerLengthMin = 22;
+        prefs.Qmin = 70;
+        prefs.UpdateAddress = "https://mirror.example/v";
+        prefs.CustomMenuShortCuts.push_back({"RunPCR", "PCR > Run PCR", "J", "Ctrl", ""});
+        prefs.RecentPrimerList.push_back({"/x/a.kpl", "a.kpl", "a.kpl"});
+        prefs.DefaultPrimerListSaveInfo = "a.kpl";
+        prefs.MainWindowBounds = {10, 20, 900, 700};
+        prefs.UserFontSizes["PrimerList"] = 14;
+        PreferencesDialog dialog(prefs, context(), prompts);
+        dialog.openWindow();
+        child<QPushButton>(&dialog, "StandardSettingsButton")->click();
+        QCOMPARE(child<QLineEdit>(&dialog, "GCminField")->text(), QStringLiteral("40"));
+        QCOMPARE(child<QLineEdit>(&dialog, "UpdateAddressField")->text(), QStringLiteral("https://kelvora.org/latest-version"));
+        QVERIFY(!QFile::exists(QString::fromStdString(PreferenceFilePath(context()))));
+        dialog.reject(); // Cancel undoes them
+        QCOMPARE(prefs.GCmin, std::string("45"));
+        dialog.openWindow();
+        child<QPushButton>(&dialog, "StandardSettingsButton")->click();
+        dialog.accept();
+        const Preferences standard = StandardPreferences(context().screen);
+        QCOMPARE(prefs.GCmin, standard.GCmin);
+        QCOMPARE(prefs.Pref_Presets.size(), std::size_t(3));
+        QCOMPARE(prefs.PrimerLengthMin, standard.PrimerLengthMin);
+        QCOMPARE(prefs.Qmin, standard.Qmin);
+        QVERIFY(prefs.UpdateAddress.empty());
+        QVERIFY(prefs.CustomMenuShortCuts.empty());
+        QVERIFY(prefs.HelpTagIsActive);
+        // What the user keeps rather than sets stays.
+        QCOMPARE(prefs.RecentPrimerList.size(), std::size_t(1));
+        QCOMPARE(prefs.DefaultPrimerListSaveInfo, std::string("a.kpl"));
+        QCOMPARE(prefs.MainWindowBounds, (ScreenRect{10, 20, 900, 700}));
+        QCOMPARE(prefs.UserFontSizes["PrimerList"], 14.0);
+        QVERIFY(fileText(QString::fromStdString(PreferenceFilePath(context()))).contains(QStringLiteral("<GCmin>40</GCmin>")));
+    }
+
     void okChecksFields_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
