@@ -96,10 +96,10 @@ void addDcapsCommand(CLI::App& app, Registry& registry) {
         ->required();
     sub->add_option("--subst", args->subst, "The mutant base")->required();
     sub->add_option("--enzymes", args->enzymes, "Enzyme list file (.krl) instead of the built-in catalogue");
-    addRecordOption(sub, args->record);
     sub->add_flag("--bands", args->bands,
                   "Also design the partner primer (product 100-300 bases) and give the fragment sizes after "
                   "digestion for WT, MUT and heterozygous samples");
+    addRecordOption(sub, args->record);
     registry.add(sub, [args](const Common& common, std::ostream& out) {
         const TargetFile target = loadTargetChoice(args->target, args->record);
         const EnzymeCatalogue cat = loadCatalogue(args->enzymes);
