@@ -33,6 +33,7 @@ EnzymeListDocument::EnzymeListDocument(Prompts& prompts, Preferences* preference
         },
         [this](const std::string& path) {
             SaveREList(path, catalogue_, kProgramVersion);
+            written_ = true;
             return path;
         },
         XqFolderItem::ShortHostName(), HomeFolder());
@@ -159,7 +160,13 @@ bool EnzymeListDocument::reinitialise() {
 }
 
 bool EnzymeListDocument::close() {
+    const bool hadChanges = isChanged();
+    written_ = false;
     if (!file_->close()) return false;
+    if (written_)
+        rememberFile(); // e.g. the built-in list saved for the first time on closing
+    else if (hadChanges)
+        setCatalogue(InitREbase(file_->path()));
     return true;
 }
 

@@ -59,7 +59,10 @@ public:
     // Closes the list file (asking to save; false on Cancel), then rebuilds
     // the built-in catalogue with no file.
     bool reinitialise();
-    // Quitting: asks to save unsaved changes; false on Cancel. Releases the lock.
+    // Closing the window or quitting: asks to save unsaved changes; false on
+    // Cancel. Releases the lock. A list saved here is remembered in the
+    // preferences; declined changes are dropped (the catalogue is read again
+    // from its file, or is the built-in one).
     bool close();
 
 signals:
@@ -77,6 +80,7 @@ private:
     EnzymeCatalogue catalogue_;
     EnzymeCatalogue loading_; // filled by the wrapper's load handler
     std::unique_ptr<XqFolderItem> file_;
+    bool written_ = false; // the save handler ran
 };
 
 } // namespace kelvora::gui

@@ -158,7 +158,7 @@ bool DcapsWindow::analyse() {
         return false;
     }
     run.targetText = text;
-    run.targetName = state.name.empty() ? std::string("Untitled") : state.name;
+    run.targetName = DesignTargetName(state.name);
     run.targetLength = static_cast<int>(text.size());
     run.substitution = typed.at(0);
     for (const auto& r : run.analysis.RSLT) run.recognition.push_back(RecognitionOf(enzymes_.catalogue(), r.EnzName));
@@ -228,7 +228,8 @@ void DcapsWindow::showSelected() {
         return html;
     };
     const bool caps = r.Score == 0;
-    QString html = QStringLiteral("<p style='font-size:14pt'><b>%1</b></p><p style='font-size:12pt'>")
+    // pre-wrap: the texts' double blanks ("WT  Fwd", "sequences  191") are shown as written.
+    QString html = QStringLiteral("<p style='font-size:14pt'><b>%1</b></p><p style='font-size:12pt; white-space:pre-wrap'>")
                        .arg((caps ? Tx("TCAPS") : Tx("TdCAPS")).toHtmlEscaped());
     html += toQ(r.EnzName).toHtmlEscaped() + QStringLiteral(" (") + coloured(r.EnzSite, false);
     if (!caps) html += QStringLiteral("/") + coloured(r.TargetSite, true);

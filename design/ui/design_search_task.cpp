@@ -2,6 +2,7 @@
 
 #include "app/support/qt_convert.h"
 #include "app/dialogs/progress_window.h"
+#include "app/support/method_logger.h"
 #include "app/support/task_runner.h"
 #include "design/product_check.h"
 #include "matching/target.h"
@@ -27,6 +28,7 @@ DesignSearchOutcome RunDesignSearch(const DesignSearchInput& input, TaskControl&
     // The engine reports its stage through an atomic; this thread turns it
     // into the progress window's label while the search runs beside it.
     DesignSearchOutcome out;
+    MyMethodLogger log(QStringLiteral("recherche Primers"));
     std::atomic<bool> done{false};
     std::exception_ptr failure;
     std::thread search([&] {
@@ -52,6 +54,11 @@ DesignSearchOutcome RunDesignSearch(const DesignSearchInput& input, TaskControl&
     }
     search.join();
     if (failure) std::rethrow_exception(failure);
+    if (!out.result.cancelled) {
+        log.write(QStringLiteral("Primers Fowards (") + QString::number(out.result.forwardCandidates) + QLatin1Char(')'));
+        log.write(QStringLiteral("Primers reverse (") + QString::number(out.result.reverseCandidates) + QLatin1Char(')'));
+        log.write(QStringLiteral("Paires d'amorces"));
+    }
     if (out.result.cancelled) {
         out.cancelText = toQ(out.result.cancelText);
         return out;

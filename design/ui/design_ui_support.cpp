@@ -1,11 +1,12 @@
 #include "design/ui/design_ui_support.h"
 
 #include "app/support/app_context.h"
+#include "app/support/keyed_texts.h"
+#include "app/support/qt_convert.h"
+#include "app/widgets/sequence_view.h"
 #include "documents/preferences.h"
 
 #include <QMainWindow>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 namespace kelvora::gui {
 
@@ -22,14 +23,13 @@ DesignTools DesignToolsOf(const AppContext& context) {
 
 TargetSelectionRange TargetSelection(const AppContext& context) {
     if (!context.mainWindow) return {};
-    QTextCursor cursor;
-    if (auto* plain = context.mainWindow->findChild<QPlainTextEdit*>(QStringLiteral("TargetField")))
-        cursor = plain->textCursor();
-    else if (auto* rich = context.mainWindow->findChild<QTextEdit*>(QStringLiteral("TargetField")))
-        cursor = rich->textCursor();
-    else
-        return {};
-    return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+    const auto* field = context.mainWindow->findChild<SequenceView*>(QStringLiteral("TargetField"));
+    if (!field) return {};
+    return {static_cast<int>(field->selectionStart()), static_cast<int>(field->selectionLength())};
+}
+
+std::string DesignTargetName(const std::string& targetName) {
+    return targetName.empty() ? toStd(Tx("TPasDeNom")) : targetName;
 }
 
 } // namespace kelvora::gui

@@ -6,6 +6,8 @@
 #include "core/quality_parameters.h"
 #include "matching/match_preset.h"
 
+#include <string>
+
 namespace kelvora::gui {
 
 struct AppContext;
@@ -18,11 +20,16 @@ struct DesignTools {
 // ones without preferences).
 DesignTools DesignToolsOf(const AppContext& context);
 
-// Selection of the target field ("TargetField" of the main window): 0-based
-// start and length; 0, 0 when there is none.
+// Selection of the target field (the sequence view "TargetField" of the main
+// window): 0-based start and length; the caret and 0 without a selection; 0, 0
+// when there is no field.
 struct TargetSelectionRange {
     int start = 0, length = 0;
 };
 TargetSelectionRange TargetSelection(const AppContext& context);
+
+// The name a design takes from its target, as the main window's name field
+// shows it: "No title sequence" for a sequence without a name.
+std::string DesignTargetName(const std::string& targetName);
 
 } // namespace kelvora::gui

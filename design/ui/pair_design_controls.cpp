@@ -107,7 +107,8 @@ PairDesignWindow::PairDesignWindow(AppContext& context, QWidget* parent)
     ampRow->addWidget(label("TAmplifySelection2"));
     ampRow->addStretch(1);
     layout->addLayout(ampRow);
-    connect(amplify_, &QCheckBox::clicked, this, [this](bool on) {
+    // toggled, not clicked: the accessibility layer's Toggle action does not click.
+    connect(amplify_, &QCheckBox::toggled, this, [this](bool on) {
         if (on) Guarded(QStringLiteral("SearchPrimerWindow.CheckBox2_Action"), [this] { amplifySelection(false); });
     });
     connect(margin_, &QLineEdit::textEdited, this, [this] {

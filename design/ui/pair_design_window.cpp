@@ -9,6 +9,7 @@
 #include "app/support/qt_convert.h"
 #include "app/dialogs/progress_window.h"
 #include "app/support/task_runner.h"
+#include "core/errors.h"
 #include "design/design_fields.h"
 #include "design/ui/design_search_task.h"
 #include "design/ui/pair_design_fields.h"
@@ -17,6 +18,7 @@
 #include "documents/preferences.h"
 #include "documents/primer_list.h"
 #include "documents/program_version.h"
+#include "matching/target.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,6 +33,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -133,7 +136,11 @@ int PairDesignWindow::testImposedPrimer() {
     ctx_.prompts->setParentWindow(this);
     const auto& state = ctx_.target->state();
     const DesignTools tools = DesignToolsOf(ctx_);
-    const ImposedPrimerCheck check = TestImposedPrimer(toStd(imposedField_[strand]->text().trimmed()), strand == 0,
+    // Cleaned as typed target text is (blanks, numbers of a pasted file, U).
+    XqFastString typed(toStd(imposedField_[strand]->text()));
+    const std::string primer = trimTarget(typed, false);
+    if (toQ(primer) != imposedField_[strand]->text()) imposedField_[strand]->setText(toQ(primer));
+    const ImposedPrimerCheck check = TestImposedPrimer(primer, strand == 0,
                                                        state.upper, field("QminField")->value(), tools.preset,
                                                        tools.quality);
     if (!check.accepted) {
@@ -173,7 +180,10 @@ void PairDesignWindow::amplifySelection(bool fromMargin) {
     field("LAmpMaxField")->setValue(w.LAmpMax);
     loading_ = was;
     modified_ = modified_ || !loading_;
-    amplify_->setChecked(true);
+    {
+        const QSignalBlocker quiet(amplify_); // ticking it here must not apply the box's rule
+        amplify_->setChecked(true);
+    }
     find_->setEnabled(true);
     paintConflicts();
 }
@@ -218,7 +228,7 @@ bool PairDesignWindow::find() {
     input.cancelledSuffix = Tx("TUserHasCancel");
     input.checkingLabel = Tx("TCheckingProducts");
     DesignRun meta;
-    meta.targetName = state.name.empty() ? std::string("Untitled") : state.name;
+    meta.targetName = DesignTargetName(state.name);
     meta.targetLength = lenSeq_;
     meta.imposedForward = input.imposedForward.has_value();
     meta.imposedReverse = input.imposedReverse.has_value();
@@ -299,7 +309,11 @@ void PairDesignWindow::exportResults() {
     request.suggestedPath = QStringLiteral("primer pairs.tsv");
     const auto path = ctx_.prompts->chooseSaveFile(request);
     if (!path) return;
-    ExportDesignTable(toStd(*path), model_->run().pairs, model_->run().products);
+    try {
+        ExportDesignTable(toStd(*path), model_->run().pairs, model_->run().products);
+    } catch (const FileError&) {
+        ctx_.prompts->message(Tx("Tcantsave"));
+    }
 }
 
 void PairDesignWindow::writeBackPreferences() {

@@ -115,8 +115,10 @@ private slots:
         Fixture f;
         f.useSampleEnzymes();
         f.enzymes->setFlag(0, EnzymeListDocument::Flag::UseIt, false); // unsaved: the analysis uses it
+        f.target.setTarget(f.lambda, "", ""); // typed, without a name
         DcapsWindow w(f.ctx, *f.enzymes);
         QVERIFY(f.analyse(w, QStringLiteral("C"))); // upper case accepted
+        QCOMPARE(w.run().targetName, std::string("No title sequence"));
         const DcapsAnalysis want = dCAPSAnalyse(f.lambda, "C", f.enzymes->catalogue(), ChosenPreset(f.prefs),
                                                 QualityParametersOf(f.prefs));
         QVERIFY(w.run().analysis.rows == want.rows);
@@ -127,6 +129,43 @@ private slots:
         for (int r = 0; r < m->rowCount(); ++r)
             for (int c = 0; c < 10; ++c)
                 QCOMPARE(m->index(r, c).data().toString().toStdString(), want.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+    }
+
+    // The detail panel's texts as written, quirks kept (two blanks after the
+    // version, "upstreamof"); built-in catalogue, rows as kelvora-cli dcaps gives them.
+    void detailPanelTexts() {
+        Fixture f;
+        DcapsWindow w(f.ctx, *f.enzymes);
+        QVERIFY(f.analyse(w, QStringLiteral("c")));
+        const auto& rows = w.run().analysis.rows;
+        struct Case {
+            const char *name, *type, *strand;
+            QString heading, text;
+        } cases[] = {
+            {"BsaJI", "CAPS", "Fwd",
+             QStringLiteral("Found enzymes that can discriminate WT and MUT versions of the sequence (CAPS analysis)"),
+             QStringLiteral("BsaJI (CCNNGG WT  Fwd)")},
+            {"BstC8I", "dCAPS", "Rev", QStringLiteral("Enzymes that allow a dCAPS analysis"),
+             QStringLiteral("BstC8I (GCNNGC/GTCAgC MUT  Rev) Suggested primer: ACTTTGGCCAGACCGAGCCTTCAATACGCTTGCCA <!>: "
+                            "BstC8I cut also WT and MUT sequences  191 upstreamof suggested primer")},
+            {"AfiI", "dCAPS", "Fwd", QStringLiteral("Enzymes that allow a dCAPS analysis"),
+             QStringLiteral("AfiI (CCNNNNNNNGG/ACGTTCCTGGg WT  Fwd) - Suggested primer: TGATATTGAACAGGAAGGCTCTCCGCCGTTCCTGG "
+                            "<!>: AfiI cut also WT and MUT sequences  140 downstream of suggested primer")},
+        };
+        for (const auto& c : cases) {
+            int row = -1;
+            for (std::size_t i = 0; i < rows.size() && row < 0; ++i)
+                if (rows[i][0] == c.name && rows[i][3] == c.type && rows[i][5] == c.strand) row = static_cast<int>(i);
+            QVERIFY2(row >= 0, c.name);
+            w.table()->selectRow(row);
+            const QStringList lines = w.details()->toPlainText().split(QLatin1Char('\n'));
+            QCOMPARE(lines.value(0), c.heading);
+            QCOMPARE(lines.value(1), c.text);
+        }
+        // Nothing selected: the panel stays as it was.
+        const QString shown = w.details()->toPlainText();
+        w.table()->clearSelection();
+        QCOMPARE(w.details()->toPlainText(), shown);
     }
 
     void ambiguousMarkIsNamed() {

@@ -9,6 +9,7 @@
 #include "app/support/failure_reporter.h"
 #include "app/dialogs/progress_window.h"
 #include "app/support/task_runner.h"
+#include "app/widgets/sequence_view.h"
 #include "core/file_io.h"
 #include "design/design_fields.h"
 #include "design/product_check.h"
@@ -23,10 +24,10 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QtTest>
 
 using namespace kelvora;
@@ -40,15 +41,15 @@ struct Fixture {
     PrimerListDocument primers;
     TargetDocument target;
     QMainWindow main;
-    QPlainTextEdit* targetField = nullptr;
+    SequenceView* targetField = nullptr;
     AppContext ctx;
 
     Fixture() {
         const TargetFile t = LoadTarget(KELVORA_TEST_DATA "/ECOLAC.gcg");
         target.setTarget(t.sequence, "ECOLAC", "GCG");
-        targetField = new QPlainTextEdit(&main);
+        targetField = new SequenceView(&main);
         targetField->setObjectName(QStringLiteral("TargetField"));
-        targetField->setPlainText(QString::fromStdString(t.sequence));
+        targetField->setSequence(t.sequence);
         ctx.prompts = &prompts;
         ctx.preferences = &prefs;
         ctx.primers = &primers;
@@ -121,10 +122,7 @@ private slots:
     void amplifyTheSelection() {
         Fixture f;
         PairDesignWindow w(f.ctx);
-        QTextCursor c = f.targetField->textCursor();
-        c.setPosition(99);
-        c.setPosition(149, QTextCursor::KeepAnchor);
-        f.targetField->setTextCursor(c);
+        f.targetField->setSelection(99, 50); // bases 100..149
         setField(w, "margeSelectionField", QStringLiteral("100"));
         auto* box = w.findChild<QCheckBox*>(QStringLiteral("CheckBox2"));
         box->click();
@@ -138,6 +136,22 @@ private slots:
         // Editing a window by hand unticks the box.
         QTest::keyClicks(w.field("xFminEditField"), QStringLiteral("0"));
         QVERIFY(!box->isChecked());
+        // Editing the margin (now 1000): xFmax = s, LAmpMin = n, and the box is ticked.
+        QTest::keyClicks(w.field("margeSelectionField"), QStringLiteral("0"));
+        QVERIFY(box->isChecked());
+        QCOMPARE(w.field("xFmaxEditField")->text(), QStringLiteral("99"));
+        QCOMPARE(w.field("xBmaxEditField")->text(), QStringLiteral("1149"));
+        QCOMPARE(w.field("LAmpMinField")->text(), QStringLiteral("50"));
+        QCOMPARE(w.field("LAmpMaxField")->text(), QStringLiteral("2050"));
+        // Ticked through the accessibility layer (its Toggle action), as automation does.
+        QTest::keyClicks(w.field("xFminEditField"), QStringLiteral("5"));
+        QVERIFY(!box->isChecked());
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(a && a->actionInterface());
+        a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_VERIFY(box->isChecked());
+        QCOMPARE(w.field("xFmaxEditField")->text(), QStringLiteral("100"));
+        QCOMPARE(w.field("LAmpMinField")->text(), QStringLiteral("7477"));
     }
 
     void searchEqualsTheEngineRowForRow() {
@@ -177,7 +191,7 @@ private slots:
         Fixture f;
         const std::string& e = f.target.state().text;
         const std::string region = e.substr(1000, 600);
-        f.target.setTarget(region + e.substr(3000, 2000) + region, "repeat", "");
+        f.target.setTarget(region + e.substr(3000, 2000) + region, "", ""); // typed: no name
         PairDesignWindow w(f.ctx);
         QAbstractItemModelTester tester(w.table()->model());
         setField(w, "xFminEditField", QStringLiteral("1"));
@@ -188,6 +202,7 @@ private slots:
         QVERIFY(w.find());
         QTRY_VERIFY_WITH_TIMEOUT(!w.runner().isRunning(), 20000);
         QCOMPARE(w.results().run().products, std::vector<int>(10, 2));
+        QCOMPARE(w.results().run().targetName, std::string("No title sequence"));
         QCOMPARE(w.table()->model()->rowCount(), 10);
         w.findChild<QCheckBox*>(QStringLiteral("OnlySpecificBox"))->setChecked(true);
         QCOMPARE(w.table()->model()->rowCount(), 0);
@@ -240,6 +255,13 @@ private slots:
         QCOMPARE(w.testImposedPrimer(), 0);
         QCOMPARE(w.field("xFminEditField")->text(), QStringLiteral("1009"));
         QCOMPARE(w.field("xFmaxEditField")->text(), QStringLiteral("1009"));
+        // Pasted as a sequence file shows it (numbers, blanks, U): cleaned as typed target text is.
+        field->setText(QStringLiteral(" 1009 caggcggtga agggcaaUca"));
+        w.field("xFminEditField")->setText(QString());
+        QCOMPARE(w.testImposedPrimer(), 0);
+        QCOMPARE(field->text(), QStringLiteral("caggcggtgaagggcaaTca"));
+        QCOMPARE(w.field("xFminEditField")->text(), QStringLiteral("1009"));
+        field->setText(primer);
 
         setField(w, "xBmaxEditField", QStringLiteral("1400"));
         setField(w, "LAmpMinField", QStringLiteral("200"));
@@ -321,6 +343,12 @@ private slots:
             w.exportResults();
             QCOMPARE(readWholeFile(path.toStdString()), DesignTableText(run.pairs, run.products, sep));
         }
+        // A file that cannot be written: the message of the dCAPS export, not a failure report.
+        f.prompts.saveFiles.push_back(dir.filePath(QStringLiteral("missing/pairs.csv")));
+        w.exportResults();
+        QCOMPARE(f.prompts.messages.back(),
+                 QStringLiteral("Can't save: a file with the same name must be yet open in an other application"));
+        QVERIFY(FailureLog::reports().empty());
         w.table()->selectRow(1);
         const QString copied = w.selectedRowsText();
         QCOMPARE(copied.count(QLatin1Char('\n')), 2);

@@ -150,6 +150,38 @@ private slots:
         QVERIFY(!doc.isChanged());
         QVERIFY(doc.close());
     }
+
+    // Closing the window with unsaved ticks: a list saved then is the one the
+    // next start opens; declined ticks do not stay in the catalogue.
+    void closingRemembersTheSavedListOrDropsDeclinedTicks() {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath(QStringLiteral("first.krl")).toStdString();
+        test::ScriptedGuiPrompts prompts;
+        Preferences prefs;
+        {
+            EnzymeListDocument doc(prompts, &prefs); // the built-in list, no file yet
+            EnzymeWindow w(doc, prompts);
+            doc.setFlag(2, EnzymeListDocument::Flag::InStock, true);
+            prompts.saveAnswers.push_back(SaveChangesAnswer::Yes);
+            prompts.saveFiles.push_back(QString::fromStdString(path));
+            QVERIFY(w.close());
+            QVERIFY(std::filesystem::exists(path));
+            QVERIFY(!prefs.RestrictionEnzymeSaveInfo.empty());
+        }
+        EnzymeListDocument again(prompts, &prefs);
+        QVERIFY(std::filesystem::equivalent(again.filePath().toStdString(), path));
+        QVERIFY(again.enzyme(2).InStock);
+
+        EnzymeWindow w(again, prompts);
+        QSignalSpy reset(&again, &EnzymeListDocument::catalogueReset);
+        again.setFlag(2, EnzymeListDocument::Flag::InStock, false);
+        prompts.saveAnswers.push_back(SaveChangesAnswer::No);
+        QVERIFY(w.close());
+        QVERIFY(again.enzyme(2).InStock); // as the file holds it
+        QVERIFY(!again.isChanged());
+        QCOMPARE(reset.count(), 1);
+        QVERIFY(XqFolderItem::ExistingLockFile(path).empty());
+    }
 };
 
 QTEST_MAIN(TestEnzymeWindow)
