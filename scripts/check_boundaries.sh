@@ -29,7 +29,8 @@ for folder in "${!allowed[@]}"; do
   shopt -u nullglob
   for file in "${files[@]}"; do
     while IFS= read -r line; do
-      header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"].*/\1/' <<<"$line")
+      [[ $line =~ include[[:space:]]*[\<\"]([^\>\"]+) ]] || continue
+      header=${BASH_REMATCH[1]}
       if [[ $header =~ ^Q[A-Za-z0-9_]*(/|$) || $header =~ ^Qt ]]; then
         echo "$file: includes the Qt header <$header>; $folder must stay Qt-free" >&2
         status=1

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
 shift || true
-all=(primer_list cli_primers target_text strider primer_import preferences enzyme_list rebase motif)
+all=(primer_list cli_primers target_text target_records strider primer_import preferences enzyme_list rebase motif)
 targets=("${@:-${all[@]}}")
 
 bash scripts/deps.sh clang libclang-rt-14-dev
@@ -22,11 +22,12 @@ declare -A real=(
   [primer_list]="samples/primers.kpl"
   [cli_primers]="tests/data/primers.tsv tests/data/dimer_primers.tsv tests/data/tm_sequences.txt tests/data/design_dcaps_lambda600.fasta"
   [target_text]="tests/data/ECOLAC.gcg tests/data/NC_005816.gb tests/data/U87107.embl tests/data/HSA1280_raw.txt tests/data/design_dcaps_lambda600.fasta"
+  [target_records]="tests/data/two_records.gb tests/data/U87107.embl tests/data/ECOLAC.gcg tests/data/sample-a.xdna"
   [strider]="tests/data/sample-a.xdna"
   [enzyme_list]="tests/data/design_small.krl tests/data/design_dcaps.krl"
   [motif]="tests/data/agaattca.txt"
 )
-declare -A max_len=([target_text]=40000 [primer_list]=16000 [primer_import]=2000 [rebase]=4000 [motif]=2000)
+declare -A max_len=([target_text]=40000 [target_records]=50000 [primer_list]=16000 [primer_import]=2000 [rebase]=4000 [motif]=2000)
 
 mkdir -p build-fuzz/artifacts
 status=0

@@ -100,6 +100,7 @@ void MainWindow::buildMenus() {
     file->addSeparator();
     addAction(file, kPageSetup, "MPageSetup");
     addAction(file, kPrint, "MPrint", QKeySequence(Qt::CTRL | Qt::Key_P));
+    addAction(file, kPrintMap, "MPrintMap");
     file->addSeparator();
     QAction* quit = addAction(file, kQuit, "MQuitter", QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);

@@ -28,6 +28,7 @@ inline constexpr const char* kImportPrimers = "ImportPrimerMenu";  // dialogs
 inline constexpr const char* kExportGraphic = "ExportGraphicMenu"; // map
 inline constexpr const char* kPageSetup = "PageSetupMenu";         // dialogs
 inline constexpr const char* kPrint = "PrintMenu";                 // Ctrl+P, dialogs
+inline constexpr const char* kPrintMap = "PrintMapMenu";           // map
 inline constexpr const char* kQuit = "QuitMenu";                   // Ctrl+Q
 
 // Edit

@@ -82,6 +82,7 @@ public:
     void fieldCommand(int command);
     // File > "Export graphic view...": the map as SVG or PNG.
     void exportGraphicDialog();
+    void printMapDialog();
 
     // ---- Virtual PCR ----------------------------------------------------
     // RunPCR_StartMethod: checks, then starts a run (false when none started).

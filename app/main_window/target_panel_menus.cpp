@@ -11,6 +11,8 @@
 #include "map/ui/sequence_map_view.h"
 
 #include <QAction>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -92,6 +94,7 @@ void TargetPanel::connectMenuActions() {
          [this] { Guarded(QStringLiteral("Window1.RunPCR_StartMethod"), [this] { runPcr(); }); });
     hook({"SaveTargetSequence", "saveTargetMenu", "Save target…"}, [this] { saveTargetDialog(); });
     hook({"ExportGraphicMenu"}, [this] { exportGraphicDialog(); });
+    hook({"PrintMapMenu"}, [this] { printMapDialog(); });
     // The Edit menu acts on the focused control; for the target field, here.
     auto onField = [this](void (TargetPanel::*command)(int), int argument) {
         return [this, command, argument] {
@@ -135,6 +138,17 @@ void TargetPanel::exportGraphicDialog() {
         const bool png = path->endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
         if (!(png ? ExportMapPng(*map_, *path) : ExportMapSvg(*map_, *path)))
             context_.prompts->message(Tx("TMapNotSaved"));
+    });
+}
+
+void TargetPanel::printMapDialog() {
+    Guarded(QStringLiteral("Window1.PrintMap"), [&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        QPrintPreviewDialog preview(&printer, this);
+        preview.setObjectName(QStringLiteral("MapPrintPreview"));
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintMap(*map_, *p); });
+        preview.exec();
     });
 }
 

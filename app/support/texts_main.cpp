@@ -24,6 +24,7 @@ constexpr KeyedText kTexts[] = {
     {"MSaveAs", "Save the primer list as..."},
     {"MImportPrimer", "Import a list..."},
     {"MExportGraphic", "Export graphic view..."},
+    {"MPrintMap", "Print the map..."},
     {"MPageSetup", "Page setup..."},
     {"MPrint", "Print..."},
     {"MQuitter", "Quit Kelvora"},

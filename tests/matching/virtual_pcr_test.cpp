@@ -105,11 +105,14 @@ TEST(RunPCR, RandomCancellationWithWorkerThreads) {
     PcrOptions options;
     options.threads = 2;
     RunControl full;
+    const auto started = std::chrono::steady_clock::now();
     const auto whole = RunPCR_Thread(upper, rows, smart, QualityParameters{}, full, options);
+    // Delays up to 1.5 times a whole run: most runs are cut, some finish.
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     const auto all = MatchesOf(whole.queue);
     for (int trial = 0; trial < 12; ++trial) {
         RunControl control;
-        const auto delay = std::chrono::microseconds(rng() % 40000);
+        const auto delay = std::chrono::microseconds(rng() % (span.count() * 3 / 2 + 1));
         std::thread canceller([&] {
             std::this_thread::sleep_for(delay);
             control.cancel = true;
