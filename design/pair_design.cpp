@@ -275,6 +275,162 @@ std::vector<PrimerClass> SearchPrimerCandidates(std::string_view target, const D
 
 std::string_view DesignStageLabel(int stage) { return stage >= 0 && stage <= 2 ? kStageLabels[stage] : ""; }
 
+namespace {
+
+// The plain path: the correction score of each pair as virtual PCR computes it.
+bool pairPlain(const DesignInput& in, const std::vector<PrimerClass>& F, const std::vector<PrimerClass>& B,
+               const std::string& upper, const ScoringTables& tables, RunControl& control, Ranking& ranking,
+               DesignResult& res) {
+    const DesignParameters& p = in.parameters;
+    const int nF = static_cast<int>(F.size()), nB = static_cast<int>(B.size());
+    // The composition of the whole target, as the map computes it.
+    const CompositionArrays whole = ComputeCompositionArrays(upper);
+    const CompositionSource composition(whole);
+    std::string report;
+    int lo = 1;
+    for (int fi = 1; fi <= nF; ++fi) {
+        if (control.cancelled()) return false;
+        control.setProgress(static_cast<int>(static_cast<long long>(fi) * 100 / nF));
+        const PrimerClass& f = F[static_cast<std::size_t>(fi - 1)];
+        // The smallest reverse position of a valid pair: searching for
+        // one more could step over reverse candidates of that position.
+        const int target = f.pos + p.LAmpMin - 1;
+        int l = lo, h = nB;
+        while (h - l > 1) {
+            const int mid = l + static_cast<int>((h - l) * 0.5);
+            if (B[static_cast<std::size_t>(mid - 1)].pos < target)
+                l = mid;
+            else
+                h = mid;
+        }
+        lo = std::max(1, l);
+        for (int ri = lo; ri <= nB; ++ri) {
+            const PrimerClass& r = B[static_cast<std::size_t>(ri - 1)];
+            const int a = r.pos - f.pos + 1;
+            if (a < p.LAmpMin || a > p.LAmpMax) continue;
+            ++res.pairsInSizeRange;
+            if (std::abs(f.TM - r.TM) >= p.dTM) continue;
+            ++res.pairsScored;
+            const int c =
+                PrimerPairAmpliconCorrectionScore(f, r, report, composition, tables, in.quality);
+            ranking.offer(static_cast<int>(PairScore(f.Quality, r.Quality, c)),
+                          static_cast<std::size_t>(fi - 1), static_cast<std::size_t>(ri - 1));
+        }
+    }
+    return true;
+}
+
+// The fast path: the same pairs in the same order with shared work.
+bool pairFast(const DesignInput& in, const std::vector<PrimerClass>& F, const std::vector<PrimerClass>& B,
+              const std::string& upper, const ScoringTables& tables, RunControl& control, Ranking& ranking,
+              DesignResult& res) {
+    const DesignParameters& p = in.parameters;
+    const int nF = static_cast<int>(F.size());
+    const int GCmax = in.quality.GCmax;
+    // Composition values only where samples can fall.
+    int compFrom = upper.empty() ? 1 : static_cast<int>(upper.size()), compTo = 0;
+    for (const auto& f : F) compFrom = std::min(compFrom, std::max(1, f.pos));
+    for (const auto& r : B) compTo = std::max(compTo, r.pos - 10);
+    const CompositionWindow composition = compositionBetween(upper, compFrom, compTo);
+
+    // The same pairs in the same order, with three kinds of shared work:
+    // the reverse candidates within the size range are found by
+    // bisection; composition samples accumulate as the reverse position
+    // moves right; and a pair whose best possible score (no end dimer)
+    // cannot enter a full ranking is not scored. Blocks of reverse
+    // candidates whose best quality is too low are stepped over.
+    constexpr std::size_t kBlock = 16;
+    std::vector<int> blockMax((B.size() + kBlock - 1) / kBlock, 0);
+    int maxRQ = 0;
+    for (std::size_t i = 0; i < B.size(); ++i) {
+        blockMax[i / kBlock] = std::max(blockMax[i / kBlock], B[i].Quality);
+        maxRQ = std::max(maxRQ, B[i].Quality);
+    }
+    std::vector<QueryInfo> queries(B.size());
+    for (std::size_t i = 0; i < B.size(); ++i) queries[i] = queryInfo(B[i], in.imposedReverse == nullptr);
+    // Dimer scores shared by reverse candidates with the same 3' base, per forward candidate.
+    const std::size_t memoSize = static_cast<std::size_t>(std::max(0, p.LAmpMax - p.LAmpMin + p.Lmax + 3));
+    std::vector<int> memoValue(memoSize, 0), memoStamp(memoSize, -1);
+    auto byPos = [](const PrimerClass& r, int pos) { return r.pos < pos; };
+    for (int fi = 0; fi < nF; ++fi) {
+        if (control.cancelled()) return false;
+        if ((fi & 63) == 0) control.setProgress(static_cast<int>(static_cast<long long>(fi + 1) * 100 / nF));
+        const PrimerClass& f = F[static_cast<std::size_t>(fi)];
+        const std::size_t first = static_cast<std::size_t>(
+            std::lower_bound(B.begin(), B.end(), f.pos + p.LAmpMin - 1, byPos) - B.begin());
+        const std::size_t end = static_cast<std::size_t>(
+            std::lower_bound(B.begin(), B.end(), f.pos + p.LAmpMax, byPos) - B.begin());
+        if (end <= first) continue;
+        res.pairsInSizeRange += end - first;
+        // A pair enters a full ranking only with a score above the lowest
+        // kept one, so its reverse quality must reach this.
+        auto needed = [&] { return ranking.full() ? 2 * ranking.lowest() + 2 - f.Quality : -1000000; };
+        if (needed() > maxRQ) continue;
+
+        const PartnerInfo partner = partnerInfo(f);
+        long g = 0, x = 0, k = 0, bad = 0;
+        long nextSample = std::max(1, f.pos);
+        const int memoBase = f.pos + p.LAmpMin - 1 - p.Lmax - 1;
+        for (std::size_t ri = first; ri < end; ++ri) {
+            const int need = needed();
+            if (ri % kBlock == 0 && blockMax[ri / kBlock] < need) {
+                ri += kBlock - 1;
+                continue;
+            }
+            const PrimerClass& r = B[ri];
+            if (r.Quality < need) continue;
+            const int dtm = std::abs(f.TM - r.TM);
+            if (dtm >= p.dTM) continue;
+            while (nextSample <= static_cast<long>(r.pos) - 10) {
+                const auto at = static_cast<std::size_t>(nextSample - composition.from);
+                const int gc = composition.gc[at];
+                const int cx = composition.complexity[at];
+                g += gc;
+                x += cx;
+                ++k;
+                if (gc < 20 || gc > 80 || cx < 20) ++bad;
+                nextSample += 21;
+            }
+            const long withoutDimer =
+                PairPenaltyWithoutDimer(dtm, PairCompositionPenalty(g, x, k, bad, GCmax));
+            const long best = PairScore(f.Quality, r.Quality, withoutDimer);
+            if (best < 0 || (ranking.full() && best <= ranking.lowest())) continue;
+
+            ++res.pairsScored;
+            const QueryInfo& q = queries[ri];
+            int d = 0;
+            if (equalsNoCase(f.seq, r.seq)) {
+                d = 0; // the dimer search does not compare a primer with itself
+            } else if (!q.plain || !partner.plain) {
+                d = EndPrimerDimerMatch(f.seq, r.seq, "", "", tables, in.quality).score;
+            } else {
+                bool hit = false;
+                for (int s = 0; s < q.seedCount && !hit; ++s)
+                    hit = partner.words.test(static_cast<std::size_t>(q.seeds[static_cast<std::size_t>(s)]));
+                if (hit) {
+                    const long slot = static_cast<long>(q.threePrimeStart) - memoBase;
+                    const bool shared = q.threePrimeStart != 0 && slot >= 0 && slot < static_cast<long>(memoSize);
+                    if (shared && memoStamp[static_cast<std::size_t>(slot)] == fi) {
+                        d = memoValue[static_cast<std::size_t>(slot)];
+                    } else {
+                        d = EndPrimerDimerMatch(f.seq, r.seq, "", "", tables, in.quality).score;
+                        if (shared) {
+                            memoStamp[static_cast<std::size_t>(slot)] = fi;
+                            memoValue[static_cast<std::size_t>(slot)] = d;
+                        }
+                    }
+                }
+            }
+            const long c = PairPenalty(withoutDimer, d);
+            ranking.offer(static_cast<int>(PairScore(f.Quality, r.Quality, c)),
+                          static_cast<std::size_t>(fi), ri);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
     const DesignParameters& p = in.parameters;
     DesignResult res;
@@ -312,145 +468,9 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
         enter(2);
         const std::string upper = UpperCased(in.target);
         const ScoringTables tables(in.preset.PrimingLength);
-        const int nF = static_cast<int>(F.size()), nB = static_cast<int>(B.size());
-        const int GCmax = in.quality.GCmax;
-
-        if (!in.fast) {
-            // The composition of the whole target, as the map computes it.
-            const CompositionArrays whole = ComputeCompositionArrays(upper);
-            const CompositionSource composition(whole);
-            std::string report;
-            int lo = 1;
-            for (int fi = 1; fi <= nF; ++fi) {
-                if (control.cancelled()) return cancel("Searching primer pairs");
-                control.setProgress(static_cast<int>(static_cast<long long>(fi) * 100 / nF));
-                const PrimerClass& f = F[static_cast<std::size_t>(fi - 1)];
-                // The smallest reverse position of a valid pair: searching for
-                // one more could step over reverse candidates of that position.
-                const int target = f.pos + p.LAmpMin - 1;
-                int l = lo, h = nB;
-                while (h - l > 1) {
-                    const int mid = l + static_cast<int>((h - l) * 0.5);
-                    if (B[static_cast<std::size_t>(mid - 1)].pos < target)
-                        l = mid;
-                    else
-                        h = mid;
-                }
-                lo = std::max(1, l);
-                for (int ri = lo; ri <= nB; ++ri) {
-                    const PrimerClass& r = B[static_cast<std::size_t>(ri - 1)];
-                    const int a = r.pos - f.pos + 1;
-                    if (a < p.LAmpMin || a > p.LAmpMax) continue;
-                    ++res.pairsInSizeRange;
-                    if (std::abs(f.TM - r.TM) >= p.dTM) continue;
-                    ++res.pairsScored;
-                    const int c =
-                        PrimerPairAmpliconCorrectionScore(f, r, report, composition, tables, in.quality);
-                    ranking.offer(static_cast<int>(PairScore(f.Quality, r.Quality, c)),
-                                  static_cast<std::size_t>(fi - 1), static_cast<std::size_t>(ri - 1));
-                }
-            }
-        } else {
-            // Composition values only where samples can fall.
-            int compFrom = upper.empty() ? 1 : static_cast<int>(upper.size()), compTo = 0;
-            for (const auto& f : F) compFrom = std::min(compFrom, std::max(1, f.pos));
-            for (const auto& r : B) compTo = std::max(compTo, r.pos - 10);
-            const CompositionWindow composition = compositionBetween(upper, compFrom, compTo);
-
-            // The same pairs in the same order, with three kinds of shared work:
-            // the reverse candidates within the size range are found by
-            // bisection; composition samples accumulate as the reverse position
-            // moves right; and a pair whose best possible score (no end dimer)
-            // cannot enter a full ranking is not scored. Blocks of reverse
-            // candidates whose best quality is too low are stepped over.
-            constexpr std::size_t kBlock = 16;
-            std::vector<int> blockMax((B.size() + kBlock - 1) / kBlock, 0);
-            int maxRQ = 0;
-            for (std::size_t i = 0; i < B.size(); ++i) {
-                blockMax[i / kBlock] = std::max(blockMax[i / kBlock], B[i].Quality);
-                maxRQ = std::max(maxRQ, B[i].Quality);
-            }
-            std::vector<QueryInfo> queries(B.size());
-            for (std::size_t i = 0; i < B.size(); ++i) queries[i] = queryInfo(B[i], in.imposedReverse == nullptr);
-            // Dimer scores shared by reverse candidates with the same 3' base, per forward candidate.
-            const std::size_t memoSize = static_cast<std::size_t>(std::max(0, p.LAmpMax - p.LAmpMin + p.Lmax + 3));
-            std::vector<int> memoValue(memoSize, 0), memoStamp(memoSize, -1);
-            auto byPos = [](const PrimerClass& r, int pos) { return r.pos < pos; };
-            for (int fi = 0; fi < nF; ++fi) {
-                if (control.cancelled()) return cancel("Searching primer pairs");
-                if ((fi & 63) == 0) control.setProgress(static_cast<int>(static_cast<long long>(fi + 1) * 100 / nF));
-                const PrimerClass& f = F[static_cast<std::size_t>(fi)];
-                const std::size_t first = static_cast<std::size_t>(
-                    std::lower_bound(B.begin(), B.end(), f.pos + p.LAmpMin - 1, byPos) - B.begin());
-                const std::size_t end = static_cast<std::size_t>(
-                    std::lower_bound(B.begin(), B.end(), f.pos + p.LAmpMax, byPos) - B.begin());
-                if (end <= first) continue;
-                res.pairsInSizeRange += end - first;
-                // A pair enters a full ranking only with a score above the lowest
-                // kept one, so its reverse quality must reach this.
-                auto needed = [&] { return ranking.full() ? 2 * ranking.lowest() + 2 - f.Quality : -1000000; };
-                if (needed() > maxRQ) continue;
-
-                const PartnerInfo partner = partnerInfo(f);
-                long g = 0, x = 0, k = 0, bad = 0;
-                long nextSample = std::max(1, f.pos);
-                const int memoBase = f.pos + p.LAmpMin - 1 - p.Lmax - 1;
-                for (std::size_t ri = first; ri < end; ++ri) {
-                    const int need = needed();
-                    if (ri % kBlock == 0 && blockMax[ri / kBlock] < need) {
-                        ri += kBlock - 1;
-                        continue;
-                    }
-                    const PrimerClass& r = B[ri];
-                    if (r.Quality < need) continue;
-                    const int dtm = std::abs(f.TM - r.TM);
-                    if (dtm >= p.dTM) continue;
-                    while (nextSample <= static_cast<long>(r.pos) - 10) {
-                        const auto at = static_cast<std::size_t>(nextSample - composition.from);
-                        const int gc = composition.gc[at];
-                        const int cx = composition.complexity[at];
-                        g += gc;
-                        x += cx;
-                        ++k;
-                        if (gc < 20 || gc > 80 || cx < 20) ++bad;
-                        nextSample += 21;
-                    }
-                    const long withoutDimer =
-                        PairPenaltyWithoutDimer(dtm, PairCompositionPenalty(g, x, k, bad, GCmax));
-                    const long best = PairScore(f.Quality, r.Quality, withoutDimer);
-                    if (best < 0 || (ranking.full() && best <= ranking.lowest())) continue;
-
-                    ++res.pairsScored;
-                    const QueryInfo& q = queries[ri];
-                    int d = 0;
-                    if (equalsNoCase(f.seq, r.seq)) {
-                        d = 0; // the dimer search does not compare a primer with itself
-                    } else if (!q.plain || !partner.plain) {
-                        d = EndPrimerDimerMatch(f.seq, r.seq, "", "", tables, in.quality).score;
-                    } else {
-                        bool hit = false;
-                        for (int s = 0; s < q.seedCount && !hit; ++s)
-                            hit = partner.words.test(static_cast<std::size_t>(q.seeds[static_cast<std::size_t>(s)]));
-                        if (hit) {
-                            const long slot = static_cast<long>(q.threePrimeStart) - memoBase;
-                            const bool shared = q.threePrimeStart != 0 && slot >= 0 && slot < static_cast<long>(memoSize);
-                            if (shared && memoStamp[static_cast<std::size_t>(slot)] == fi) {
-                                d = memoValue[static_cast<std::size_t>(slot)];
-                            } else {
-                                d = EndPrimerDimerMatch(f.seq, r.seq, "", "", tables, in.quality).score;
-                                if (shared) {
-                                    memoStamp[static_cast<std::size_t>(slot)] = fi;
-                                    memoValue[static_cast<std::size_t>(slot)] = d;
-                                }
-                            }
-                        }
-                    }
-                    const long c = PairPenalty(withoutDimer, d);
-                    ranking.offer(static_cast<int>(PairScore(f.Quality, r.Quality, c)),
-                                  static_cast<std::size_t>(fi), ri);
-                }
-            }
-        }
+        const bool done = in.fast ? pairFast(in, F, B, upper, tables, control, ranking, res)
+                                  : pairPlain(in, F, B, upper, tables, control, ranking, res);
+        if (!done) return cancel("Searching primer pairs");
     }
 
     for (const auto& e : ranking.kept()) {
