@@ -122,9 +122,9 @@ void Application::open(const QStringList& files) {
         if (QScreen* s = QGuiApplication::primaryScreen()) {
             const QRect a = s->availableGeometry();
             const QSize size(std::max(800, a.width() * 9 / 10), std::max(600, a.height() * 9 / 10));
-            window_->setGeometry(QRect(QPoint(a.left() + (a.width() - size.width()) / 2,
-                                              a.top() + (a.height() - size.height()) / 2),
-                                       size.boundedTo(a.size())));
+            window_->setGeometry(QRect(
+                QPoint(a.left() + (a.width() - size.width()) / 2, a.top() + (a.height() - size.height()) / 2),
+                size.boundedTo(a.size())));
         }
     }
     window_->setQuitHandler([this] { return appQuit(); });

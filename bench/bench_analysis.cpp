@@ -20,7 +20,8 @@ const std::vector<std::string>& primers() {
         std::vector<std::string> out(1024);
         for (auto& p : out) {
             p.resize(20 + rng() % 5);
-            for (char& c : p) c = "ACGT"[rng() % 4];
+            for (char& c : p)
+                c = "ACGT"[rng() % 4];
         }
         return out;
     }();
@@ -30,16 +31,19 @@ const std::vector<std::string>& primers() {
 void BM_TMmethodNN(benchmark::State& state) {
     const auto& list = primers();
     std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(TMmethodNN(list[i++ & 1023], false));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TMmethodNN(list[i++ & 1023], false));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TMmethodNN);
 
 void BM_TMmethodNN_Degenerate16(benchmark::State& state) {
     std::vector<std::string> list = primers();
-    for (auto& p : list) p[4] = 'N', p[10] = 'R', p[12] = 'Y'; // 16 variants
+    for (auto& p : list)
+        p[4] = 'N', p[10] = 'R', p[12] = 'Y'; // 16 variants
     std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(TMmethodNN(list[i++ & 1023], true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TMmethodNN(list[i++ & 1023], true));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TMmethodNN_Degenerate16);
@@ -47,7 +51,8 @@ BENCHMARK(BM_TMmethodNN_Degenerate16);
 void BM_PassPrimerQuality(benchmark::State& state) {
     const auto& list = primers();
     std::vector<float> tms;
-    for (const auto& p : list) tms.push_back(TMmethodNN(p, false));
+    for (const auto& p : list)
+        tms.push_back(TMmethodNN(p, false));
     const QualityParameters q;
     const int minNote = static_cast<int>(state.range(0));
     std::size_t i = 0;
@@ -64,7 +69,8 @@ void BM_NewPrimerQuality(benchmark::State& state) {
     const QualityParameters q;
     std::string tmText;
     std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(NewPrimerQuality(list[i++ & 1023], tmText, q));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NewPrimerQuality(list[i++ & 1023], tmText, q));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_NewPrimerQuality);
@@ -89,7 +95,8 @@ void BM_EndPrimerDimerMatch_Complementary(benchmark::State& state) {
     const std::string a = "GTGATTGCTTGAGCTGGACA", b = "TGTCCAGCTCAAGCAATCAC";
     const QualityParameters q;
     const ScoringTables tables(16);
-    for (auto _ : state) benchmark::DoNotOptimize(EndPrimerDimerMatch(a, b, "A", "B", tables, q));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EndPrimerDimerMatch(a, b, "A", "B", tables, q));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EndPrimerDimerMatch_Complementary);

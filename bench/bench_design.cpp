@@ -60,10 +60,14 @@ DesignParameters window300k() {
     return p;
 }
 
-void BM_Design10k(benchmark::State& state) { runDesign(state, target("synth_10k.fa"), products100to1000(), true); }
+void BM_Design10k(benchmark::State& state) {
+    runDesign(state, target("synth_10k.fa"), products100to1000(), true);
+}
 BENCHMARK(BM_Design10k)->Unit(benchmark::kMillisecond);
 
-void BM_Design300kWindow1k(benchmark::State& state) { runDesign(state, target("synth_300k.fa"), window300k(), true); }
+void BM_Design300kWindow1k(benchmark::State& state) {
+    runDesign(state, target("synth_300k.fa"), window300k(), true);
+}
 BENCHMARK(BM_Design300kWindow1k)->Unit(benchmark::kMillisecond);
 
 // The plain search (every valid pair scored in full) on the same 1 kb window.

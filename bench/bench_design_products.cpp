@@ -27,7 +27,8 @@ const Data& data() {
     static const Data d = [] {
         const char* dir = std::getenv("KELVORA_BENCH_DATA");
         Data out;
-        out.upper = UpperCased(LoadTarget(std::string(dir ? dir : "/work/benchdata") + "/synth_5M.fa").sequence);
+        out.upper =
+            UpperCased(LoadTarget(std::string(dir ? dir : "/work/benchdata") + "/synth_5M.fa").sequence);
         const std::string region = out.upper.substr(1000000, 10000);
         DesignInput in;
         in.target = region;
@@ -51,7 +52,8 @@ void BM_CheckProducts100Pairs5Mb(benchmark::State& state) {
         benchmark::DoNotOptimize(counts.data());
     }
     long specific = 0;
-    for (int c : counts) specific += c == 1;
+    for (int c : counts)
+        specific += c == 1;
     state.counters["pairs"] = static_cast<double>(d.pairs.size());
     state.counters["specific"] = static_cast<double>(specific);
 }
@@ -62,8 +64,9 @@ void BM_VirtualPcrPerPair10Pairs5Mb(benchmark::State& state) {
     const Data& d = data();
     for (auto _ : state)
         for (std::size_t i = 0; i < 10 && i < d.pairs.size(); ++i)
-            benchmark::DoNotOptimize(CountProductsByVirtualPcr(d.upper, d.pairs[i].forward.seq, d.pairs[i].reverse.seq,
-                                                               1000, StandardPresets()[0], QualityParameters{}));
+            benchmark::DoNotOptimize(CountProductsByVirtualPcr(d.upper, d.pairs[i].forward.seq,
+                                                               d.pairs[i].reverse.seq, 1000,
+                                                               StandardPresets()[0], QualityParameters{}));
 }
 BENCHMARK(BM_VirtualPcrPerPair10Pairs5Mb)->Unit(benchmark::kMillisecond)->Iterations(3);
 

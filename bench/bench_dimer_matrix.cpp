@@ -22,7 +22,8 @@ std::vector<std::string> primers(int n) {
     for (std::size_t i = 0; i < out.size(); ++i) {
         auto& p = out[i];
         p.resize(18 + rng() % 8);
-        for (char& c : p) c = "ACGT"[rng() % 4];
+        for (char& c : p)
+            c = "ACGT"[rng() % 4];
         if (i % 10 == 9) {
             const std::string& other = out[i - 5];
             const std::string tail = complement(other.substr(other.size() - 8));
@@ -42,12 +43,18 @@ void BM_DimerMatrix(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }
-BENCHMARK(BM_DimerMatrix)->Args({100, 1})->Args({500, 1})->Args({500, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DimerMatrix)
+    ->Args({100, 1})
+    ->Args({500, 1})
+    ->Args({500, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_FindDuplicates100k(benchmark::State& state) {
     auto list = primers(100000);
     list[500] = list[90000];
-    for (auto _ : state) benchmark::DoNotOptimize(FindDuplicatePrimers(list));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FindDuplicatePrimers(list));
 }
 BENCHMARK(BM_FindDuplicates100k)->Unit(benchmark::kMillisecond);
 

@@ -20,7 +20,8 @@ using namespace kelvora;
 std::string randomSequence(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::string s(n, 'A');
-    for (char& c : s) c = "ACGT"[rng() % 4];
+    for (char& c : s)
+        c = "ACGT"[rng() % 4];
     return s;
 }
 
@@ -29,7 +30,8 @@ std::vector<std::string> primerSequences() {
     std::ifstream in("/work/benchdata/tm_100k.txt");
     for (std::string line; std::getline(in, line) && out.size() < 100'000;)
         if (!line.empty()) out.push_back(line);
-    for (unsigned i = 0; out.size() < 100'000; ++i) out.push_back(randomSequence(20, i));
+    for (unsigned i = 0; out.size() < 100'000; ++i)
+        out.push_back(randomSequence(20, i));
     return out;
 }
 
@@ -39,7 +41,8 @@ PrimerList makeList(int n) {
     static std::vector<QualityCells> cells;
     if (cells.empty()) {
         const QualityFunction quality = StandardQuality(QualityParameters{});
-        for (int i = 0; i < 1000; ++i) cells.push_back(quality(sequences[static_cast<std::size_t>(i)]));
+        for (int i = 0; i < 1000; ++i)
+            cells.push_back(quality(sequences[static_cast<std::size_t>(i)]));
     }
     PrimerList list;
     list.FamillyColors.push_back({"255/0/0", "Cloning"});
@@ -74,19 +77,31 @@ void BM_LoadPrimerList(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_LoadPrimerList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_LoadPrimerList)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 void BM_SavePrimerList(benchmark::State& state) {
     const PrimerList list = makeList(static_cast<int>(state.range(0)));
     const std::string path = (std::filesystem::temp_directory_path() / "kelvora_bench_save.kpl").string();
-    for (auto _ : state) benchmark::DoNotOptimize(SavePrimerList(list, path, kParameters));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SavePrimerList(list, path, kParameters));
     std::filesystem::remove(path);
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SavePrimerList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_SavePrimerList)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 std::string genBankText(const std::string& seq) {
-    std::string out = "LOCUS       SYNTH5M  " + std::to_string(seq.size()) + " bp    DNA     linear   SYN\n"
+    std::string out = "LOCUS       SYNTH5M  " + std::to_string(seq.size()) +
+                      " bp    DNA     linear   SYN\n"
                       "DEFINITION  synthetic genome-like sequence.\nACCESSION   SYN000001\n"
                       "FEATURES             Location/Qualifiers\n     rep_origin      1..300\n"
                       "                     /note=\"DNA replication origin\"\nORIGIN      \n";
@@ -96,7 +111,8 @@ std::string genBankText(const std::string& seq) {
         out += std::string(9 - std::min<std::size_t>(9, number.size()), ' ') + number;
         for (std::size_t j = i; j < std::min(seq.size(), i + 60); j += 10) {
             out += ' ';
-            for (std::size_t k = j; k < std::min(seq.size(), j + 10); ++k) out += static_cast<char>(seq[k] | 0x20);
+            for (std::size_t k = j; k < std::min(seq.size(), j + 10); ++k)
+                out += static_cast<char>(seq[k] | 0x20);
         }
         out += '\n';
     }
@@ -129,9 +145,15 @@ namespace {
 
 void BM_PrimerListText(benchmark::State& state) {
     const PrimerList list = makeList(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(PrimerListText(list, kParameters));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PrimerListText(list, kParameters));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PrimerListText)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PrimerListText)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace

@@ -32,9 +32,12 @@ Fixture& fixture() {
 
 Viewport zoomOf(int which, long long n) {
     switch (which) {
-    case 0: return BenchView(n, 1200, static_cast<double>(n) / 1200, 1);
-    case 1: return BenchView(n, 1200, 50, 2'000'001);
-    default: return BenchView(n, 1200, 0.125, 2'500'001);
+    case 0:
+        return BenchView(n, 1200, static_cast<double>(n) / 1200, 1);
+    case 1:
+        return BenchView(n, 1200, 50, 2'000'001);
+    default:
+        return BenchView(n, 1200, 0.125, 2'500'001);
     }
 }
 

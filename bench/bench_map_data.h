@@ -22,7 +22,8 @@ inline std::shared_ptr<const TargetState> BenchTarget(std::size_t n = 5'000'000)
         t->text[i] = c;
     }
     t->upper = t->text;
-    for (char& c : t->upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : t->upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     t->generation = 1;
     return t;
 }
@@ -41,7 +42,8 @@ inline MapRun BenchRun(long long n) {
         m.targetStartMatch = static_cast<int>(rng() % static_cast<unsigned>(n - 30)) + 1;
         m.matchScore.ANS = 50 + static_cast<int>(rng() % 50);
         run.matches.push_back(m);
-        run.matchColors.push_back({static_cast<std::uint8_t>(i * 37), 120, static_cast<std::uint8_t>(i * 11)});
+        run.matchColors.push_back(
+            {static_cast<std::uint8_t>(i * 37), 120, static_cast<std::uint8_t>(i * 11)});
     }
     for (int k = 0; k < 10000; ++k) {
         Amplicon a;

@@ -77,7 +77,8 @@ void BM_SeedIndexBuild(benchmark::State& state) {
     const std::string target = state.range(0) ? "synth_5M.fa" : "synth_300k.fa";
     if (!haveData(state, target)) return;
     const auto& upper = targetUpper(target);
-    for (auto _ : state) benchmark::DoNotOptimize(SeedIndex(upper, static_cast<int>(state.range(1))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SeedIndex(upper, static_cast<int>(state.range(1))));
     state.SetLabel(target);
 }
 BENCHMARK(BM_SeedIndexBuild)->Args({1, 6})->Args({1, 10})->Args({0, 6})->Unit(benchmark::kMillisecond);
@@ -93,7 +94,8 @@ void runSearch(benchmark::State& state, const std::string& target, const std::st
     std::size_t matches = 0;
     for (auto _ : state) {
         RunControl control;
-        const auto run = RunPCR_Thread(upper, rows, *StandardPreset("Smart"), QualityParameters{}, control, options);
+        const auto run =
+            RunPCR_Thread(upper, rows, *StandardPreset("Smart"), QualityParameters{}, control, options);
         matches = MatchesOf(run.queue).size();
     }
     state.counters["matches"] = static_cast<double>(matches);
@@ -101,7 +103,7 @@ void runSearch(benchmark::State& state, const std::string& target, const std::st
 }
 
 void BM_Search(benchmark::State& state) {
-    static const char* pairs[] = {"pairs_20.tsv", "pairs_200.tsv", "pairs_2000.tsv",
+    static const char* pairs[] = {"pairs_20.tsv",     "pairs_200.tsv",     "pairs_2000.tsv",
                                   "pairs_20_mm2.tsv", "pairs_200_mm2.tsv", "pairs_2000_mm2.tsv"};
     runSearch(state, state.range(0) ? "synth_5M.fa" : "synth_300k.fa", pairs[state.range(1)], true);
 }
@@ -111,7 +113,9 @@ BENCHMARK(BM_Search)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-void BM_SearchPlainScan(benchmark::State& state) { runSearch(state, "synth_300k.fa", "pairs_20_mm2.tsv", false); }
+void BM_SearchPlainScan(benchmark::State& state) {
+    runSearch(state, "synth_300k.fa", "pairs_20_mm2.tsv", false);
+}
 BENCHMARK(BM_SearchPlainScan)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Amplicons of a finished run (limit 3000) with their Ta and score.
@@ -143,7 +147,8 @@ BENCHMARK(BM_AmpliconsWithScores)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 void BM_CompositionArrays(benchmark::State& state) {
     if (!haveData(state, "synth_5M.fa")) return;
     const auto& upper = targetUpper("synth_5M.fa");
-    for (auto _ : state) benchmark::DoNotOptimize(ComputeCompositionArrays(upper));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputeCompositionArrays(upper));
 }
 BENCHMARK(BM_CompositionArrays)->Unit(benchmark::kMillisecond);
 

@@ -10,13 +10,15 @@ namespace {
 std::string randomSequence(std::size_t n) {
     std::mt19937 rng(42);
     std::string s(n, 'A');
-    for (char& c : s) c = "ACGT"[rng() % 4];
+    for (char& c : s)
+        c = "ACGT"[rng() % 4];
     return s;
 }
 
 void BM_MotifSearch5Mb(benchmark::State& state) {
     const auto search = kelvora::MotifSearch::fromText(randomSequence(5'000'000), "G^RCGYC");
-    for (auto _ : state) benchmark::DoNotOptimize(search.MatchPositions());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(search.MatchPositions());
     state.SetBytesProcessed(state.iterations() * 5'000'000);
 }
 BENCHMARK(BM_MotifSearch5Mb)->Unit(benchmark::kMillisecond);

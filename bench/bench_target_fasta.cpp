@@ -22,7 +22,8 @@ std::string sequence5Mb() {
     }
     std::mt19937 rng(11);
     std::string s(5'000'000, 'A');
-    for (char& c : s) c = "ACGT"[rng() % 4];
+    for (char& c : s)
+        c = "ACGT"[rng() % 4];
     return s;
 }
 
@@ -30,7 +31,8 @@ void BM_LoadFasta5Mb(benchmark::State& state) {
     const std::string seq = sequence5Mb();
     const std::string lineEnd = state.range(0) ? "\r\n" : "\n";
     std::string text = ">synthetic target" + lineEnd;
-    for (std::size_t i = 0; i < seq.size(); i += 60) text += seq.substr(i, 60) + lineEnd;
+    for (std::size_t i = 0; i < seq.size(); i += 60)
+        text += seq.substr(i, 60) + lineEnd;
     const std::string path = (std::filesystem::temp_directory_path() / "kelvora_bench_5M.fa").string();
     writeFileAtomically(path, text);
     for (auto _ : state) {
@@ -38,7 +40,8 @@ void BM_LoadFasta5Mb(benchmark::State& state) {
         if (t.sequence.size() != seq.size()) state.SkipWithError("wrong length");
         benchmark::DoNotOptimize(t);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_LoadFasta5Mb)->ArgName("crlf")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

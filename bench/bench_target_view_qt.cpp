@@ -5,11 +5,11 @@
 //   bench_target_view_qt [FASTA] [repetitions] [plain-editor repetitions]
 // Without a file a 5 000 000-base pseudo-random sequence is used. Run with
 // QT_QPA_PLATFORM=offscreen (or under a display server).
+#include "../tests/gui/support/scripted_gui_prompts.h"
 #include "app/documents/primer_list_document.h"
 #include "app/documents/target_document.h"
 #include "app/main_window/target_panel.h"
 #include "app/support/app_context.h"
-#include "../tests/gui/support/scripted_gui_prompts.h"
 #include "app/widgets/sequence_view.h"
 #include "core/file_io.h"
 #include "documents/target_file.h"
@@ -159,27 +159,28 @@ int main(int argc, char** argv) {
     } else {
         std::mt19937 rng(7);
         seq.resize(5'000'000);
-        for (char& c : seq) c = "ACGT"[rng() % 4];
+        for (char& c : seq)
+            c = "ACGT"[rng() % 4];
     }
     const int reps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     std::printf("target: %zu bases, %d repetitions\n", seq.size(), reps);
     const Figures view = sequenceView(seq, reps);
-    std::printf("SequenceView: load %.1f ms, type %.1f ms (median of %zu)\n", median(view.load), median(view.type),
-                view.load.size());
+    std::printf("SequenceView: load %.1f ms, type %.1f ms (median of %zu)\n", median(view.load),
+                median(view.type), view.load.size());
     std::fflush(stdout);
     const Figures whole = targetPanel(seq, reps);
-    std::printf("TargetPanel: load %.1f ms, type %.1f ms (median of %zu)\n", median(whole.load), median(whole.type),
-                whole.load.size());
+    std::printf("TargetPanel: load %.1f ms, type %.1f ms (median of %zu)\n", median(whole.load),
+                median(whole.type), whole.load.size());
     std::fflush(stdout);
     // The plain editor costs minutes per step on 5 Mb: one repetition.
     int plainBudget = argc > 3 ? std::atoi(argv[3]) : 1;
     const Figures plain = plainTextEdit(seq, reps, plainBudget);
     std::printf("%-16s %12s %12s\n", "view", "load ms", "type ms");
-    std::printf("%-16s %12.1f %12.1f   (median of %zu)\n", "QPlainTextEdit", median(plain.load), median(plain.type),
-                plain.load.size());
-    std::printf("%-16s %12.1f %12.1f   (median of %zu)\n", "SequenceView", median(view.load), median(view.type),
-                view.load.size());
-    std::printf("%-16s %12.1f %12.1f   (median of %zu)\n", "TargetPanel", median(whole.load), median(whole.type),
-                whole.load.size());
+    std::printf("%-16s %12.1f %12.1f   (median of %zu)\n", "QPlainTextEdit", median(plain.load),
+                median(plain.type), plain.load.size());
+    std::printf("%-16s %12.1f %12.1f   (median of %zu)\n", "SequenceView", median(view.load),
+                median(view.type), view.load.size());
+    std::printf("%-16s %12.1f %12.1f   (median of %zu)\n", "TargetPanel", median(whole.load),
+                median(whole.type), whole.load.size());
     return 0;
 }

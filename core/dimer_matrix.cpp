@@ -10,7 +10,8 @@ namespace kelvora {
 namespace {
 int pairScore(const std::vector<std::string>& s, int i, int j, const ScoringTables& tables,
               const QualityParameters& quality) {
-    return EndPrimerDimerMatch(s[static_cast<std::size_t>(i)], s[static_cast<std::size_t>(j)], {}, {}, tables, quality)
+    return EndPrimerDimerMatch(s[static_cast<std::size_t>(i)], s[static_cast<std::size_t>(j)], {}, {}, tables,
+                               quality)
         .score;
 }
 } // namespace
@@ -22,8 +23,8 @@ DimerMatrix ComputeDimerMatrixSerial(const std::vector<std::string>& sequences, 
     m.scores.assign(static_cast<std::size_t>(m.size) * static_cast<std::size_t>(m.size), 0);
     for (int i = 0; i < m.size; ++i)
         for (int j = 0; j < m.size; ++j)
-            m.scores[static_cast<std::size_t>(i) * static_cast<std::size_t>(m.size) + static_cast<std::size_t>(j)] =
-                pairScore(sequences, i, j, tables, quality);
+            m.scores[static_cast<std::size_t>(i) * static_cast<std::size_t>(m.size) +
+                     static_cast<std::size_t>(j)] = pairScore(sequences, i, j, tables, quality);
     return m;
 }
 
@@ -43,7 +44,8 @@ DimerMatrix ComputeDimerMatrix(const std::vector<std::string>& sequences, const 
         m.size, workers,
         [&](int i) {
             int* row = m.scores.data() + static_cast<std::size_t>(i) * n;
-            for (int j = 0; j < m.size; ++j) row[j] = pairScore(sequences, i, j, tables, quality);
+            for (int j = 0; j < m.size; ++j)
+                row[j] = pairScore(sequences, i, j, tables, quality);
             const int done = doneRows.fetch_add(1) + 1;
             if (control) control->setProgress(static_cast<int>(100LL * done / m.size));
         },

@@ -18,13 +18,17 @@ struct DimerMatrix {
     std::vector<int> scores;
     bool complete = true; // false when the run was cancelled (missing cells are 0)
 
-    int at(int i, int j) const { return scores[static_cast<std::size_t>(i) * static_cast<std::size_t>(size) + static_cast<std::size_t>(j)]; }
+    int at(int i, int j) const {
+        return scores[static_cast<std::size_t>(i) * static_cast<std::size_t>(size) +
+                      static_cast<std::size_t>(j)];
+    }
 };
 
 // Computes the matrix with up to threads workers (0 = the hardware's count),
 // checking control (may be null) between rows and setting its progress.
 DimerMatrix ComputeDimerMatrix(const std::vector<std::string>& sequences, const ScoringTables& tables,
-                               const QualityParameters& quality, RunControl* control = nullptr, int threads = 0);
+                               const QualityParameters& quality, RunControl* control = nullptr,
+                               int threads = 0);
 
 // The same, one pair at a time in one thread: the reference the parallel
 // computation is compared with.

@@ -35,13 +35,13 @@ inline std::string VisibleText(std::string_view text) {
 // Bad input: a malformed sequence, file or value given by the user.
 // Messages are kept visible (see VisibleText): they often quote the input.
 class InputError : public std::runtime_error {
-public:
+  public:
     explicit InputError(std::string_view message) : std::runtime_error(VisibleText(message)) {}
 };
 
 // A file that cannot be read or written.
 class FileError : public std::runtime_error {
-public:
+  public:
     explicit FileError(std::string_view message) : std::runtime_error(VisibleText(message)) {}
 };
 

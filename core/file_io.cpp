@@ -16,7 +16,7 @@ namespace kelvora {
 namespace {
 
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
         if (fd_ >= 0) ::close(fd_);
@@ -30,7 +30,7 @@ public:
         return fd;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -87,7 +87,9 @@ void removeStaleTemporaries(const std::filesystem::path& target) {
             name.compare(name.size() - 4, 4, ".tmp") != 0)
             continue;
         const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
-        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
         const long pid = std::stol(digits);
         if (pid == static_cast<long>(::getpid())) continue;
         // A live process may be saving the same document right now.
@@ -104,7 +106,8 @@ std::string readWholeFile(const std::string& path) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         std::error_code ec;
-        if (std::filesystem::is_directory(path, ec)) throw FileError("\"" + path + "\" is a folder, not a file.");
+        if (std::filesystem::is_directory(path, ec))
+            throw FileError("\"" + path + "\" is a folder, not a file.");
         throw FileError("Cannot read the file \"" + path + "\".");
     }
     struct stat info {};
@@ -155,7 +158,8 @@ void writeFileAtomically(const std::string& path, const std::string& content) {
     const fs::path target(path);
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     removeStaleTemporaries(target);
-    const fs::path temp = folder / TemporarySaveName(target.filename().string(), static_cast<long>(::getpid()));
+    const fs::path temp =
+        folder / TemporarySaveName(target.filename().string(), static_cast<long>(::getpid()));
     auto fail = [&](const std::string& message) {
         std::error_code ec;
         fs::remove(temp, ec);
@@ -163,7 +167,8 @@ void writeFileAtomically(const std::string& path, const std::string& content) {
     };
     {
         FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-        if (fd.get() < 0) throw FileError("Cannot write the file \"" + path + "\": its folder is not writable.");
+        if (fd.get() < 0)
+            throw FileError("Cannot write the file \"" + path + "\": its folder is not writable.");
         std::size_t done = 0;
         while (done < content.size()) {
             const ssize_t n = ::write(fd.get(), content.data() + done, content.size() - done);
@@ -171,8 +176,10 @@ void writeFileAtomically(const std::string& path, const std::string& content) {
             if (n <= 0) fail("Cannot write the file \"" + path + "\"; the previous version is kept.");
             done += static_cast<std::size_t>(n);
         }
-        if (::fsync(fd.get()) != 0) fail("Cannot write the file \"" + path + "\"; the previous version is kept.");
-        if (::close(fd.release()) != 0) fail("Cannot write the file \"" + path + "\"; the previous version is kept.");
+        if (::fsync(fd.get()) != 0)
+            fail("Cannot write the file \"" + path + "\"; the previous version is kept.");
+        if (::close(fd.release()) != 0)
+            fail("Cannot write the file \"" + path + "\"; the previous version is kept.");
     }
     if (::rename(temp.c_str(), target.c_str()) != 0)
         fail("Cannot replace the file \"" + path + "\"; the previous version is kept.");

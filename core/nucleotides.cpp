@@ -12,8 +12,8 @@ const std::array<int, kIupacCount> IUPAC_degeneracy = {1, 1, 1, 1, 2, 2, 2, 2, 2
 const std::array<std::string_view, kIupacCount> IUPAC_equiv = {
     "A", "T", "C", "G", "AC", "AG", "AT", "GC", "TC", "GT", "ACG", "ACT", "AGT", "GCT", "ATCG", "ATCG"};
 
-const std::array<std::string_view, 12> StadhoudersAlignmentRep = {
-    "\xC7\x80", ":", ":", ".", "x", "x", "", "", "", "", "", " "};
+const std::array<std::string_view, 12> StadhoudersAlignmentRep = {"\xC7\x80", ":", ":", ".", "x", "x",
+                                                                  "",         "",  "",  "",  "",  " "};
 
 const std::array<std::string_view, 3> Appreciations = {"Good", "Bad", "Very bad"};
 
@@ -42,11 +42,11 @@ struct CodeTables {
                 complement[static_cast<unsigned char>(b)] = a;
             };
             set(p[0], p[1]);
-            if (p[0] != ' ')
-                set(static_cast<char>(p[0] - 'A' + 'a'), static_cast<char>(p[1] - 'A' + 'a'));
+            if (p[0] != ' ') set(static_cast<char>(p[0] - 'A' + 'a'), static_cast<char>(p[1] - 'A' + 'a'));
         }
 
-        for (auto& row : mismatch) row.fill(static_cast<signed char>(kNoMismatchClass));
+        for (auto& row : mismatch)
+            row.fill(static_cast<signed char>(kNoMismatchClass));
         auto add = [&](char primer, char target, int cls) {
             const char pu = primer, tu = target;
             const char pl = static_cast<char>(pu - 'A' + 'a'), tl = static_cast<char>(tu - 'A' + 'a');
@@ -60,7 +60,8 @@ struct CodeTables {
         const char* plainOrder[] = {"AA", "AT", "AC", "AG", "CC", "CG", "CA", "CT",
                                     "GG", "GA", "GT", "GC", "TT", "TC", "TG", "TA"};
         const int plainClass[] = {0, 5, 5, 1, 0, 5, 2, 1, 0, 1, 5, 3, 0, 1, 2, 2};
-        for (int i = 0; i < 16; ++i) add(plainOrder[i][0], plainOrder[i][1], plainClass[i]);
+        for (int i = 0; i < 16; ++i)
+            add(plainOrder[i][0], plainOrder[i][1], plainClass[i]);
         // Degenerate primer codes against plain target bases: the smallest class
         // over the bases the code stands for.
         for (char code : std::string_view("MRWSYKVHDBN")) {
@@ -84,9 +85,13 @@ const CodeTables& tables() {
 
 } // namespace
 
-int iupacIndex(char c) noexcept { return tables().index[static_cast<unsigned char>(c)]; }
+int iupacIndex(char c) noexcept {
+    return tables().index[static_cast<unsigned char>(c)];
+}
 
-char complementChar(char c) noexcept { return tables().complement[static_cast<unsigned char>(c)]; }
+char complementChar(char c) noexcept {
+    return tables().complement[static_cast<unsigned char>(c)];
+}
 
 int MismatchClassTable(char primerBase, char targetBase) noexcept {
     return tables().mismatch[static_cast<unsigned char>(primerBase)][static_cast<unsigned char>(targetBase)];
@@ -96,7 +101,9 @@ const MismatchClassMatrix& MismatchClassTableMatrix() noexcept {
     return tables().mismatch;
 }
 
-const std::vector<std::pair<std::string, int>>& MismatchClassTableEntries() { return tables().mismatchEntries; }
+const std::vector<std::pair<std::string, int>>& MismatchClassTableEntries() {
+    return tables().mismatchEntries;
+}
 
 WeightTable PenalityCoeff(int primingLength) {
     WeightTable w{};
@@ -107,9 +114,12 @@ WeightTable PenalityCoeff(int primingLength) {
     w[4] = 0.8f;
     w[5] = 0.7f;
     w[6] = 0.7f;
-    for (int i = 7; i <= 10; ++i) w[i] = 0.5f;
-    for (int i = 11; i <= primingLength - 1 && i <= 30; ++i) w[i] = 0.3f;
-    for (int i = primingLength < 0 ? 0 : primingLength; i <= 30; ++i) w[i] = 0;
+    for (int i = 7; i <= 10; ++i)
+        w[i] = 0.5f;
+    for (int i = 11; i <= primingLength - 1 && i <= 30; ++i)
+        w[i] = 0.3f;
+    for (int i = primingLength < 0 ? 0 : primingLength; i <= 30; ++i)
+        w[i] = 0;
     return w;
 }
 
@@ -129,9 +139,9 @@ const std::array<RGB, 256>& FireLUT() {
     static const std::array<RGB, 256> lut = [] {
         const int red[32] = {0,   0,   1,   25,  49,  73,  98,  122, 146, 162, 173, 184, 195, 207, 217, 229,
                              240, 252, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-        const int green[32] = {0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   14,  35,  57,
-                               79,  101, 117, 133, 147, 161, 175, 190, 205, 219, 234, 248, 255, 255, 255, 255};
-        const int blue[32] = {0, 61, 96, 130, 165, 192, 220, 227, 210, 181, 151, 122, 93, 64, 35,  5,
+        const int green[32] = {0,  0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   14,  35,  57,
+                               79, 101, 117, 133, 147, 161, 175, 190, 205, 219, 234, 248, 255, 255, 255, 255};
+        const int blue[32] = {0, 61, 96, 130, 165, 192, 220, 227, 210, 181, 151, 122, 93, 64,  35,  5,
                               0, 0,  0,  0,   0,   0,   0,   0,   0,   0,   0,   35,  98, 160, 223, 255};
         std::array<RGB, 256> t{};
         auto lerp = [](int a, int b, int frac) {
@@ -139,7 +149,8 @@ const std::array<RGB, 256>& FireLUT() {
         };
         for (int i = 0; i < 248; ++i) {
             const int k = i / 8, f = i % 8;
-            t[i] = {lerp(red[k], red[k + 1], f), lerp(green[k], green[k + 1], f), lerp(blue[k], blue[k + 1], f)};
+            t[i] = {lerp(red[k], red[k + 1], f), lerp(green[k], green[k + 1], f),
+                    lerp(blue[k], blue[k + 1], f)};
         }
         for (int i = 248; i < 256; ++i)
             t[i] = {static_cast<std::uint8_t>(red[31]), static_cast<std::uint8_t>(green[31]),
@@ -157,7 +168,9 @@ std::string complement(std::string_view s) {
     return out;
 }
 
-std::string reverse(std::string_view s) { return std::string(s.rbegin(), s.rend()); }
+std::string reverse(std::string_view s) {
+    return std::string(s.rbegin(), s.rend());
+}
 
 std::string invertcase(std::string_view s) {
     std::string out(s);
@@ -187,7 +200,8 @@ std::vector<std::string> ResolveDegeneratePrimer(std::string_view s, long degAna
     const long count = getdegeneracy(s, degAnalysisLimit);
     if (count == 0) throw InputError("The sequence holds a character that is not a nucleotide code.");
     std::vector<std::string> variants(static_cast<std::size_t>(count) + 1);
-    for (long k = 1; k <= count; ++k) variants[k].reserve(s.size());
+    for (long k = 1; k <= count; ++k)
+        variants[k].reserve(s.size());
     long left = 1; // product of the degeneracies to the left, capped above count
     for (char c : s) {
         const int idx = iupacIndex(c);
@@ -195,7 +209,8 @@ std::vector<std::string> ResolveDegeneratePrimer(std::string_view s, long degAna
         if (idx < 0) throw InputError("The sequence holds a character that is not a nucleotide code.");
         const auto bases = IUPAC_equiv[idx];
         const long d = IUPAC_degeneracy[idx];
-        for (long k = 1; k <= count; ++k) variants[k].push_back(bases[(k / left) % d]);
+        for (long k = 1; k <= count; ++k)
+            variants[k].push_back(bases[(k / left) % d]);
         left = left > count ? left : left * d;
     }
     return variants;
@@ -245,7 +260,8 @@ std::string FindUpperAndLowercasesBoundaries(std::string_view s) {
 float avg(const std::vector<int>& values, int first, int last) {
     if (last == -1) last = static_cast<int>(values.size()) - 1;
     long long sum = 0;
-    for (int i = first; i <= last; ++i) sum += values[i];
+    for (int i = first; i <= last; ++i)
+        sum += values[i];
     if (sum < 1) return 0;
     return static_cast<float>(static_cast<double>(sum) / (last - first + 1));
 }

@@ -35,7 +35,9 @@ long roundTm(float tm) {
     return static_cast<long>(r);
 }
 
-int endStabilityClass(int gcInLastSix) { return std::max(0, std::abs(gcInLastSix - 3) - 1); }
+int endStabilityClass(int gcInLastSix) {
+    return std::max(0, std::abs(gcInLastSix - 3) - 1);
+}
 
 int complexityClass(int complexity) {
     if (complexity < 60) return 2;
@@ -49,7 +51,9 @@ int dimerClass(int excess) {
     return 2;
 }
 
-std::string_view lastSix(std::string_view s) { return s.size() > 6 ? s.substr(s.size() - 6) : s; }
+std::string_view lastSix(std::string_view s) {
+    return s.size() > 6 ? s.substr(s.size() - 6) : s;
+}
 
 // Best score of the self end-dimer search (the primer against itself).
 int selfEndDimerScore(std::string_view s, const QualityParameters& quality) {
@@ -111,8 +115,10 @@ int SequenceComplexity(std::string_view s) {
     for (std::size_t i = 0; i < triplets && plain; ++i) {
         const int a = code[static_cast<unsigned char>(s[i])], b = code[static_cast<unsigned char>(s[i + 1])],
                   c = code[static_cast<unsigned char>(s[i + 2])];
-        if ((a | b | c) < 0) plain = false;
-        else seen |= std::uint64_t{1} << (a * 16 + b * 4 + c);
+        if ((a | b | c) < 0)
+            plain = false;
+        else
+            seen |= std::uint64_t{1} << (a * 16 + b * 4 + c);
     }
     std::size_t distinct = 0;
     if (plain) {
@@ -127,7 +133,8 @@ int SequenceComplexity(std::string_view s) {
             keys = heap.data();
         }
         for (std::size_t i = 0; i < triplets; ++i)
-            keys[i] = (std::uint32_t{upper(s[i])} << 16) | (std::uint32_t{upper(s[i + 1])} << 8) | upper(s[i + 2]);
+            keys[i] =
+                (std::uint32_t{upper(s[i])} << 16) | (std::uint32_t{upper(s[i + 1])} << 8) | upper(s[i + 2]);
         std::sort(keys, keys + triplets);
         distinct = static_cast<std::size_t>(std::unique(keys, keys + triplets) - keys);
     }
@@ -143,13 +150,15 @@ std::string_view AnalysedPart(std::string_view primer) {
     return primer;
 }
 
-std::string NewPrimerQuality(std::string_view sequence, std::string& tmText, const QualityParameters& quality) {
+std::string NewPrimerQuality(std::string_view sequence, std::string& tmText,
+                             const QualityParameters& quality) {
     const std::string_view part = AnalysedPart(sequence);
     std::string report;
     report.reserve(400);
 
     if (getdegeneracy(part, quality.DegAnalysisLimit) >= 2) {
-        for (const char* tag : {"Complexity", "GC", "EndStability", "TM", "Triplet", "SelfDimer", "SelfEndDimer"})
+        for (const char* tag :
+             {"Complexity", "GC", "EndStability", "TM", "Triplet", "SelfDimer", "SelfEndDimer"})
             appendElement(report, tag, "ND", "ND");
         report += part.size() <= 35 ? "<GlobalNote>deg</GlobalNote>" : "<GlobalNote>?</GlobalNote>";
         return report;
@@ -158,7 +167,9 @@ std::string NewPrimerQuality(std::string_view sequence, std::string& tmText, con
     const float tm = TMmethodNN(part, false, quality.DegAnalysisLimit);
     tmText = std::to_string(roundTm(tm));
     if (part.size() < sequence.size())
-        tmText.append("(").append(std::to_string(roundTm(TMmethodNN(sequence, true, quality.DegAnalysisLimit)))).append(")");
+        tmText.append("(")
+            .append(std::to_string(roundTm(TMmethodNN(sequence, true, quality.DegAnalysisLimit))))
+            .append(")");
 
     int note = 100;
     const double tmDeviation = QualityDeviation(tm, quality.TMmin, quality.TMmax);

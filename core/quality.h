@@ -34,7 +34,8 @@ std::string_view AnalysedPart(std::string_view primer);
 // whole primer + ")" when the analysed part is shorter; it is left untouched
 // for a degenerate primer. Never throws for odd characters: a sequence that
 // is not a set of variants is evaluated as written.
-std::string NewPrimerQuality(std::string_view sequence, std::string& tmText, const QualityParameters& quality);
+std::string NewPrimerQuality(std::string_view sequence, std::string& tmText,
+                             const QualityParameters& quality);
 
 // The global note of a whole sequence with a Tm the caller already computed,
 // or 0 as soon as the running note falls below minNote (the last, self

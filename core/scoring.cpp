@@ -16,7 +16,7 @@ namespace {
 
 // Zero-filled per-position array, on the stack for primer-sized windows.
 class PositionArray {
-public:
+  public:
     explicit PositionArray(std::size_t n) {
         if (n > local_.size()) {
             heap_.assign(n, 0);
@@ -28,7 +28,7 @@ public:
     }
     signed char& operator[](long i) { return data_[i]; }
 
-private:
+  private:
     std::array<signed char, 256> local_;
     std::vector<signed char> heap_;
     signed char* data_ = nullptr;
@@ -49,7 +49,9 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 
 constexpr std::size_t kMaxIndent = 254;
 
-std::string spaces(long n) { return std::string(static_cast<std::size_t>(std::clamp(n, 0L, long{kMaxIndent})), ' '); }
+std::string spaces(long n) {
+    return std::string(static_cast<std::size_t>(std::clamp(n, 0L, long{kMaxIndent})), ' ');
+}
 
 } // namespace
 
@@ -72,7 +74,8 @@ ScoreClass matchQuality_v6(std::string_view primer, std::string_view window, int
     PositionArray flag(static_cast<std::size_t>(L) + 4); // f(i+1..i+3) past the 3' end read as 0
 
     const double score = PrimingRegionScore(
-        primer, L, [&](long i) { return window[static_cast<std::size_t>(i - 1)]; }, primingLength, cutOff, tables,
+        primer, L, [&](long i) { return window[static_cast<std::size_t>(i - 1)]; }, primingLength, cutOff,
+        tables,
         [&](long i, int c) {
             if (c == kNoMismatchClass) {
                 cls[i] = kUnpairedClass;
@@ -110,7 +113,8 @@ ScoreClass matchQuality_v6(std::string_view primer, std::string_view window, int
     }
 
     r.identitySequence = std::move(fivePrime);
-    for (long i = s; i <= L; ++i) r.identitySequence += StadhoudersAlignmentRep[static_cast<std::size_t>(cls[i])];
+    for (long i = s; i <= L; ++i)
+        r.identitySequence += StadhoudersAlignmentRep[static_cast<std::size_t>(cls[i])];
 
     const std::string_view part = primer.substr(static_cast<std::size_t>(qLen - annealed));
     r.matchingTM = TMmethodNN(part, false, quality.DegAnalysisLimit);
@@ -148,7 +152,8 @@ DimerResult EndPrimerDimerMatch(std::string_view primer1, std::string_view prime
         std::string aligned(static_cast<std::size_t>(L), ' ');
         for (long p = 1; p <= L; ++p) {
             const long t = p + offset - 1;
-            if (t >= 1 && t <= targetLen) aligned[static_cast<std::size_t>(p - 1)] = target[static_cast<std::size_t>(t - 1)];
+            if (t >= 1 && t <= targetLen)
+                aligned[static_cast<std::size_t>(p - 1)] = target[static_cast<std::size_t>(t - 1)];
         }
         const ScoreClass r = matchQuality_v6(q, aligned, 14, quality.EndDimerScoreThreshold, tables, quality);
         if (r.ANS <= 0) return;
@@ -191,10 +196,15 @@ DimerResult EndPrimerDimerMatch(std::string_view primer1, std::string_view prime
         for (const char c : seed)
             if (iupacIndex(c) < 0) return {};
         const std::vector<std::string> variants = ResolveDegeneratePrimer(seed, quality.DegAnalysisLimit);
-        for (std::size_t k = 1; k < variants.size(); ++k) findVariant(variants[k].data(), i);
+        for (std::size_t k = 1; k < variants.size(); ++k)
+            findVariant(variants[k].data(), i);
     }
     if (found) {
-        result.report.append("End Primer Dimer : ").append(name2).append(" versus ").append(name1).append("\n");
+        result.report.append("End Primer Dimer : ")
+            .append(name2)
+            .append(" versus ")
+            .append(name1)
+            .append("\n");
         result.report += drawings;
         result.score = best;
     }

@@ -42,8 +42,8 @@ struct ScoringTables {
 // score can no longer reach cutOff. matchQuality_v6 and the
 // search's fast rejection share this walk, so they agree to the last bit.
 template <class WindowAt, class Visit>
-inline double PrimingRegionScore(std::string_view primer, long L, WindowAt&& windowAt, int primingLength, int cutOff,
-                                 const ScoringTables& tables, Visit&& visit) {
+inline double PrimingRegionScore(std::string_view primer, long L, WindowAt&& windowAt, int primingLength,
+                                 int cutOff, const ScoringTables& tables, Visit&& visit) {
     const long qLen = static_cast<long>(primer.size());
     const long w = primingLength == 0 ? tables.presetPrimingLength : primingLength;
     const long s = std::clamp(L - w + 1, 1L, L + 1);
@@ -51,8 +51,9 @@ inline double PrimingRegionScore(std::string_view primer, long L, WindowAt&& win
     const WeightTable& dbl = DoublemismatchPenalityCoeff();
     const MismatchClassMatrix& classes = MismatchClassTableMatrix();
     auto weight = [](const WeightTable& t, long index) {
-        return index >= 0 && index < static_cast<long>(t.size()) ? static_cast<double>(t[static_cast<std::size_t>(index)])
-                                                                 : 0.0;
+        return index >= 0 && index < static_cast<long>(t.size())
+                   ? static_cast<double>(t[static_cast<std::size_t>(index)])
+                   : 0.0;
     };
     constexpr double kRejected = -1e9;
     double S = 0;
@@ -66,7 +67,8 @@ inline double PrimingRegionScore(std::string_view primer, long L, WindowAt&& win
             nearestUnpaired = std::min(nearestUnpaired, L - i);
         } else if (c > 0) {
             const long d = L - i + 1;
-            S += weight(pen, d) * c + weight(dbl, d - d1) * weight(pen, d1) + weight(dbl, d - d2) * weight(pen, d2);
+            S += weight(pen, d) * c + weight(dbl, d - d1) * weight(pen, d1) +
+                 weight(dbl, d - d2) * weight(pen, d2);
             d2 = d1;
             d1 = d;
             ++count;

@@ -56,7 +56,9 @@ const double kLnSalt = std::log(0.05);
 const double kStrandTerm = 1.987 * std::log(7.5e-8);
 const double kLongSaltTerm = 81.5 + 16.6 * std::log10(0.05);
 
-bool isAT(char c) { return c == 'A' || c == 'T' || c == 'a' || c == 't'; }
+bool isAT(char c) {
+    return c == 'A' || c == 'T' || c == 'a' || c == 't';
+}
 
 // Tm of one sequence as written.
 float tmOfSequence(std::string_view s) {
@@ -83,10 +85,10 @@ float tmOfSequence(std::string_view s) {
             dS = static_cast<float>(static_cast<double>(dS) - 2.8);
         }
     }
-    return static_cast<float>(1000.0 * static_cast<double>(dH) /
-                                  (static_cast<double>(dS) + 0.368 * static_cast<double>(n - 1) * kLnSalt +
-                                   kStrandTerm) -
-                              273.15);
+    return static_cast<float>(
+        1000.0 * static_cast<double>(dH) /
+            (static_cast<double>(dS) + 0.368 * static_cast<double>(n - 1) * kLnSalt + kStrandTerm) -
+        273.15);
 }
 
 } // namespace
@@ -94,13 +96,14 @@ float tmOfSequence(std::string_view s) {
 float LongSequenceTm(long gcCount, std::size_t length) {
     // GCcomposition's value, then the salt-adjusted formula of long sequences.
     const float gc = static_cast<float>(static_cast<double>(gcCount) * 100.0 / static_cast<double>(length));
-    return static_cast<float>(kLongSaltTerm + 0.41 * static_cast<double>(gc) - 675.0 / static_cast<double>(length));
+    return static_cast<float>(kLongSaltTerm + 0.41 * static_cast<double>(gc) -
+                              675.0 / static_cast<double>(length));
 }
 
 float TMmethodNN(std::string_view sequence, bool degenerate, long degAnalysisLimit) {
     if (!degenerate) return tmOfSequence(sequence);
     const long count = getdegeneracy(sequence, degAnalysisLimit);
-    if (count == 0) return 0;      // not a set of variants
+    if (count == 0) return 0; // not a set of variants
     if (count > degAnalysisLimit) return -1;
     if (count == 1) return tmOfSequence(sequence); // the only variant is the sequence itself
 
@@ -120,7 +123,8 @@ float TMmethodNN(std::string_view sequence, bool degenerate, long degAnalysisLim
         variant = heapVariant.data();
         code = heapCode.data();
     }
-    for (std::size_t j = 0; j < n; ++j) code[j] = static_cast<unsigned char>(iupacIndex(sequence[j]));
+    for (std::size_t j = 0; j < n; ++j)
+        code[j] = static_cast<unsigned char>(iupacIndex(sequence[j]));
     float sum = 0;
     for (long k = 1; k <= count; ++k) {
         long left = 1; // product of the degeneracies to the left, capped above count

@@ -22,7 +22,8 @@ std::pair<std::size_t, std::size_t> clampRange(int start, int length, std::size_
 
 std::array<bool, 256> byteSet(std::string_view set) {
     std::array<bool, 256> in{};
-    for (char c : set) in[static_cast<unsigned char>(c)] = true;
+    for (char c : set)
+        in[static_cast<unsigned char>(c)] = true;
     return in;
 }
 
@@ -38,11 +39,14 @@ int XqFastString::inStr(int start, std::string_view text) const noexcept {
 int XqFastString::CharSetCount(std::string_view set) const noexcept {
     const auto in = byteSet(set);
     int n = 0;
-    for (char c : mb) n += in[static_cast<unsigned char>(c)];
+    for (char c : mb)
+        n += in[static_cast<unsigned char>(c)];
     return n;
 }
 
-XqFastString XqFastString::mid(int start, int length) const { return XqFastString(midText(start, length)); }
+XqFastString XqFastString::mid(int start, int length) const {
+    return XqFastString(midText(start, length));
+}
 
 std::string XqFastString::midText(int start, int length) const {
     const auto [first, count] = clampRange(start, length, mb.size());
@@ -73,6 +77,8 @@ void XqFastString::ReplaceAll(std::string_view find, std::string_view replacemen
     mb = std::move(out);
 }
 
-XqFastDNA XqFastDNA::mid(int start, int length) const { return XqFastDNA(midText(start, length)); }
+XqFastDNA XqFastDNA::mid(int start, int length) const {
+    return XqFastDNA(midText(start, length));
+}
 
 } // namespace kelvora

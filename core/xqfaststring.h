@@ -10,7 +10,7 @@
 namespace kelvora {
 
 class XqFastString {
-public:
+  public:
     XqFastString() = default;
     explicit XqFastString(std::string text) : mb(std::move(text)) {}
     virtual ~XqFastString() = default;
@@ -40,14 +40,14 @@ public:
     // Replaces every occurrence of find (case-sensitive).
     void ReplaceAll(std::string_view find, std::string_view replacement);
 
-protected:
+  protected:
     std::string mb;
 };
 
 // The same buffer whose mid operations count characters; for plain ASCII
 // sequence data the two coincide.
 class XqFastDNA : public XqFastString {
-public:
+  public:
     using XqFastString::XqFastString;
     XqFastDNA mid(int start, int length) const;
 };

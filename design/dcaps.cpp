@@ -15,25 +15,36 @@ namespace kelvora {
 
 namespace {
 
-char lower(char c) { return lowerAscii(c); }
-std::string upper(std::string_view s) { return toUpperAscii(s); }
-std::string_view mid(std::string_view s, long start, long length) { return midView(s, start, length); }
+char lower(char c) {
+    return lowerAscii(c);
+}
+std::string upper(std::string_view s) {
+    return toUpperAscii(s);
+}
+std::string_view mid(std::string_view s, long start, long length) {
+    return midView(s, start, length);
+}
 
 void replaceAll(std::string& s, std::string_view what, std::string_view by) {
-    for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + by.size())) s.replace(at, what.size(), by);
+    for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + by.size()))
+        s.replace(at, what.size(), by);
 }
 
 long leadingNumber(std::string_view s) {
     std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
     bool negative = false;
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
     long v = 0;
-    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && v < 100000000L; ++i) v = v * 10 + (s[i] - '0');
+    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && v < 100000000L; ++i)
+        v = v * 10 + (s[i] - '0');
     return negative ? -v : v;
 }
 
-std::string offsetText(int offset) { return offset >= 1 ? std::to_string(offset) : std::string("None"); }
+std::string offsetText(int offset) {
+    return offset >= 1 ? std::to_string(offset) : std::string("None");
+}
 
 } // namespace
 
@@ -47,17 +58,23 @@ DcapsMark dCAPSMarkedBase(std::string_view targetText) {
 
 std::string dCAPSAllowedSubstitutions(char w) {
     switch (lower(w)) {
-    case 'a': return "c, t, g";
-    case 'c': return "a, t, g";
-    case 't': return "a, c, g";
-    case 'g': return "a, c, t";
-    default: return {};
+    case 'a':
+        return "c, t, g";
+    case 'c':
+        return "a, t, g";
+    case 't':
+        return "a, c, g";
+    case 'g':
+        return "a, c, t";
+    default:
+        return {};
     }
 }
 
 std::string dCAPSSubstitutionPrompt(const DcapsMark& mark) {
-    std::string msg = "Put here what is the substittion (##SUBST##) of ##WTN## at position ##POSMUT##  of the target "
-                      "sequence.";
+    std::string msg =
+        "Put here what is the substittion (##SUBST##) of ##WTN## at position ##POSMUT##  of the target "
+        "sequence.";
     replaceAll(msg, "##SUBST##", dCAPSAllowedSubstitutions(mark.w));
     replaceAll(msg, "##WTN##", std::string(1, mark.w));
     replaceAll(msg, "##POSMUT##", std::to_string(mark.P));
@@ -69,7 +86,8 @@ void dCAPSCheckSubstitution(const DcapsMark& mark, std::string_view typed) {
     const bool ok = typed.size() == 1 && std::isalpha(static_cast<unsigned char>(typed[0])) &&
                     allowed.find(lower(typed[0])) != std::string::npos;
     if (ok) return;
-    std::string msg = "You typed: ' ##INPUT## ' but you can only choose a single nucleotide substitution with  ##NUCL##.";
+    std::string msg =
+        "You typed: ' ##INPUT## ' but you can only choose a single nucleotide substitution with  ##NUCL##.";
     replaceAll(msg, "##INPUT##", typed);
     replaceAll(msg, "##NUCL##", allowed);
     throw InputError(msg);
@@ -119,7 +137,8 @@ void dCAPSScanSite(std::string_view Q, int e, const RestrictionEnzyme& enzyme, b
                 }
                 unmatching.push_back(i);
                 const int dist = d - i;
-                float c = static_cast<float>(cls) * (dist <= 30 ? penality[static_cast<std::size_t>(dist)] : 0.0f);
+                float c =
+                    static_cast<float>(cls) * (dist <= 30 ? penality[static_cast<std::size_t>(dist)] : 0.0f);
                 if (dist == 1 || dist == 2) ++a;
                 S += c;
             }
@@ -224,8 +243,9 @@ DcapsAnalysis dCAPSAnalyse(std::string_view targetText, std::string_view typedSu
     for (std::size_t j = 0; j < rslt.size();) {
         std::size_t l = j + 1;
         for (; l < rslt.size(); ++l)
-            if (sameName(rslt[l].EnzName, rslt[j].EnzName) && rslt[l].ForwardStrand == rslt[j].ForwardStrand &&
-                rslt[l].position == rslt[j].position && rslt[l].WTversion != rslt[j].WTversion)
+            if (sameName(rslt[l].EnzName, rslt[j].EnzName) &&
+                rslt[l].ForwardStrand == rslt[j].ForwardStrand && rslt[l].position == rslt[j].position &&
+                rslt[l].WTversion != rslt[j].WTversion)
                 break;
         if (l < rslt.size()) {
             rslt.erase(rslt.begin() + static_cast<std::ptrdiff_t>(l));
@@ -252,9 +272,14 @@ DcapsAnalysis dCAPSAnalyse(std::string_view targetText, std::string_view typedSu
         row[4] = r.WTversion ? "WT " : "MUT ";
         row[5] = r.ForwardStrand ? "Fwd" : "Rev";
         row[9] = std::to_string(idx);
-        const auto downstream = [&] { return offsetText(REcutFirstAt(r.EnzSite, mid(ut, r.position + 1, L))); };
-        const auto upstream = [&] { return offsetText(REcutFirstAt(r.EnzSite, complement(mid(ut, 1, r.position)))); };
-        const std::string_view part = std::string_view(r.EnzSite).substr(0, static_cast<std::size_t>(r.deltaEditedNuclPos - 1));
+        const auto downstream = [&] {
+            return offsetText(REcutFirstAt(r.EnzSite, mid(ut, r.position + 1, L)));
+        };
+        const auto upstream = [&] {
+            return offsetText(REcutFirstAt(r.EnzSite, complement(mid(ut, 1, r.position))));
+        };
+        const std::string_view part =
+            std::string_view(r.EnzSite).substr(0, static_cast<std::size_t>(r.deltaEditedNuclPos - 1));
         if (r.Score == 0) {
             row[8] = downstream();
             row[7] = upstream();
@@ -275,8 +300,8 @@ DcapsAnalysis dCAPSAnalyse(std::string_view targetText, std::string_view typedSu
 }
 
 std::string dCAPSExportText(const std::vector<DcapsRow>& rows, char separator) {
-    static const DcapsRow headings = {"Name",     "RE site",          "Target seq.", "Analysis type", "Version",
-                                      "Strand",   "Suggested primer", "Next up",     "Next Dwn",      ""};
+    static const DcapsRow headings = {"Name",   "RE site",          "Target seq.", "Analysis type", "Version",
+                                      "Strand", "Suggested primer", "Next up",     "Next Dwn",      ""};
     std::string out;
     auto line = [&](const DcapsRow& cells) {
         for (const auto& c : cells) {
@@ -286,7 +311,8 @@ std::string dCAPSExportText(const std::vector<DcapsRow>& rows, char separator) {
         out += '\n'; // the eleventh field is empty
     };
     line(headings);
-    for (const auto& r : rows) line(r);
+    for (const auto& r : rows)
+        line(r);
     return out;
 }
 

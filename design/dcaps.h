@@ -25,26 +25,27 @@ struct dCAPS_result {
     std::string TargetSite; // the sequence under the site, read on the analysed strand
     bool ForwardStrand = true;
     bool WTversion = true;
-    int Score = 0;       // 0 for CAPS, 1..5 for dCAPS
-    int SubstNumber = 0; // mismatches between EnzSite and TargetSite
-    int position = 0;    // forward-strand position of the first base of the site window (both strands)
-    int deltaCutPos = 0; // cut offset read from the recognition text
-    int deltaEditedNuclPos = 0;          // index of the marked base within the site (1-based)
+    int Score = 0;              // 0 for CAPS, 1..5 for dCAPS
+    int SubstNumber = 0;        // mismatches between EnzSite and TargetSite
+    int position = 0;           // forward-strand position of the first base of the site window (both strands)
+    int deltaCutPos = 0;        // cut offset read from the recognition text
+    int deltaEditedNuclPos = 0; // index of the marked base within the site (1-based)
     std::vector<int> deltaUnmatchingPos; // 1-based indexes of the mismatches, from the site's 3' side
 
     bool operator==(const dCAPS_result&) const = default;
 };
 
 inline constexpr std::string_view kDcapsTargetLengthMessage =
-    "You have to trim the target sequence to a length between 200 and 3000 nucl. Take care to have the edited "
+    "You have to trim the target sequence to a length between 200 and 3000 nucl. Take care to have the "
+    "edited "
     "nucleotide (the one subject to the polymorphism/mutation) approximately in the middle of the sequence.";
 inline constexpr std::string_view kDcapsNoLowerCaseMessage =
     "To use dCAPS design feature you need to mark the nucleotide of interest (ie the SNP) in lowercase.";
 
 // The marked base: the first letter a..t (case-sensitive) of the target.
 struct DcapsMark {
-    int P = 0;    // its position
-    char w = 0;   // its letter
+    int P = 0;  // its position
+    char w = 0; // its letter
 };
 
 // Checks the target (200..3000 characters, then a marked base) and returns its

@@ -15,7 +15,9 @@ namespace kelvora {
 
 namespace {
 
-std::string upperOf(std::string_view s) { return toUpperAscii(s); }
+std::string upperOf(std::string_view s) {
+    return toUpperAscii(s);
+}
 
 // 1-based from..to of s, clipped to the text.
 std::string_view span(std::string_view s, long from, long to) {
@@ -72,7 +74,8 @@ CutSite ParseCutSite(std::string_view r) {
             cs.cuts.push_back(static_cast<int>(cs.site.size()));
         } else if (c == '(') {
             const std::size_t close = r.find(')', i);
-            const std::string inner(r.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1));
+            const std::string inner(
+                r.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1));
             const int top = std::atoi(inner.c_str());
             if (cs.site.empty())
                 pending.push_back(-top);
@@ -106,9 +109,10 @@ std::vector<int> DigestFragments(std::string_view product, std::string_view reco
     return descendingDistinct(std::move(sizes));
 }
 
-GenotypeBands dCAPSGenotypeBands(const DcapsAnalysis& analysis, std::size_t index, std::string_view targetText,
-                                 char substitution, std::string_view recognition, const BandOptions& options,
-                                 const MATCH_preset& preset, const QualityParameters& quality) {
+GenotypeBands dCAPSGenotypeBands(const DcapsAnalysis& analysis, std::size_t index,
+                                 std::string_view targetText, char substitution, std::string_view recognition,
+                                 const BandOptions& options, const MATCH_preset& preset,
+                                 const QualityParameters& quality) {
     GenotypeBands out;
     if (index >= analysis.RSLT.size() || index >= analysis.rows.size()) return out;
     const dCAPS_result& r = analysis.RSLT[index];
@@ -116,7 +120,8 @@ GenotypeBands dCAPSGenotypeBands(const DcapsAnalysis& analysis, std::size_t inde
     const int L = static_cast<int>(targetText.size());
     int P = 0;
     for (int i = 0; i < L; ++i)
-        if (targetText[static_cast<std::size_t>(i)] >= 'a' && targetText[static_cast<std::size_t>(i)] <= 't') {
+        if (targetText[static_cast<std::size_t>(i)] >= 'a' &&
+            targetText[static_cast<std::size_t>(i)] <= 't') {
             P = i + 1;
             break;
         }
@@ -194,8 +199,7 @@ GenotypeBands dCAPSGenotypeBands(const DcapsAnalysis& analysis, std::size_t inde
 
 std::string RecognitionOf(const EnzymeCatalogue& catalogue, std::string_view name) {
     for (const auto& e : catalogue.REArray)
-        if (equalsNoCase(e.Name, name))
-            return e.recognition_sequence;
+        if (equalsNoCase(e.Name, name)) return e.recognition_sequence;
     return {};
 }
 
@@ -214,8 +218,8 @@ std::string dCAPSMarkWarning(std::string_view targetText) {
         }
     }
     if (count <= 1 || P == 0) return {};
-    return "The target holds " + std::to_string(count) + " lower-case letters: the first one, '" + std::string(1, w) +
-           "' at position " + std::to_string(P) + ", is taken as the marked base.";
+    return "The target holds " + std::to_string(count) + " lower-case letters: the first one, '" +
+           std::string(1, w) + "' at position " + std::to_string(P) + ", is taken as the marked base.";
 }
 
 } // namespace kelvora

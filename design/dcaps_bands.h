@@ -41,9 +41,9 @@ struct BandOptions {
 };
 
 struct GenotypeBands {
-    bool designed = false;        // a product was found
-    std::string forward, reverse; // the pair (one of them the suggested dCAPS primer)
-    std::string partner;          // dCAPS: the designed partner; CAPS: "forward / reverse"
+    bool designed = false;              // a product was found
+    std::string forward, reverse;       // the pair (one of them the suggested dCAPS primer)
+    std::string partner;                // dCAPS: the designed partner; CAPS: "forward / reverse"
     int forwardPos = 0, reversePos = 0; // 5' ends (reverse: the rightmost base it covers)
     int productSize = 0;
     std::vector<int> WT, MUT, HET; // distinct fragment sizes, largest first
@@ -53,9 +53,10 @@ struct GenotypeBands {
 // case kept) with the typed substitution. recognition is the enzyme's
 // recognition text as in the catalogue. A dCAPS row without a suggested primer
 // and a product that cannot be designed give designed = false.
-GenotypeBands dCAPSGenotypeBands(const DcapsAnalysis& analysis, std::size_t index, std::string_view targetText,
-                                 char substitution, std::string_view recognition, const BandOptions& options,
-                                 const MATCH_preset& preset, const QualityParameters& quality);
+GenotypeBands dCAPSGenotypeBands(const DcapsAnalysis& analysis, std::size_t index,
+                                 std::string_view targetText, char substitution, std::string_view recognition,
+                                 const BandOptions& options, const MATCH_preset& preset,
+                                 const QualityParameters& quality);
 
 // The recognition text of the enzyme named name in the catalogue (case-blind);
 // empty when absent.

@@ -12,11 +12,12 @@ constexpr std::uint32_t kBlack = 0x000000, kEnzyme = 0x1F6ED3, kCaps = 0xBB1FD3,
                         kMarked = 0x2AD31F, kMismatch = 0xF10930, kPrimer = 0x2E9C08;
 } // namespace
 
-DcapsPicture LayoutDcapsPicture(const dCAPS_result& r, const DcapsRow& row, int targetLength, double W, double H,
-                                const TextMeasure& measure, const DcapsPictureTexts& texts) {
+DcapsPicture LayoutDcapsPicture(const dCAPS_result& r, const DcapsRow& row, int targetLength, double W,
+                                double H, const TextMeasure& measure, const DcapsPictureTexts& texts) {
     DcapsPicture pic;
     const DrawFont arial16b{DrawFont::Arial, 16, true}, arial14b{DrawFont::Arial, 14, true},
-        arial12{DrawFont::Arial, 12, false}, courier14{DrawFont::Courier, 14, false}, arial9{DrawFont::Arial, 9, false};
+        arial12{DrawFont::Arial, 12, false}, courier14{DrawFont::Courier, 14, false},
+        arial9{DrawFont::Arial, 9, false};
     double x = 0;
     // Appends a text piece at x and moves x past it.
     auto piece = [&](std::string text, const DrawFont& font, std::uint32_t rgb, double y) {
@@ -69,7 +70,8 @@ DcapsPicture LayoutDcapsPicture(const dCAPS_result& r, const DcapsRow& row, int 
     }
     if (done < t.size()) piece(t.substr(done), courier14, kBlack, y);
     x += 10;
-    piece((r.WTversion ? texts.wtVersion : texts.mutVersion) + " " + (r.ForwardStrand ? texts.fwdStrand : texts.revStrand),
+    piece((r.WTversion ? texts.wtVersion : texts.mutVersion) + " " +
+              (r.ForwardStrand ? texts.fwdStrand : texts.revStrand),
           arial12, kBlack, y);
 
     const std::string& primer = row[6];

@@ -59,7 +59,7 @@ using TextMeasure = std::function<double(std::string_view text, const DrawFont& 
 // The picture of result r with its list row, on a canvas of width W and
 // height H, for a target of targetLength bases (the target the analysis ran
 // on). A target of no base gives the texts without map and scale.
-DcapsPicture LayoutDcapsPicture(const dCAPS_result& r, const DcapsRow& row, int targetLength, double W, double H,
-                                const TextMeasure& measure, const DcapsPictureTexts& texts = {});
+DcapsPicture LayoutDcapsPicture(const dCAPS_result& r, const DcapsRow& row, int targetLength, double W,
+                                double H, const TextMeasure& measure, const DcapsPictureTexts& texts = {});
 
 } // namespace kelvora

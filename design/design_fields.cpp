@@ -12,19 +12,28 @@ namespace kelvora {
 
 DesignRange DesignFieldRange(DesignField field, int LenSeq) {
     switch (field) {
-    case DesignField::Lmin: return {17, 25};
-    case DesignField::Lmax: return {17, 30};
-    case DesignField::dTM: return {0, 50};
-    case DesignField::Qmin: return {50, 100};
-    case DesignField::Npairs: return {1, 999};
-    case DesignField::GCclamp: return {0, 2};
+    case DesignField::Lmin:
+        return {17, 25};
+    case DesignField::Lmax:
+        return {17, 30};
+    case DesignField::dTM:
+        return {0, 50};
+    case DesignField::Qmin:
+        return {50, 100};
+    case DesignField::Npairs:
+        return {1, 999};
+    case DesignField::GCclamp:
+        return {0, 2};
     case DesignField::xFmin:
     case DesignField::xFmax:
     case DesignField::xBmin:
-    case DesignField::xBmax: return {1, LenSeq};
+    case DesignField::xBmax:
+        return {1, LenSeq};
     case DesignField::LAmpMin:
-    case DesignField::LAmpMax: return {20, LenSeq};
-    case DesignField::X: return {1, 30};
+    case DesignField::LAmpMax:
+        return {20, LenSeq};
+    case DesignField::X:
+        return {1, 30};
     }
     return {};
 }
@@ -48,13 +57,20 @@ std::vector<DesignField> ConflictingDesignFields(const DesignParameters& p) {
     std::array<bool, 13> bad{};
     auto value = [&](F f) {
         switch (f) {
-        case F::xFmin: return p.xFmin;
-        case F::xFmax: return p.xFmax;
-        case F::xBmin: return p.xBmin;
-        case F::xBmax: return p.xBmax;
-        case F::LAmpMin: return p.LAmpMin;
-        case F::LAmpMax: return p.LAmpMax;
-        default: return 0;
+        case F::xFmin:
+            return p.xFmin;
+        case F::xFmax:
+            return p.xFmax;
+        case F::xBmin:
+            return p.xBmin;
+        case F::xBmax:
+            return p.xBmax;
+        case F::LAmpMin:
+            return p.LAmpMin;
+        case F::LAmpMax:
+            return p.LAmpMax;
+        default:
+            return 0;
         }
     };
     // lhs <= rhs1 - rhs2 + offset, checked only when every value is set.
@@ -105,7 +121,8 @@ AmplifyWindows AmplifyFromMargin(int s, int n, int M, int L) {
 }
 
 std::vector<std::string> DesignTableHeadings(bool withProducts) {
-    std::vector<std::string> h = {"Forward primer", "Pos", "TM", "Q", "Reverse primer", "Pos", "TM", "Q", "Size", "Score"};
+    std::vector<std::string> h = {"Forward primer", "Pos",  "TM", "Q", "Reverse primer", "Pos", "TM", "Q",
+                                  "Size",           "Score"};
     if (withProducts) h.emplace_back("Products");
     return h;
 }
@@ -136,25 +153,29 @@ void appendLine(std::string& out, const std::vector<std::string>& cells, char se
 
 } // namespace
 
-std::string DesignTableText(const std::vector<DesignPair>& pairs, const std::vector<int>& products, char separator) {
+std::string DesignTableText(const std::vector<DesignPair>& pairs, const std::vector<int>& products,
+                            char separator) {
     const bool withProducts = !products.empty();
     std::string out;
     appendLine(out, DesignTableHeadings(withProducts), separator);
     for (std::size_t i = 0; i < pairs.size(); ++i)
         appendLine(out,
-                   DesignTableCells(pairs[i], withProducts && i < products.size() ? std::optional<int>(products[i])
-                                                                                  : std::nullopt),
+                   DesignTableCells(pairs[i], withProducts && i < products.size()
+                                                  ? std::optional<int>(products[i])
+                                                  : std::nullopt),
                    separator);
     return out;
 }
 
-void ExportDesignTable(const std::string& path, const std::vector<DesignPair>& pairs, const std::vector<int>& products) {
-    const bool tabs = endsWithNoCase(path, ".tsv") || endsWithNoCase(path, ".txt") || endsWithNoCase(path, ".xls");
+void ExportDesignTable(const std::string& path, const std::vector<DesignPair>& pairs,
+                       const std::vector<int>& products) {
+    const bool tabs =
+        endsWithNoCase(path, ".tsv") || endsWithNoCase(path, ".txt") || endsWithNoCase(path, ".xls");
     writeFileAtomically(path, DesignTableText(pairs, products, tabs ? '\t' : ';'));
 }
 
-std::string DesignedPrimerComment(std::string_view date, std::string_view version, std::string_view targetName,
-                                  std::string_view extra) {
+std::string DesignedPrimerComment(std::string_view date, std::string_view version,
+                                  std::string_view targetName, std::string_view extra) {
     std::string c(date);
     c += ": Primer designed with Kelvora version ";
     c += version;

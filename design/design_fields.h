@@ -16,7 +16,21 @@
 
 namespace kelvora {
 
-enum class DesignField { Lmin, Lmax, dTM, Qmin, Npairs, GCclamp, xFmin, xFmax, xBmin, xBmax, LAmpMin, LAmpMax, X };
+enum class DesignField {
+    Lmin,
+    Lmax,
+    dTM,
+    Qmin,
+    Npairs,
+    GCclamp,
+    xFmin,
+    xFmax,
+    xBmin,
+    xBmax,
+    LAmpMin,
+    LAmpMax,
+    X
+};
 
 struct DesignRange {
     int min = 0, max = 0;
@@ -63,16 +77,18 @@ std::vector<std::string> DesignTableHeadings(bool withProducts);
 std::vector<std::string> DesignTableCells(const DesignPair& pair, std::optional<int> products);
 // A heading line and one line per pair, fields joined by separator, lines
 // ended by "\n". products is empty, or holds one count per pair.
-std::string DesignTableText(const std::vector<DesignPair>& pairs, const std::vector<int>& products, char separator);
+std::string DesignTableText(const std::vector<DesignPair>& pairs, const std::vector<int>& products,
+                            char separator);
 // Writes DesignTableText to path: tab-separated for a ".tsv", ".txt" or ".xls"
 // file, ";" otherwise (".csv"). The old file is replaced only once the new one
 // is complete; throws FileError.
-void ExportDesignTable(const std::string& path, const std::vector<DesignPair>& pairs, const std::vector<int>& products);
+void ExportDesignTable(const std::string& path, const std::vector<DesignPair>& pairs,
+                       const std::vector<int>& products);
 
 // The comment of a primer added from a design: date, ": Primer designed with
 // Kelvora version ", version, " against ", targetName, then, when extra is not
 // empty, a line end and extra. The primer list stores the line end as "%LF%".
-std::string DesignedPrimerComment(std::string_view date, std::string_view version, std::string_view targetName,
-                                  std::string_view extra = {});
+std::string DesignedPrimerComment(std::string_view date, std::string_view version,
+                                  std::string_view targetName, std::string_view extra = {});
 
 } // namespace kelvora

@@ -76,8 +76,8 @@ bool SeqContainsUpperCase(std::string_view text) {
 
 // ---- Imposed primer -------------------------------------------------------------
 
-ImposedPrimerCheck TestImposedPrimer(std::string_view primer, bool forward, std::string_view upperTarget, int Qmin,
-                                     const MATCH_preset& preset, const QualityParameters& quality) {
+ImposedPrimerCheck TestImposedPrimer(std::string_view primer, bool forward, std::string_view upperTarget,
+                                     int Qmin, const MATCH_preset& preset, const QualityParameters& quality) {
     ImposedPrimerCheck out;
     TargetMatcher matcher(upperTarget, preset, quality);
     const MatchQueue queue = matcher.FindThisPrimerMatch(primer);
@@ -105,7 +105,8 @@ ImposedPrimerCheck TestImposedPrimer(std::string_view primer, bool forward, std:
     out.accepted = true;
     out.candidate.seq = std::string(primer);
     // A reverse candidate is placed by the rightmost base it covers.
-    out.candidate.pos = forward ? m.targetStartMatch : m.targetStartMatch + static_cast<int>(primer.size()) - 1;
+    out.candidate.pos =
+        forward ? m.targetStartMatch : m.targetStartMatch + static_cast<int>(primer.size()) - 1;
     out.candidate.Quality = q;
     out.candidate.TM = t;
     return out;
@@ -135,7 +136,8 @@ bool searchCandidates(std::string_view target, const DesignParameters& p, const 
             if (reverse) {
                 const int start = pos - len + 1;
                 if (pos > N || start < 1) break; // longer candidates run further past the start
-                rc = complement(target.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(len)));
+                rc = complement(
+                    target.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(len)));
                 cand = rc;
             } else {
                 if (pos < 1 || pos + len - 1 > N) break;
@@ -143,8 +145,8 @@ bool searchCandidates(std::string_view target, const DesignParameters& p, const 
             }
             if (p.noLowerCaseOption && SeqContainsLowerCase(cand)) continue;
             if (p.OnlyLowercaseAttheEndOption) {
-                const std::size_t x = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, p.LowerCaseAtEndXvalue)),
-                                                            cand.size());
+                const std::size_t x = std::min<std::size_t>(
+                    static_cast<std::size_t>(std::max(0, p.LowerCaseAtEndXvalue)), cand.size());
                 if (SeqContainsUpperCase(cand.substr(cand.size() - x))) continue;
             }
             const int t = static_cast<int>(TMmethodNN(cand, false, quality.DegAnalysisLimit));
@@ -162,7 +164,7 @@ bool searchCandidates(std::string_view target, const DesignParameters& p, const 
 // The best Npairs pairs, best first; a new pair goes before kept pairs of the
 // same score, and a full list admits only a score above its lowest.
 class Ranking {
-public:
+  public:
     struct Entry {
         int score;
         std::size_t f, r;
@@ -180,7 +182,7 @@ public:
     }
     const std::vector<Entry>& kept() const { return kept_; }
 
-private:
+  private:
     std::size_t n_;
     std::vector<Entry> kept_;
 };
@@ -207,21 +209,29 @@ CompositionWindow compositionBetween(std::string_view upper, int from, int to) {
 
 int baseCode(char c) {
     switch (c) {
-    case 'A': case 'a': return 0;
-    case 'C': case 'c': return 1;
-    case 'G': case 'g': return 2;
-    case 'T': case 't': return 3;
-    default: return -1;
+    case 'A':
+    case 'a':
+        return 0;
+    case 'C':
+    case 'c':
+        return 1;
+    case 'G':
+    case 'g':
+        return 2;
+    case 'T':
+    case 't':
+        return 3;
+    default:
+        return -1;
     }
 }
-
 
 // What the end-dimer search needs of a reverse primer (the query): the codes of
 // its 4-base seeds within its last 9 bases.
 struct QueryInfo {
     std::array<int, 6> seeds{};
     int seedCount = 0;
-    bool plain = true; // only A, C, G, T (either case)
+    bool plain = true;       // only A, C, G, T (either case)
     int threePrimeStart = 0; // target position of its 3' base; 0 = do not share its dimer score
 };
 
@@ -240,7 +250,8 @@ QueryInfo queryInfo(const PrimerClass& r, bool searched) {
     if (!qi.plain) return qi;
     for (int i = std::max(1, L - 8); i <= L - 3; ++i) {
         int code = 0;
-        for (int j = 0; j < 4; ++j) code = code * 4 + baseCode(r.seq[static_cast<std::size_t>(i - 1 + j)]);
+        for (int j = 0; j < 4; ++j)
+            code = code * 4 + baseCode(r.seq[static_cast<std::size_t>(i - 1 + j)]);
         qi.seeds[static_cast<std::size_t>(qi.seedCount++)] = code;
     }
     // The dimer score depends only on the query's last 14 bases (the scored
@@ -258,7 +269,8 @@ PartnerInfo partnerInfo(const PrimerClass& f) {
     if (!pi.plain || rc.size() < 4) return pi;
     for (std::size_t i = 0; i + 4 <= rc.size(); ++i) {
         int code = 0;
-        for (std::size_t j = 0; j < 4; ++j) code = code * 4 + baseCode(rc[i + j]);
+        for (std::size_t j = 0; j < 4; ++j)
+            code = code * 4 + baseCode(rc[i + j]);
         pi.words.set(static_cast<std::size_t>(code));
     }
     return pi;
@@ -267,13 +279,16 @@ PartnerInfo partnerInfo(const PrimerClass& f) {
 } // namespace
 
 std::vector<PrimerClass> SearchPrimerCandidates(std::string_view target, const DesignParameters& p,
-                                                const QualityParameters& quality, bool reverse, RunControl& control) {
+                                                const QualityParameters& quality, bool reverse,
+                                                RunControl& control) {
     std::vector<PrimerClass> out;
     if (!searchCandidates(target, p, quality, reverse, control, out)) out.clear();
     return out;
 }
 
-std::string_view DesignStageLabel(int stage) { return stage >= 0 && stage <= 2 ? kStageLabels[stage] : ""; }
+std::string_view DesignStageLabel(int stage) {
+    return stage >= 0 && stage <= 2 ? kStageLabels[stage] : "";
+}
 
 namespace {
 
@@ -311,8 +326,7 @@ bool pairPlain(const DesignInput& in, const std::vector<PrimerClass>& F, const s
             ++res.pairsInSizeRange;
             if (std::abs(f.TM - r.TM) >= p.dTM) continue;
             ++res.pairsScored;
-            const int c =
-                PrimerPairAmpliconCorrectionScore(f, r, report, composition, tables, in.quality);
+            const int c = PrimerPairAmpliconCorrectionScore(f, r, report, composition, tables, in.quality);
             ranking.offer(static_cast<int>(PairScore(f.Quality, r.Quality, c)),
                           static_cast<std::size_t>(fi - 1), static_cast<std::size_t>(ri - 1));
         }
@@ -329,8 +343,10 @@ bool pairFast(const DesignInput& in, const std::vector<PrimerClass>& F, const st
     const int GCmax = in.quality.GCmax;
     // Composition values only where samples can fall.
     int compFrom = upper.empty() ? 1 : static_cast<int>(upper.size()), compTo = 0;
-    for (const auto& f : F) compFrom = std::min(compFrom, std::max(1, f.pos));
-    for (const auto& r : B) compTo = std::max(compTo, r.pos - 10);
+    for (const auto& f : F)
+        compFrom = std::min(compFrom, std::max(1, f.pos));
+    for (const auto& r : B)
+        compTo = std::max(compTo, r.pos - 10);
     const CompositionWindow composition = compositionBetween(upper, compFrom, compTo);
 
     // The same pairs in the same order, with three kinds of shared work:
@@ -347,7 +363,8 @@ bool pairFast(const DesignInput& in, const std::vector<PrimerClass>& F, const st
         maxRQ = std::max(maxRQ, B[i].Quality);
     }
     std::vector<QueryInfo> queries(B.size());
-    for (std::size_t i = 0; i < B.size(); ++i) queries[i] = queryInfo(B[i], in.imposedReverse == nullptr);
+    for (std::size_t i = 0; i < B.size(); ++i)
+        queries[i] = queryInfo(B[i], in.imposedReverse == nullptr);
     // Dimer scores shared by reverse candidates with the same 3' base, per forward candidate.
     const std::size_t memoSize = static_cast<std::size_t>(std::max(0, p.LAmpMax - p.LAmpMin + p.Lmax + 3));
     std::vector<int> memoValue(memoSize, 0), memoStamp(memoSize, -1);
@@ -409,7 +426,8 @@ bool pairFast(const DesignInput& in, const std::vector<PrimerClass>& F, const st
                     hit = partner.words.test(static_cast<std::size_t>(q.seeds[static_cast<std::size_t>(s)]));
                 if (hit) {
                     const long slot = static_cast<long>(q.threePrimeStart) - memoBase;
-                    const bool shared = q.threePrimeStart != 0 && slot >= 0 && slot < static_cast<long>(memoSize);
+                    const bool shared =
+                        q.threePrimeStart != 0 && slot >= 0 && slot < static_cast<long>(memoSize);
                     if (shared && memoStamp[static_cast<std::size_t>(slot)] == fi) {
                         d = memoValue[static_cast<std::size_t>(slot)];
                     } else {
@@ -422,8 +440,8 @@ bool pairFast(const DesignInput& in, const std::vector<PrimerClass>& F, const st
                 }
             }
             const long c = PairPenalty(withoutDimer, d);
-            ranking.offer(static_cast<int>(PairScore(f.Quality, r.Quality, c)),
-                          static_cast<std::size_t>(fi), ri);
+            ranking.offer(static_cast<int>(PairScore(f.Quality, r.Quality, c)), static_cast<std::size_t>(fi),
+                          ri);
         }
     }
     return true;
@@ -450,14 +468,16 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
         F.push_back(*in.imposedForward);
     } else {
         enter(0);
-        if (!searchCandidates(in.target, p, in.quality, false, control, F)) return cancel("Searching forward primers");
+        if (!searchCandidates(in.target, p, in.quality, false, control, F))
+            return cancel("Searching forward primers");
         res.info.push_back("Found " + std::to_string(F.size()) + " Forward primer");
     }
     if (in.imposedReverse) {
         B.push_back(*in.imposedReverse);
     } else if (!F.empty()) {
         enter(1);
-        if (!searchCandidates(in.target, p, in.quality, true, control, B)) return cancel("Searching reverse primers");
+        if (!searchCandidates(in.target, p, in.quality, true, control, B))
+            return cancel("Searching reverse primers");
         res.info.push_back("Found " + std::to_string(B.size()) + "  Reverse primer");
     }
     res.forwardCandidates = F.size();
@@ -484,9 +504,10 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
 std::string DesignResultRow(const DesignPair& pair) {
     const auto& f = pair.forward;
     const auto& r = pair.reverse;
-    return f.seq + "\t" + std::to_string(f.pos) + "\t" + std::to_string(f.TM) + "\t" + std::to_string(f.Quality) +
-           "\t" + r.seq + "\t" + std::to_string(r.pos) + "\t" + std::to_string(r.TM) + "\t" +
-           std::to_string(r.Quality) + "\t" + std::to_string(pair.size) + "\t" + std::to_string(pair.score);
+    return f.seq + "\t" + std::to_string(f.pos) + "\t" + std::to_string(f.TM) + "\t" +
+           std::to_string(f.Quality) + "\t" + r.seq + "\t" + std::to_string(r.pos) + "\t" +
+           std::to_string(r.TM) + "\t" + std::to_string(r.Quality) + "\t" + std::to_string(pair.size) + "\t" +
+           std::to_string(pair.score);
 }
 
 } // namespace kelvora

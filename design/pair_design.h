@@ -20,14 +20,14 @@
 namespace kelvora {
 
 struct DesignParameters {
-    int Lmin = 19, Lmax = 24; // primer length range, inclusive
-    int dTM = 3;              // a pair's Tm difference must be below this (degrees C)
-    int Qmin = 90;            // a candidate needs a quality above this
-    int Npairs = 100;         // pairs kept
-    int GCclamp = 0;          // 3'-terminal bases that must be G or C (0..2)
-    int xFmin = 0, xFmax = 0; // window of forward 5' positions
-    int xBmin = 0, xBmax = 0; // window of reverse 5' positions
-    int LAmpMin = 0, LAmpMax = 0; // amplicon size range, inclusive
+    int Lmin = 19, Lmax = 24;                 // primer length range, inclusive
+    int dTM = 3;                              // a pair's Tm difference must be below this (degrees C)
+    int Qmin = 90;                            // a candidate needs a quality above this
+    int Npairs = 100;                         // pairs kept
+    int GCclamp = 0;                          // 3'-terminal bases that must be G or C (0..2)
+    int xFmin = 0, xFmax = 0;                 // window of forward 5' positions
+    int xBmin = 0, xBmax = 0;                 // window of reverse 5' positions
+    int LAmpMin = 0, LAmpMax = 0;             // amplicon size range, inclusive
     bool noLowerCaseOption = false;           // candidates may not hold lower-case letters
     bool OnlyLowercaseAttheEndOption = false; // the last X bases must be lower case
     int LowerCaseAtEndXvalue = 0;             // X
@@ -68,10 +68,13 @@ inline constexpr std::string_view kImposedNoMatch =
     "Caution : the given primer doesn't match to the target. (At least wth the choosen parameters.)";
 inline constexpr std::string_view kImposedMultipleMatches =
     " The imposed primer matches on multiple locations of the target sequence.\nYou should try or modify the "
-    "amplification preset or crop the target sequence. (Go back to the main window > Click on 'Run PCR' with the "
+    "amplification preset or crop the target sequence. (Go back to the main window > Click on 'Run PCR' with "
+    "the "
     "imposed primer and see what's happen.)";
-inline constexpr std::string_view kImposedWrongStrand = "\"he imposed primer doesn't match to the strand you want!";
-inline constexpr std::string_view kImposedTmCaution = "Caution : the given primer doesn't respect the TM criteria";
+inline constexpr std::string_view kImposedWrongStrand =
+    "\"he imposed primer doesn't match to the strand you want!";
+inline constexpr std::string_view kImposedTmCaution =
+    "Caution : the given primer doesn't respect the TM criteria";
 inline constexpr std::string_view kImposedQualityCaution =
     "Caution : the given primer has a quality score lower than the specified cut-off.";
 
@@ -89,10 +92,11 @@ ImposedPrimerCheck TestImposedPrimer(std::string_view primer, bool forward, std:
 // xBmin..xBmax. Lengthening stops at a position as soon as the truncated Tm
 // passes TMmax. Empty when control is cancelled.
 std::vector<PrimerClass> SearchPrimerCandidates(std::string_view target, const DesignParameters& p,
-                                                const QualityParameters& quality, bool reverse, RunControl& control);
+                                                const QualityParameters& quality, bool reverse,
+                                                RunControl& control);
 
 struct DesignInput {
-    std::string_view target; // as typed, case kept
+    std::string_view target;     // as typed, case kept
     DesignParameters parameters; // windows already completed
     MATCH_preset preset;         // its priming length weights the dimer scoring
     QualityParameters quality;   // TMmin/TMmax bound the candidates' Tm; GCmax the product

@@ -40,7 +40,8 @@ long countAmplicons(const Sites& a, const Sites& b, int limit) {
 } // namespace
 
 std::vector<int> CountPairProducts(std::string_view upper, const std::vector<DesignPair>& pairs, int limit,
-                                   const MATCH_preset& preset, const QualityParameters& quality, RunControl* control) {
+                                   const MATCH_preset& preset, const QualityParameters& quality,
+                                   RunControl* control) {
     std::vector<int> counts(pairs.size(), -1);
     if (pairs.empty()) return counts;
     std::vector<std::string> primers;
@@ -81,8 +82,8 @@ std::vector<int> CountPairProducts(std::string_view upper, const std::vector<Des
     return counts;
 }
 
-int CountProductsByVirtualPcr(std::string_view upper, std::string_view forward, std::string_view reverse, int limit,
-                              const MATCH_preset& preset, const QualityParameters& quality) {
+int CountProductsByVirtualPcr(std::string_view upper, std::string_view forward, std::string_view reverse,
+                              int limit, const MATCH_preset& preset, const QualityParameters& quality) {
     std::vector<CheckedPrimer> rows(2);
     rows[0].SEQ = std::string(forward);
     rows[0].ID = "F";

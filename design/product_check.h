@@ -25,7 +25,7 @@ std::vector<int> CountPairProducts(std::string_view upper, const std::vector<Des
 // The same count for one pair through the virtual PCR run itself
 // (RunPCR_Thread of the two primers, then CreateAmplicons); the reference the
 // shared-index count must equal.
-int CountProductsByVirtualPcr(std::string_view upper, std::string_view forward, std::string_view reverse, int limit,
-                              const MATCH_preset& preset, const QualityParameters& quality);
+int CountProductsByVirtualPcr(std::string_view upper, std::string_view forward, std::string_view reverse,
+                              int limit, const MATCH_preset& preset, const QualityParameters& quality);
 
 } // namespace kelvora

@@ -41,7 +41,9 @@ std::vector<std::string_view> splitLines(std::string_view text, std::string& sto
     return lines;
 }
 
-std::string_view afterTag(std::string_view line) { return line.size() > 3 ? line.substr(3) : std::string_view{}; }
+std::string_view afterTag(std::string_view line) {
+    return line.size() > 3 ? line.substr(3) : std::string_view{};
+}
 
 // Supplier codes are letters; "b" names the same supplier as "B".
 const std::string* findSupplier(const SupplierTable& table, std::string_view code) {
@@ -60,7 +62,8 @@ bool containsNoCase(std::string_view text, std::string_view what) {
 // blanks skipped, digits up to the first other character, nothing gives 0.
 long leadingNumber(std::string_view s) {
     std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
     bool negative = false;
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
     long value = 0;
@@ -75,7 +78,8 @@ long leadingNumber(std::string_view s) {
 
 std::string RestrictionEnzyme::supplierCodes() const {
     std::string codes;
-    for (const auto& s : Suppliers) codes += s.first;
+    for (const auto& s : Suppliers)
+        codes += s.first;
     return codes;
 }
 
@@ -86,7 +90,8 @@ EnzymeCatalogue ParseREBaseText(std::string_view text) {
     const std::size_t n = lines.size();
 
     std::size_t i = 0;
-    while (i < n && lines[i].find("REBASE codes for commercial sources of enzymes") == std::string_view::npos) ++i;
+    while (i < n && lines[i].find("REBASE codes for commercial sources of enzymes") == std::string_view::npos)
+        ++i;
     if (i == n) {
         cat.warning = kCorruptedResourceMessage;
         return cat;
@@ -138,7 +143,9 @@ EnzymeCatalogue BuiltInCatalogue() {
     return parsed;
 }
 
-EnzymeCatalogue LoadREBaseFile(const std::string& path) { return ParseREBaseText(readTextFile(path)); }
+EnzymeCatalogue LoadREBaseFile(const std::string& path) {
+    return ParseREBaseText(readTextFile(path));
+}
 
 bool ReadREListText(std::string_view text, EnzymeCatalogue& catalogue) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3); // saved by an editor that marks UTF-8
@@ -158,7 +165,8 @@ bool ReadREListText(std::string_view text, EnzymeCatalogue& catalogue) {
                 if (item.empty()) continue;
                 const auto eq = item.find('=');
                 const std::string_view key = item.substr(0, eq);
-                const std::string_view value = eq == std::string_view::npos ? std::string_view{} : item.substr(eq + 1);
+                const std::string_view value =
+                    eq == std::string_view::npos ? std::string_view{} : item.substr(eq + 1);
                 cat.RestrictionEnzymesSuppliers.emplace_back(std::string(key), std::string(value));
             }
         }
@@ -189,8 +197,9 @@ bool ReadREListText(std::string_view text, EnzymeCatalogue& catalogue) {
 }
 
 std::string REListUnsupportedMessage(const std::string& fileName) {
-    std::string msg = "The restriction enzyme list file ##FILE## is not supported in this version of Kelvora. The "
-                      "default file will be loaded. All enzymes will be used in analysis until you change and save.";
+    std::string msg =
+        "The restriction enzyme list file ##FILE## is not supported in this version of Kelvora. The "
+        "default file will be loaded. All enzymes will be used in analysis until you change and save.";
     msg.replace(msg.find("##FILE##"), 8, fileName);
     return msg;
 }
@@ -223,14 +232,15 @@ std::string REListText(const EnzymeCatalogue& catalogue, std::string_view versio
     out += version;
     out += nl;
     out += "#Suppliers:";
-    for (const auto& [code, name] : catalogue.RestrictionEnzymesSuppliers) out += code + "=" + name + ";";
+    for (const auto& [code, name] : catalogue.RestrictionEnzymesSuppliers)
+        out += code + "=" + name + ";";
     out += nl;
     out += "#Name\tIsoschizomers\tRecognition sequence\tSuppliers\tIn stock\tUse it\tdCAPS validated";
     auto flag = [](bool b) { return b ? "True" : "False"; };
     for (const auto& e : catalogue.REArray) {
         out += nl;
-        out += e.Name + "\t" + e.Isoschizomers + "\t" + e.recognition_sequence + "\t" + e.supplierCodes() + "\t" +
-               flag(e.InStock) + "\t" + flag(e.UseIt) + "\t" + flag(e.dCAPSvalidated);
+        out += e.Name + "\t" + e.Isoschizomers + "\t" + e.recognition_sequence + "\t" + e.supplierCodes() +
+               "\t" + flag(e.InStock) + "\t" + flag(e.UseIt) + "\t" + flag(e.dCAPSvalidated);
     }
     return out;
 }
@@ -252,8 +262,8 @@ int REcutFirstAtChecked(std::string_view site, std::string_view sequence) {
         for (std::size_t j = 0; j < k; ++j) {
             const int c = MismatchClassTable(site[j], sequence[off + j]);
             if (c == kNoMismatchClass)
-                throw InputError(std::string("The letters \"") + site[j] + "\" (site) and \"" + sequence[off + j] +
-                                 "\" (sequence) have no pairing entry.");
+                throw InputError(std::string("The letters \"") + site[j] + "\" (site) and \"" +
+                                 sequence[off + j] + "\" (sequence) have no pairing entry.");
             if (c != 0) {
                 match = false;
                 break;

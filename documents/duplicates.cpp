@@ -11,7 +11,8 @@ namespace kelvora {
 
 std::string DuplicateKey(std::string_view sequence) {
     std::size_t start = 0;
-    while (start < sequence.size() && std::islower(static_cast<unsigned char>(sequence[start]))) ++start;
+    while (start < sequence.size() && std::islower(static_cast<unsigned char>(sequence[start])))
+        ++start;
     if (start == sequence.size()) start = 0;
     return toUpperAscii(sequence.substr(start));
 }
@@ -45,8 +46,9 @@ std::vector<DuplicateGroup> FindDuplicatePrimers(const std::vector<std::string>&
         std::sort(members.begin(), members.end());
         groups.push_back({DuplicateKind::ReverseComplement, std::move(members)});
     }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const DuplicateGroup& a, const DuplicateGroup& b) { return a.members.front() < b.members.front(); });
+    std::stable_sort(groups.begin(), groups.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
+        return a.members.front() < b.members.front();
+    });
     return groups;
 }
 

@@ -20,9 +20,12 @@ namespace {
 std::string encode(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '%') out += "%25";
-        else if (c == '<') out += "%3C";
-        else out += c;
+        if (c == '%')
+            out += "%25";
+        else if (c == '<')
+            out += "%3C";
+        else
+            out += c;
     }
     return out;
 }

@@ -26,19 +26,23 @@ std::string replaced(std::string text, std::string_view placeholder, std::string
 
 } // namespace
 
-XqFolderItem::XqFolderItem(DocumentFileType type, DocumentPrompts& prompts_, LoadHandler load, SaveHandler save,
-                           std::string owner, std::string home)
+XqFolderItem::XqFolderItem(DocumentFileType type, DocumentPrompts& prompts_, LoadHandler load,
+                           SaveHandler save, std::string owner, std::string home)
     : myFileType(std::move(type)), prompts(prompts_), LoadContentHandler(std::move(load)),
-      SaveContentHandler(std::move(save)), myOwner(std::move(owner)), myHome(home.empty() ? HomeFolder() : home) {}
+      SaveContentHandler(std::move(save)), myOwner(std::move(owner)),
+      myHome(home.empty() ? HomeFolder() : home) {}
 
-XqFolderItem::~XqFolderItem() { UnlockMe(); }
+XqFolderItem::~XqFolderItem() {
+    UnlockMe();
+}
 
 std::string XqFolderItem::ShortHostName() {
     char buffer[256] = {};
     if (::gethostname(buffer, sizeof buffer - 1) != 0) return "unknown";
     std::string name(buffer);
     name = name.substr(0, name.find('.'));
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\n' || name.back() == '\r'))
+        name.pop_back();
     return name.empty() ? "unknown" : name;
 }
 
@@ -76,7 +80,9 @@ std::string XqFolderItem::ShortName() const {
     return name.substr(0, name.find('.'));
 }
 
-std::string XqFolderItem::ExtensionCode() const { return myFileType.extensions.substr(0, myFileType.extensions.find(';')); }
+std::string XqFolderItem::ExtensionCode() const {
+    return myFileType.extensions.substr(0, myFileType.extensions.find(';'));
+}
 
 std::string XqFolderItem::GetCheckSum() const {
     try {
@@ -86,7 +92,9 @@ std::string XqFolderItem::GetCheckSum() const {
     }
 }
 
-void XqFolderItem::ReadAll() { myContent = readWholeFile(mFolderItem); }
+void XqFolderItem::ReadAll() {
+    myContent = readWholeFile(mFolderItem);
+}
 
 bool XqFolderItem::GetFile() {
     const auto path = ResolveFileReference(mySaveInfos, myHome);
@@ -121,8 +129,9 @@ int XqFolderItem::LockControl(std::string_view) {
         }
         Owner = parseXML("OWNER", text);
         InfoDateOuvertureFichier = parseXML("DATE", text);
-        std::string message = "The file \"##FILENAME##\" is yet used  by ##OTHER## since ##DATE##.\nIt will be open "
-                              "in Read-Only mode.";
+        std::string message =
+            "The file \"##FILENAME##\" is yet used  by ##OTHER## since ##DATE##.\nIt will be open "
+            "in Read-Only mode.";
         message = replaced(message, "##FILENAME##", fs::path(mFolderItem).filename().string());
         message = replaced(message, "##OTHER##", Owner);
         message = replaced(message, "##DATE##", InfoDateOuvertureFichier);
@@ -149,8 +158,9 @@ int XqFolderItem::LockControl(std::string_view) {
         mTimerRunning = false;
         return myReadWriteMode = kReadWrite;
     }
-    prompts.inform("You are not allowed to write into the primer list parent folder : you can't save any changes "
-                   "(except by saving as...)");
+    prompts.inform(
+        "You are not allowed to write into the primer list parent folder : you can't save any changes "
+        "(except by saving as...)");
     lockFilePath.clear();
     mTimerRunning = false;
     return myReadWriteMode = kReadOnlyFolder;
@@ -175,16 +185,19 @@ RecheckOutcome XqFolderItem::TimerAction() {
     std::string message;
     RecheckOutcome outcome;
     if (GetCheckSum() == myContent) {
-        message = "The file \"##FILENAME##\" you have loaded has been now closed by ##OTHER##. Since ##OTHER## has "
-                  "not modified the file you can modify and save it without any risk. ";
+        message =
+            "The file \"##FILENAME##\" you have loaded has been now closed by ##OTHER##. Since ##OTHER## has "
+            "not modified the file you can modify and save it without any risk. ";
         outcome = RecheckOutcome::NowUnlocked;
     } else if (!ContentsChanged) {
-        message = "The file \"##FILENAME##\" you have loaded  but not modifed has been modified  and closed by "
-                  "##OTHER##. You should load the modified file.";
+        message =
+            "The file \"##FILENAME##\" you have loaded  but not modifed has been modified  and closed by "
+            "##OTHER##. You should load the modified file.";
         outcome = RecheckOutcome::ModifiedByOther;
     } else {
-        message = "The file \"##FILENAME##\" you have loaded and modified has also been modified and closed by "
-                  "##OTHER##. Save your changes under another name, or open the version of ##OTHER##.";
+        message =
+            "The file \"##FILENAME##\" you have loaded and modified has also been modified and closed by "
+            "##OTHER##. Save your changes under another name, or open the version of ##OTHER##.";
         outcome = RecheckOutcome::ModifiedByMany;
     }
     message = replaced(message, "##FILENAME##", fileName);
@@ -248,8 +261,9 @@ bool XqFolderItem::close() {
     UserCancelFlag = false;
     lastCloseSaved = false;
     if (ContentsChanged || mContentCurrentlyEdited) {
-        std::string message = "You are about to close the file ##FILE## (of type ##TYPE##) that you have modified. "
-                              "Do you want to save the changes?";
+        std::string message =
+            "You are about to close the file ##FILE## (of type ##TYPE##) that you have modified. "
+            "Do you want to save the changes?";
         message = replaced(message, "##FILE##", mFolderItem.empty() ? std::string("Untitled") : ShortName());
         message = replaced(message, "##TYPE##", myFileType.name);
         switch (prompts.askSaveChanges(message)) {
@@ -269,7 +283,8 @@ bool XqFolderItem::close() {
             }
             lastCloseSaved = true;
             break;
-        case SaveChangesAnswer::No: break;
+        case SaveChangesAnswer::No:
+            break;
         }
     }
     UnlockMe();

@@ -28,7 +28,7 @@ struct SaveDialogRequest {
 };
 
 class DocumentPrompts {
-public:
+  public:
     virtual ~DocumentPrompts() = default;
     // "Yes", "Non", "Cancel".
     virtual SaveChangesAnswer askSaveChanges(const std::string& message) = 0;
@@ -50,10 +50,10 @@ enum class RecheckOutcome {
 };
 
 class XqFolderItem {
-public:
+  public:
     static constexpr int kReadWrite = 1;
-    static constexpr int kReadOnlyLocked = 0;    // another user holds the lock; re-check running
-    static constexpr int kReadOnlyFolder = -1;   // the folder cannot be written
+    static constexpr int kReadOnlyLocked = 0;  // another user holds the lock; re-check running
+    static constexpr int kReadOnlyFolder = -1; // the folder cannot be written
     static constexpr int kClosed = -2;
     static constexpr int kRecheckPeriodMs = 5000;
 
@@ -136,7 +136,7 @@ public:
     static std::string LockFileText(const std::string& owner, const std::string& date);
     static std::string NowText(); // long date + " " + long time
 
-private:
+  private:
     bool folderReachable() const;
 
     DocumentFileType myFileType;
@@ -153,8 +153,8 @@ private:
     bool FileIsOpen = false;
     bool UserisTheOwner = false;
     int myReadWriteMode = kClosed;
-    std::string lockFilePath;   // our lock, or the other user's lock we wait for
-    std::string Owner;          // owner of the other user's lock
+    std::string lockFilePath; // our lock, or the other user's lock we wait for
+    std::string Owner;        // owner of the other user's lock
     std::string InfoDateOuvertureFichier;
     std::string mySaveInfos;
     bool mTimerRunning = false;

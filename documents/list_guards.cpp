@@ -11,7 +11,9 @@
 
 namespace kelvora {
 
-bool LooksLikeTextFile(std::string_view head) { return head.find('\0') == std::string_view::npos; }
+bool LooksLikeTextFile(std::string_view head) {
+    return head.find('\0') == std::string_view::npos;
+}
 
 namespace {
 // The number of an ID's single digit run; nothing otherwise.
@@ -36,8 +38,10 @@ std::optional<long long> parseInt(const std::string& text) {
     long long v = 0;
     const char* b = text.data();
     const char* e = text.data() + text.size();
-    while (b < e && *b == ' ') ++b;
-    while (e > b && e[-1] == ' ') --e;
+    while (b < e && *b == ' ')
+        ++b;
+    while (e > b && e[-1] == ' ')
+        --e;
     if (b == e) return std::nullopt;
     const auto r = std::from_chars(b, e, v);
     if (r.ec != std::errc() || r.ptr != e) return std::nullopt;

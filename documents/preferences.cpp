@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string numberText(double v) {
-    if (std::isfinite(v) && std::floor(v) == v && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+    if (std::isfinite(v) && std::floor(v) == v && std::fabs(v) < 1e15)
+        return std::to_string(static_cast<long long>(v));
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
     return std::string(buffer, r.ptr);
@@ -33,8 +34,7 @@ int versionNumber(std::string_view version) {
 }
 
 // Successive elements called name inside text.
-template <typename F>
-void forEachElement(std::string_view name, std::string_view text, F f) {
+template <typename F> void forEachElement(std::string_view name, std::string_view text, F f) {
     for (int p = 0;;) {
         const int before = p;
         const std::string value = parseXML(name, text, p);
@@ -58,7 +58,8 @@ std::string fieldOr(std::string_view name, std::string_view text, std::string_vi
 
 long long TimingStore::nowTicks() {
     using namespace std::chrono;
-    return duration_cast<duration<long long, std::ratio<1, 60>>>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<duration<long long, std::ratio<1, 60>>>(steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void TimingStore::init(std::map<std::string, std::string> entries) {
@@ -71,8 +72,12 @@ void TimingStore::start(std::string name, long long ticks) {
     startTicks_ = ticks;
 }
 
-void TimingStore::start(std::string name) { start(std::move(name), nowTicks()); }
-void TimingStore::stop(std::string_view info) { stop(info, nowTicks()); }
+void TimingStore::start(std::string name) {
+    start(std::move(name), nowTicks());
+}
+void TimingStore::stop(std::string_view info) {
+    stop(info, nowTicks());
+}
 
 void TimingStore::stop(std::string_view info, long long ticks) {
     if (!armed_) return;
@@ -83,11 +88,12 @@ void TimingStore::stop(std::string_view info, long long ticks) {
     double old[5] = {0, 0, 0, 0, 0};
     const auto fields = splitOnNoCase(entries_["LS"], ";");
     if (!entries_["LS"].empty())
-        for (std::size_t i = 0; i < 5 && i < fields.size(); ++i) old[i] = textValue(fields[i]);
+        for (std::size_t i = 0; i < 5 && i < fields.size(); ++i)
+            old[i] = textValue(fields[i]);
     const double n = old[0];
     entries_["LS"] = numberText(n + 1) + ";" + numberText((length + old[1] * n) / (n + 1)) + ";" +
-                     numberText(std::max(old[2], length)) + ";" + numberText((t + old[3] * n) / (n + 1)) + ";" +
-                     numberText(std::max(old[4], t));
+                     numberText(std::max(old[2], length)) + ";" + numberText((t + old[3] * n) / (n + 1)) +
+                     ";" + numberText(std::max(old[4], t));
     changed_ = true;
 }
 
@@ -125,7 +131,8 @@ void CreateStandardPref(Preferences& prefs, const PreferencesContext& context) {
 std::string PreferencesText(const Preferences& prefs) {
     std::string out;
     out += XMLentry("Version", kProgramVersion);
-    if (!prefs.DefaultPrimerListSaveInfo.empty()) out += XMLentry("PrimerFile", prefs.DefaultPrimerListSaveInfo);
+    if (!prefs.DefaultPrimerListSaveInfo.empty())
+        out += XMLentry("PrimerFile", prefs.DefaultPrimerListSaveInfo);
     out += "<Match_presets>";
     for (const auto& p : prefs.Pref_Presets)
         out += "<preset>" + XMLentry("SeedSize", p.SeedSize) + XMLentry("SeedSlide", p.SeedSlide) +
@@ -159,17 +166,20 @@ std::string PreferencesText(const Preferences& prefs) {
     out += XMLentry("MainWindowSplitterHTop", prefs.MainWindowSplitterHTop);
     out += XMLentry("PrimerListBoxColumnWidths", prefs.PrimerListBoxColumnWidths);
     out += "<bench>";
-    for (const auto& [key, value] : prefs.MyBenchmark.entries()) out += XMLentry(key, value);
+    for (const auto& [key, value] : prefs.MyBenchmark.entries())
+        out += XMLentry(key, value);
     out += "</bench>";
     out += XMLentry("AutomaticInfoPanel", prefs.AutomaticInfoPanel ? "1" : "0");
     out += "<CustomMenuShortCuts>";
     for (const auto& s : prefs.CustomMenuShortCuts)
-        out += "<menu>" + XMLentry("menu_name", s.menuName) + XMLentry("menu_path", s.menuPath) + "<menu_Key>" +
-               s.key + "</menu_key>" + XMLentry("menu_Mod1", s.mod1) + XMLentry("menu_Mod2", s.mod2) + "</menu>";
+        out += "<menu>" + XMLentry("menu_name", s.menuName) + XMLentry("menu_path", s.menuPath) +
+               "<menu_Key>" + s.key + "</menu_key>" + XMLentry("menu_Mod1", s.mod1) +
+               XMLentry("menu_Mod2", s.mod2) + "</menu>";
     out += "</CustomMenuShortCuts>";
     if (!prefs.RestrictionEnzymeSaveInfo.empty()) out += XMLentry("REfile", prefs.RestrictionEnzymeSaveInfo);
     out += "<UserfontSizes>";
-    for (const auto& [key, value] : prefs.UserFontSizes) out += XMLentry("element", key + ":" + numberText(value));
+    for (const auto& [key, value] : prefs.UserFontSizes)
+        out += XMLentry("element", key + ":" + numberText(value));
     out += "</UserfontSizes>";
     // Written only when the user chose another address than the program's.
     if (!prefs.UpdateAddress.empty()) out += XMLentry("UpdateAddress", prefs.UpdateAddress);
@@ -198,7 +208,8 @@ void ParsePreferences(std::string_view text, const PreferencesContext& context, 
     prefs.MyBenchmark.init({{"LS", parseXML("LS", parseXML("bench", text))}});
     try {
         prefs.DefaultPrimerListSaveInfo = parseXML("PrimerFile", text);
-        prefs.DefaultPrimerListFolderItem = ResolveFileReference(prefs.DefaultPrimerListSaveInfo, context.home);
+        prefs.DefaultPrimerListFolderItem =
+            ResolveFileReference(prefs.DefaultPrimerListSaveInfo, context.home);
 
         for (const std::string& reference : splitOnNoCase(parseXML("RecentPrimerList", text), "<NextItem>")) {
             if (reference.empty()) continue;
@@ -255,14 +266,16 @@ void ParsePreferences(std::string_view text, const PreferencesContext& context, 
         if (present("MainWindowBounds", text)) {
             const auto parts = splitOnNoCase(parseXML("MainWindowBounds", text), ",");
             if (parts.size() >= 4)
-                prefs.MainWindowBounds = {static_cast<int>(textIntValue(parts[0])), static_cast<int>(textIntValue(parts[1])),
-                                          static_cast<int>(textIntValue(parts[2])), static_cast<int>(textIntValue(parts[3]))};
+                prefs.MainWindowBounds = {
+                    static_cast<int>(textIntValue(parts[0])), static_cast<int>(textIntValue(parts[1])),
+                    static_cast<int>(textIntValue(parts[2])), static_cast<int>(textIntValue(parts[3]))};
         }
         prefs.MainWindowBounds = ClampToScreen(prefs.MainWindowBounds, context.screen);
         readInt("MainWindowSplitterHTop", prefs.MainWindowSplitterHTop);
         if (present("PrimerListBoxColumnWidths", text))
             prefs.PrimerListBoxColumnWidths = parseXML("PrimerListBoxColumnWidths", text);
-        if (present("AutomaticInfoPanel", text)) prefs.AutomaticInfoPanel = parseXML("AutomaticInfoPanel", text) == "1";
+        if (present("AutomaticInfoPanel", text))
+            prefs.AutomaticInfoPanel = parseXML("AutomaticInfoPanel", text) == "1";
 
         forEachElement("menu", parseXML("CustomMenuShortCuts", text), [&](const std::string& m) {
             prefs.CustomMenuShortCuts.push_back({parseXML("menu_name", m), parseXML("menu_path", m),
@@ -277,7 +290,8 @@ void ParsePreferences(std::string_view text, const PreferencesContext& context, 
         });
         prefs.UpdateAddress = parseXML("UpdateAddress", text);
     } catch (const std::exception&) {
-        result.error = "Exception occurs into 'LoadPref' method of PrefWindow object - Please report to the developer.";
+        result.error =
+            "Exception occurs into 'LoadPref' method of PrefWindow object - Please report to the developer.";
     }
 }
 
@@ -287,7 +301,8 @@ std::string LoadOldPref(const PreferencesContext& context) {
     fs::file_time_type newestTime{};
     for (const auto& entry : fs::directory_iterator(context.folder, ec)) {
         const std::string name = entry.path().filename().string();
-        if (!startsWithNoCase(name, "Kelvora") || !endsWithNoCase(name, "preferences") || name == PreferenceFileName())
+        if (!startsWithNoCase(name, "Kelvora") || !endsWithNoCase(name, "preferences") ||
+            name == PreferenceFileName())
             continue;
         if (!entry.is_regular_file(ec)) continue;
         const auto time = entry.last_write_time(ec);
@@ -330,7 +345,8 @@ QualityParameters QualityParametersOf(const Preferences& prefs) {
     q.TMmax = static_cast<int>(textIntValue(prefs.TMmax));
     // Bounded like the preferences window's field: a larger limit written
     // into the file would freeze the list at every keystroke.
-    q.DegAnalysisLimit = static_cast<long>(std::min<long long>(textIntValue(prefs.DegAnalysisLimit), kMaxDegAnalysisLimit));
+    q.DegAnalysisLimit =
+        static_cast<long>(std::min<long long>(textIntValue(prefs.DegAnalysisLimit), kMaxDegAnalysisLimit));
     return q;
 }
 
@@ -359,16 +375,20 @@ bool IsDefaultPrimerList(const Preferences& prefs, const std::string& path) {
 // ---- Recent lists -------------------------------------------------------------
 
 void TagDisplayNameOf(std::vector<RecentFile>& recent) {
-    for (auto& entry : recent) entry.displayName = fs::path(entry.path).filename().string();
+    for (auto& entry : recent)
+        entry.displayName = fs::path(entry.path).filename().string();
     std::vector<std::string> plain;
-    for (const auto& entry : recent) plain.push_back(entry.displayName);
+    for (const auto& entry : recent)
+        plain.push_back(entry.displayName);
     for (std::size_t i = 0; i < recent.size(); ++i) {
         for (std::size_t j = 0; j < recent.size(); ++j) {
             if (i == j || plain[i] != plain[j]) continue;
             // First folder, from the root, in which the two paths differ.
-            const fs::path a = fs::path(recent[i].path).parent_path(), b = fs::path(recent[j].path).parent_path();
+            const fs::path a = fs::path(recent[i].path).parent_path(),
+                           b = fs::path(recent[j].path).parent_path();
             auto ia = a.begin(), ib = b.begin();
-            while (ia != a.end() && ib != b.end() && *ia == *ib) ++ia, ++ib;
+            while (ia != a.end() && ib != b.end() && *ia == *ib)
+                ++ia, ++ib;
             const std::string folder = ia != a.end() ? ia->string() : a.filename().string();
             recent[i].displayName = plain[i] + " (in '" + folder + "')";
             break;
@@ -396,7 +416,8 @@ void RemoveRecentPrimerList(Preferences& prefs, const std::string& path, const s
     }
 }
 
-std::optional<std::string> RetrieveRecentPrimerListByCustomName(const Preferences& prefs, std::string_view name) {
+std::optional<std::string> RetrieveRecentPrimerListByCustomName(const Preferences& prefs,
+                                                                std::string_view name) {
     static constexpr std::string_view kMark = " [Default file]";
     if (name.size() >= kMark.size() && name.substr(name.size() - kMark.size()) == kMark)
         name = name.substr(0, name.size() - kMark.size());
@@ -431,12 +452,15 @@ std::string SetMenuShortCutString(std::string_view key, std::string_view mod1, s
 }
 
 namespace {
-void collectCommands(const std::vector<MenuNode>& items, const std::string& prefix, std::vector<MenuCommand>& out) {
+void collectCommands(const std::vector<MenuNode>& items, const std::string& prefix,
+                     std::vector<MenuCommand>& out) {
     for (const auto& item : items) {
         if (item.caption == "-" || item.name.empty()) continue;
         const std::string path = prefix.empty() ? item.caption : prefix + " > " + item.caption;
-        if (item.children.empty()) out.push_back({path, item.name, item.shortcut});
-        else collectCommands(item.children, path, out);
+        if (item.children.empty())
+            out.push_back({path, item.name, item.shortcut});
+        else
+            collectCommands(item.children, path, out);
     }
 }
 } // namespace
@@ -460,11 +484,15 @@ std::optional<std::string> SetMenuShortcut(std::vector<MenuCommand>& commands, c
 
 FieldRange PresetFieldRange(PresetField field) {
     switch (field) {
-    case PresetField::SeedSize: return {3, 18};
-    case PresetField::SeedSlide: return {1, 15};
+    case PresetField::SeedSize:
+        return {3, 18};
+    case PresetField::SeedSlide:
+        return {1, 15};
     case PresetField::StrongCutOff:
-    case PresetField::WeakCutOff: return {1, 100};
-    case PresetField::PrimingLength: return {10, 30};
+    case PresetField::WeakCutOff:
+        return {1, 100};
+    case PresetField::PrimingLength:
+        return {10, 30};
     }
     return {0, 0};
 }

@@ -35,7 +35,7 @@ struct CustomShortcut {
 // Measures how long the target field takes to take in a pasted sequence,
 // once per run. Ticks are 1/60 s.
 class TimingStore {
-public:
+  public:
     void init(std::map<std::string, std::string> entries); // replaces the entries and arms the store
     void start(std::string name, long long ticks);
     void stop(std::string_view info, long long ticks);
@@ -47,7 +47,7 @@ public:
     bool changed() const { return changed_; }
     static long long nowTicks();
 
-private:
+  private:
     std::map<std::string, std::string> entries_;
     bool armed_ = false;
     bool changed_ = false;
@@ -118,11 +118,11 @@ void SavePrefFile(Preferences& prefs, const PreferencesContext& context);
 
 struct LoadPrefResult {
     Preferences prefs;
-    bool createdStandard = false;    // no file of this or an older version: standard settings written
-    std::string importedFrom;        // older preference file copied, or empty
-    bool newerVersion = false;       // written by a newer program: standard settings used, file kept
-    int beeps = 0;                   // recent lists skipped because their file is gone
-    std::string error;               // message of a failure; what was read so far is kept
+    bool createdStandard = false; // no file of this or an older version: standard settings written
+    std::string importedFrom;     // older preference file copied, or empty
+    bool newerVersion = false;    // written by a newer program: standard settings used, file kept
+    int beeps = 0;                // recent lists skipped because their file is gone
+    std::string error;            // message of a failure; what was read so far is kept
 };
 
 // Start-up: imports the newest older preference file when this version's is
@@ -169,7 +169,8 @@ void RemoveRecentPrimerList(Preferences& prefs, const std::string& path, const s
 void TagDisplayNameOf(std::vector<RecentFile>& recent);
 // The file of a recent list by its display name (a " [Default file]" mark is
 // ignored); nothing when it is unknown or gone.
-std::optional<std::string> RetrieveRecentPrimerListByCustomName(const Preferences& prefs, std::string_view name);
+std::optional<std::string> RetrieveRecentPrimerListByCustomName(const Preferences& prefs,
+                                                                std::string_view name);
 
 // ---- Font sizes, menu shortcuts, numeric fields ---------------------------------
 

@@ -33,25 +33,35 @@ std::vector<std::string> splitFields(std::string_view line, char separator) {
     std::size_t from = 0;
     for (;;) {
         const std::size_t p = line.find(separator, from);
-        fields.emplace_back(line.substr(from, p == std::string_view::npos ? std::string_view::npos : p - from));
+        fields.emplace_back(
+            line.substr(from, p == std::string_view::npos ? std::string_view::npos : p - from));
         if (p == std::string_view::npos) break;
         from = p + 1;
     }
     return fields;
 }
 
-bool blank(std::string_view line) { return line.find_first_not_of(" \t;") == std::string_view::npos; }
+bool blank(std::string_view line) {
+    return line.find_first_not_of(" \t;") == std::string_view::npos;
+}
 
-constexpr const char* kBadImport = "The file doesn't seem to have the same number of columns you specified or it's not "
-                                   "a text file with columns separated by tabulation or semicolon.";
+constexpr const char* kBadImport =
+    "The file doesn't seem to have the same number of columns you specified or it's not "
+    "a text file with columns separated by tabulation or semicolon.";
 
 } // namespace
 
 const std::vector<ExchangeColumn>& ExchangeColumns() {
     static const std::vector<ExchangeColumn> rows = {
-        {"Sequence", kColSequence, true}, {"Primer ID", kColID, true},        {"Descriptive name", kColName, false},
-        {"Owner", kColOwner, false},      {"TM", kColTM, false},              {"Quality", kColNote, false},
-        {"Length", kColLength, false},    {"Familly/Category", kColFamily, false}, {"Comments", kColDetails, false},
+        {"Sequence", kColSequence, true},
+        {"Primer ID", kColID, true},
+        {"Descriptive name", kColName, false},
+        {"Owner", kColOwner, false},
+        {"TM", kColTM, false},
+        {"Quality", kColNote, false},
+        {"Length", kColLength, false},
+        {"Familly/Category", kColFamily, false},
+        {"Comments", kColDetails, false},
     };
     return rows;
 }
@@ -104,8 +114,12 @@ ImportResult ImportPrimers(std::string_view text, const std::vector<int>& column
             // its element in the list file.
             const std::string field = StoredFieldText(fields[f]);
             switch (column) {
-            case kColSequence: record[kColSequence] = CleanPrimerText(field); break;
-            case kColDetails: record[kColDetails] = XMLentry("COMMENT", field); break;
+            case kColSequence:
+                record[kColSequence] = CleanPrimerText(field);
+                break;
+            case kColDetails:
+                record[kColDetails] = XMLentry("COMMENT", field);
+                break;
             case kColOwner:
                 record[kColOwner] = field;
                 UpdateIndex(list.OwnerIndex, field);
@@ -114,14 +128,16 @@ ImportResult ImportPrimers(std::string_view text, const std::vector<int>& column
                 if (field.empty()) break; // no family, rather than a family without a label
                 int k = LabeColorYetUsed(list, field);
                 if (k < 1) {
-                    list.FamillyColors.push_back({RGB2text(colour ? colour() : RGBColor{128, 128, 128}), field});
+                    list.FamillyColors.push_back(
+                        {RGB2text(colour ? colour() : RGBColor{128, 128, 128}), field});
                     k = static_cast<int>(list.FamillyColors.size()) - 1;
                 }
                 record[kColFamily] = std::to_string(k);
                 break;
             }
             default:
-                if (column >= 0 && column < kPrimerColumnCount) record[static_cast<std::size_t>(column)] = field;
+                if (column >= 0 && column < kPrimerColumnCount)
+                    record[static_cast<std::size_t>(column)] = field;
                 break;
             }
         }
@@ -129,7 +145,8 @@ ImportResult ImportPrimers(std::string_view text, const std::vector<int>& column
         ++result.imported;
     }
     if (quality)
-        for (int row = 1; row <= list.count(); ++row) UpdateQuality(list.PrimerArray[static_cast<std::size_t>(row)], quality);
+        for (int row = 1; row <= list.count(); ++row)
+            UpdateQuality(list.PrimerArray[static_cast<std::size_t>(row)], quality);
     return result;
 }
 
@@ -139,16 +156,19 @@ ImportResult ImportPrimerFile(const std::string& path, const std::vector<int>& c
     try {
         text = readTextFile(path);
     } catch (const FileError&) {
-        throw FileError("The file to import doesn\u2019t seem to be in the appropriate format. The authorized column "
-                        "separators are tabulation or semicolon.");
+        throw FileError(
+            "The file to import doesn\u2019t seem to be in the appropriate format. The authorized column "
+            "separators are tabulation or semicolon.");
     }
     return ImportPrimers(text, columns, skipFirstLine, list, quality, colour);
 }
 
-char ExportSeparatorFor(std::string_view path) { return endsWithNoCase(path, ".xls") ? '\t' : ';'; }
+char ExportSeparatorFor(std::string_view path) {
+    return endsWithNoCase(path, ".xls") ? '\t' : ';';
+}
 
-std::string ExportPrimersText(const PrimerList& list, const std::vector<int>& rows, const std::vector<int>& columns,
-                              bool headers, char separator) {
+std::string ExportPrimersText(const PrimerList& list, const std::vector<int>& rows,
+                              const std::vector<int>& columns, bool headers, char separator) {
     std::string out;
     auto joinLine = [&](auto cellOf) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -179,7 +199,8 @@ std::string ExportPrimersText(const PrimerList& list, const std::vector<int>& ro
             }
             if (column == kColFamily) {
                 const long long k = textIntValue(record[kColFamily]);
-                if (record[kColFamily].empty() || k < 1 || k >= static_cast<long long>(list.FamillyColors.size()))
+                if (record[kColFamily].empty() || k < 1 ||
+                    k >= static_cast<long long>(list.FamillyColors.size()))
                     return {};
                 return list.FamillyColors[static_cast<std::size_t>(k)][1];
             }

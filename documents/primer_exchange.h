@@ -62,8 +62,8 @@ int LabeColorYetUsed(const PrimerList& list, std::string_view label);
 // "\t" for an ".xls" file, ";" for anything else.
 char ExportSeparatorFor(std::string_view path);
 // The export text of the given rows (record rows 1..N, in display order).
-std::string ExportPrimersText(const PrimerList& list, const std::vector<int>& rows, const std::vector<int>& columns,
-                              bool headers, char separator);
+std::string ExportPrimersText(const PrimerList& list, const std::vector<int>& rows,
+                              const std::vector<int>& columns, bool headers, char separator);
 // Writes the export through a temporary file; throws FileError with "Can't
 // save: ..." when it cannot be written.
 void ExportPrimers(const std::string& path, const PrimerList& list, const std::vector<int>& rows,

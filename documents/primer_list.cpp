@@ -22,11 +22,14 @@ struct FieldTag {
     std::string_view name;
     int column;
 };
-constexpr FieldTag kFileFields[] = {{"UID", kColUID}, {"Cat", kColFamily},  {"ID", kColID}, {"SEQ", kColSequence},
-                                    {"NAME", kColName}, {"OWNER", kColOwner}, {"L", kColLength}, {"Q", kColNote},
-                                    {"TM", kColTM},   {"details", kColDetails}};
+constexpr FieldTag kFileFields[] = {{"UID", kColUID},        {"Cat", kColFamily}, {"ID", kColID},
+                                    {"SEQ", kColSequence},   {"NAME", kColName},  {"OWNER", kColOwner},
+                                    {"L", kColLength},       {"Q", kColNote},     {"TM", kColTM},
+                                    {"details", kColDetails}};
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Decimal digits + 1 keeping the width unless it must grow ("0999" -> "1000",
 // "099" -> "100", "99" -> "100").
@@ -41,11 +44,15 @@ std::string incrementDigits(std::string digits) {
     return "1" + digits;
 }
 
-std::string baseName(std::string_view path) { return std::filesystem::path(std::string(path)).filename().string(); }
+std::string baseName(std::string_view path) {
+    return std::filesystem::path(std::string(path)).filename().string();
+}
 
 } // namespace
 
-std::string FormatUID(long long uid) { return zeroPadded(uid, 7); }
+std::string FormatUID(long long uid) {
+    return zeroPadded(uid, 7);
+}
 
 std::string NextID(const PrimerList& list) {
     const std::string& id = list.LastID;
@@ -97,24 +104,29 @@ bool CheckEditedID(PrimerList& list, int row) {
     auto& record = list.PrimerArray[static_cast<std::size_t>(row)];
     bool duplicate = false;
     for (int r = 1; r <= list.count() && !duplicate; ++r)
-        duplicate = r != row && equalsNoCase(list.PrimerArray[static_cast<std::size_t>(r)][kColID], record[kColID]);
+        duplicate =
+            r != row && equalsNoCase(list.PrimerArray[static_cast<std::size_t>(r)][kColID], record[kColID]);
     if (duplicate) record[kColID] += "[duplicate ID!]";
     if (textIntValue(record[kColUID]) == list.LastUID) list.LastID = record[kColID];
     return duplicate;
 }
 
-bool PrimerListCell2PrimerArray(PrimerList& list, const PrimerRecord& viewRow, int column, std::string value) {
+bool PrimerListCell2PrimerArray(PrimerList& list, const PrimerRecord& viewRow, int column,
+                                std::string value) {
     const int row = PrimerArrayFindUID(list, viewRow[kColUID]);
     if (row < 0 || column < 0 || column >= kPrimerColumnCount) return false;
     auto& record = list.PrimerArray[static_cast<std::size_t>(row)];
-    record[static_cast<std::size_t>(column)] = value.empty() ? viewRow[static_cast<std::size_t>(column)] : std::move(value);
+    record[static_cast<std::size_t>(column)] =
+        value.empty() ? viewRow[static_cast<std::size_t>(column)] : std::move(value);
     if (column == kColSequence)
         for (int derived : {kColNote, kColTM, kColLength, kColDetails})
             record[static_cast<std::size_t>(derived)] = viewRow[static_cast<std::size_t>(derived)];
     return true;
 }
 
-void ResetPrimerList(PrimerList& list) { list = PrimerList{}; }
+void ResetPrimerList(PrimerList& list) {
+    list = PrimerList{};
+}
 
 void SortByUID(PrimerList& list) {
     std::stable_sort(list.PrimerArray.begin() + 1, list.PrimerArray.end(),
@@ -175,7 +187,8 @@ QualityFunction StandardQuality(const QualityParameters& parameters) {
 
 PrimerListLoadResult LoadPrimerList(std::string_view content, std::string_view fileName,
                                     const QualityParameters& current, PrimerList& list) {
-    return LoadPrimerList(content, fileName, QualityparametersAsString(current), StandardQuality(current), list);
+    return LoadPrimerList(content, fileName, QualityparametersAsString(current), StandardQuality(current),
+                          list);
 }
 
 PrimerListLoadResult LoadPrimerList(std::string_view content, std::string_view fileName,
@@ -194,16 +207,18 @@ PrimerListLoadResult LoadPrimerList(std::string_view content, std::string_view f
         result.version = static_cast<int>(textIntValue(version));
         if (result.version < 150) {
             result.status = PrimerListLoadStatus::OldFormat;
-            result.messages.push_back({"TFormatHasChanged",
-                                       "Kelvora primer list format has changed ! You need to re-import the file " +
-                                           std::string(fileName) + " with the menu 'import a primer list'"});
+            result.messages.push_back(
+                {"TFormatHasChanged",
+                 "Kelvora primer list format has changed ! You need to re-import the file " +
+                     std::string(fileName) + " with the menu 'import a primer list'"});
             return result;
         }
         if (result.version / 10 > 10 * kProgramMajorVersion + kProgramMinorVersion) {
             result.status = PrimerListLoadStatus::TooRecent;
             result.messages.push_back(
-                {"T_PrimerListToRecent", "Sorry but this primer list has been created or modified by a more recent "
-                                         "version of Kelvora. Please update Kelvora to open this list."});
+                {"T_PrimerListToRecent",
+                 "Sorry but this primer list has been created or modified by a more recent "
+                 "version of Kelvora. Please update Kelvora to open this list."});
             return result;
         }
 
@@ -224,14 +239,16 @@ PrimerListLoadResult LoadPrimerList(std::string_view content, std::string_view f
         }
 
         std::size_t n = 0;
-        for (std::size_t p = content.find("<primer>"); p != std::string_view::npos; p = content.find("<primer>", p + 8))
+        for (std::size_t p = content.find("<primer>"); p != std::string_view::npos;
+             p = content.find("<primer>", p + 8))
             ++n;
         loaded.PrimerArray.resize(n + 1);
         pos = 0;
         for (std::size_t i = 1; i <= n; ++i) {
             const std::string_view primer = elementView("primer", content, pos);
             PrimerRecord& row = loaded.PrimerArray[i];
-            for (const auto& field : kFileFields) row[static_cast<std::size_t>(field.column)] = parseXML(field.name, primer);
+            for (const auto& field : kFileFields)
+                row[static_cast<std::size_t>(field.column)] = parseXML(field.name, primer);
         }
 
         if (result.version < 162) {
@@ -240,9 +257,10 @@ PrimerListLoadResult LoadPrimerList(std::string_view content, std::string_view f
             result.sortedByUID = true;
             result.changed = true;
             if (std::chrono::steady_clock::now() - start > std::chrono::seconds(3))
-                result.messages.push_back({"TConseilEnregistrerListeAmorces",
-                                           "To avoid this time consuming sorting step: you should save the primer "
-                                           "list to open it faster the next time!"});
+                result.messages.push_back(
+                    {"TConseilEnregistrerListeAmorces",
+                     "To avoid this time consuming sorting step: you should save the primer "
+                     "list to open it faster the next time!"});
         }
 
         if (n > 0) {
@@ -256,14 +274,16 @@ PrimerListLoadResult LoadPrimerList(std::string_view content, std::string_view f
         pos = 0;
         const std::string_view stored = elementView("parameters", content, pos);
         if (quality && !equalsNoCase(stored, currentParameters)) {
-            for (std::size_t i = 1; i <= n; ++i) UpdateQuality(loaded.PrimerArray[i], quality);
+            for (std::size_t i = 1; i <= n; ++i)
+                UpdateQuality(loaded.PrimerArray[i], quality);
             result.qualityRecomputed = true;
             result.changed = true;
-            result.messages.push_back(
-                {"Tmsgqualtyparmaschanged",
-                 "Your preferences about quality calculations are not the same as the ones previously saved in the "
-                 "primer list. If you save the list your prefered parameters will replace the actual ones (and the "
-                 "primer list will open faster the next time)."});
+            result.messages.push_back({"Tmsgqualtyparmaschanged",
+                                       "Your preferences about quality calculations are not the same as the "
+                                       "ones previously saved in the "
+                                       "primer list. If you save the list your prefered parameters will "
+                                       "replace the actual ones (and the "
+                                       "primer list will open faster the next time)."});
         }
         loaded.PrimerListQualityParameter = quality ? currentParameters : std::string(stored);
 
@@ -272,9 +292,10 @@ PrimerListLoadResult LoadPrimerList(std::string_view content, std::string_view f
     } catch (const std::exception&) {
         result.status = PrimerListLoadStatus::Failed;
         result.changed = false;
-        result.messages = {{"TErreurInnatendueChargeAmorces",
-                            "An unexpected error occurred while loading the primer list. Please try again, and "
-                            "report the problem to the developer if it persists."}};
+        result.messages = {
+            {"TErreurInnatendueChargeAmorces",
+             "An unexpected error occurred while loading the primer list. Please try again, and "
+             "report the problem to the developer if it persists."}};
     }
     return result;
 }
@@ -282,7 +303,8 @@ PrimerListLoadResult LoadPrimerList(std::string_view content, std::string_view f
 std::string PrimerListText(const PrimerList& list, std::string_view parameters) {
     std::size_t size = 256;
     for (std::size_t i = 1; i < list.PrimerArray.size(); ++i)
-        for (const auto& cell : list.PrimerArray[i]) size += cell.size() + 12;
+        for (const auto& cell : list.PrimerArray[i])
+            size += cell.size() + 12;
     std::string out;
     out.reserve(size);
     out += kHeaderStart;
@@ -290,11 +312,13 @@ std::string PrimerListText(const PrimerList& list, std::string_view parameters) 
     out += "</version><parameters>";
     out += parameters;
     out += "</parameters>\n<OwnerIndex>";
-    for (std::size_t i = 1; i < list.OwnerIndex.size(); ++i) out += XMLentry("item", list.OwnerIndex[i]);
+    for (std::size_t i = 1; i < list.OwnerIndex.size(); ++i)
+        out += XMLentry("item", list.OwnerIndex[i]);
     out += "</OwnerIndex>\n<Familly>";
     for (std::size_t k = 1; k < list.FamillyColors.size(); ++k)
-        out += "<item>" + XMLentry("id", static_cast<long long>(k)) + XMLentry("rgb", list.FamillyColors[k][0]) +
-               XMLentry("label", list.FamillyColors[k][1]) + "</item>";
+        out += "<item>" + XMLentry("id", static_cast<long long>(k)) +
+               XMLentry("rgb", list.FamillyColors[k][0]) + XMLentry("label", list.FamillyColors[k][1]) +
+               "</item>";
     out += "</Familly>\n";
     for (std::size_t i = 1; i < list.PrimerArray.size(); ++i) {
         const PrimerRecord& row = list.PrimerArray[i];
@@ -325,7 +349,8 @@ std::string SavePrimerList(const PrimerList& list, const std::string& path, std:
 
 namespace kelvora {
 
-std::string SavePrimerList(const PrimerList& list, const std::string& path, const QualityParameters& current) {
+std::string SavePrimerList(const PrimerList& list, const std::string& path,
+                           const QualityParameters& current) {
     return SavePrimerList(list, path, QualityparametersAsString(current));
 }
 

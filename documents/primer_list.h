@@ -81,7 +81,8 @@ bool CheckEditedID(PrimerList& list, int row);
 // by the UID of viewRow; an empty value takes the view's cell text; a new
 // sequence brings its derived cells (6, 7, 8, 9) along. False when the UID is
 // unknown.
-bool PrimerListCell2PrimerArray(PrimerList& list, const PrimerRecord& viewRow, int column, std::string value = {});
+bool PrimerListCell2PrimerArray(PrimerList& list, const PrimerRecord& viewRow, int column,
+                                std::string value = {});
 // Empties the list for a new, unsaved one (LastUID 0, LastID "Pr0000").
 void ResetPrimerList(PrimerList& list);
 // Sorts rows 1..N by the numeric value of their UID (stable).
@@ -104,18 +105,18 @@ struct ListMessage {
 };
 
 enum class PrimerListLoadStatus {
-    Loaded,     // the list was replaced by the file's content
-    OldFormat,  // refused: older than 1.5.0 or no version (re-import it)
-    TooRecent,  // refused: written by a newer program
-    Failed,     // refused: unexpected failure while reading
+    Loaded,    // the list was replaced by the file's content
+    OldFormat, // refused: older than 1.5.0 or no version (re-import it)
+    TooRecent, // refused: written by a newer program
+    Failed,    // refused: unexpected failure while reading
 };
 
 struct PrimerListLoadResult {
     PrimerListLoadStatus status = PrimerListLoadStatus::Failed;
-    int version = 0;                // version number without its dots (211 for 2.1.1)
-    bool sortedByUID = false;       // file older than 1.6.2: rows sorted by UID
-    bool qualityRecomputed = false; // stored parameters differed: every row recomputed
-    bool changed = false;           // the document must be marked changed
+    int version = 0;                   // version number without its dots (211 for 2.1.1)
+    bool sortedByUID = false;          // file older than 1.6.2: rows sorted by UID
+    bool qualityRecomputed = false;    // stored parameters differed: every row recomputed
+    bool changed = false;              // the document must be marked changed
     std::vector<ListMessage> messages; // to show, in order (refusal, advice, notice)
 };
 

@@ -14,9 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
+std::string fileNameOf(const std::string& path) {
+    return fs::path(path).filename().string();
+}
 
-std::string upToFirstDot(std::string_view name) { return std::string(name.substr(0, name.find('.'))); }
+std::string upToFirstDot(std::string_view name) {
+    return std::string(name.substr(0, name.find('.')));
+}
 
 // Every CR LF, LF and CR becomes CR.
 std::string normaliseLineEnds(std::string_view text) {
@@ -72,24 +76,36 @@ std::uint32_t bigEndian32(const std::string& bytes, std::size_t at) {
 
 std::string_view TargetFormatName(TargetFormat format) {
     switch (format) {
-    case TargetFormat::Fasta: return "Fasta";
-    case TargetFormat::GenBank: return "GenBank";
-    case TargetFormat::EMBL: return "EMBL";
-    case TargetFormat::GCG: return "GCG";
-    case TargetFormat::Rough: return "Rough";
-    case TargetFormat::Strider: return "Strider";
+    case TargetFormat::Fasta:
+        return "Fasta";
+    case TargetFormat::GenBank:
+        return "GenBank";
+    case TargetFormat::EMBL:
+        return "EMBL";
+    case TargetFormat::GCG:
+        return "GCG";
+    case TargetFormat::Rough:
+        return "Rough";
+    case TargetFormat::Strider:
+        return "Strider";
     }
     return "Rough";
 }
 
 std::string_view TargetFormatLabel(TargetFormat format) {
     switch (format) {
-    case TargetFormat::Fasta: return "Fasta format";
-    case TargetFormat::GenBank: return "GenBank format";
-    case TargetFormat::EMBL: return "EMBL format";
-    case TargetFormat::GCG: return "GCG format";
-    case TargetFormat::Rough: return "Rough format";
-    case TargetFormat::Strider: return "DNA Strider format";
+    case TargetFormat::Fasta:
+        return "Fasta format";
+    case TargetFormat::GenBank:
+        return "GenBank format";
+    case TargetFormat::EMBL:
+        return "EMBL format";
+    case TargetFormat::GCG:
+        return "GCG format";
+    case TargetFormat::Rough:
+        return "Rough format";
+    case TargetFormat::Strider:
+        return "DNA Strider format";
     }
     return "Rough format";
 }
@@ -98,7 +114,8 @@ std::string CleanTargetText(std::string_view text) {
     // Kept bytes map to themselves (u/U to t/T); 0 drops the byte.
     static constexpr auto kept = [] {
         std::array<char, 256> t{};
-        for (const char c : std::string_view("acgtACGT")) t[static_cast<unsigned char>(c)] = c;
+        for (const char c : std::string_view("acgtACGT"))
+            t[static_cast<unsigned char>(c)] = c;
         t['u'] = 't';
         t['U'] = 'T';
         return t;
@@ -119,9 +136,12 @@ std::string CleanPrimerText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        if (c == 'u') out += 't';
-        else if (c == 'U') out += 'T';
-        else if (kAllowed.find(c) != std::string_view::npos) out += c;
+        if (c == 'u')
+            out += 't';
+        else if (c == 'U')
+            out += 'T';
+        else if (kAllowed.find(c) != std::string_view::npos)
+            out += c;
     }
     return out;
 }
@@ -133,11 +153,21 @@ std::string TargetImportMessage(const TargetFile& target) {
 
 std::optional<char> TargetFieldKey(char key) {
     switch (key) {
-    case 'a': case 'c': case 'g': case 't':
-    case 'A': case 'C': case 'G': case 'T': return key;
-    case 'u': return 't';
-    case 'U': return 'T';
-    default: return std::nullopt;
+    case 'a':
+    case 'c':
+    case 'g':
+    case 't':
+    case 'A':
+    case 'C':
+    case 'G':
+    case 'T':
+        return key;
+    case 'u':
+        return 't';
+    case 'U':
+        return 'T';
+    default:
+        return std::nullopt;
     }
 }
 
@@ -150,11 +180,12 @@ TargetFile ParseTargetText(std::string_view raw, std::string_view fileName) {
         target.fileName = std::string(fileName);
         target.format = TargetFormat::Fasta;
         const std::size_t firstEnd = raw.find_first_of("\r\n");
-        target.name = std::string(raw.substr(1, firstEnd == std::string_view::npos ? std::string_view::npos : firstEnd - 1));
+        target.name = std::string(
+            raw.substr(1, firstEnd == std::string_view::npos ? std::string_view::npos : firstEnd - 1));
         if (firstEnd != std::string_view::npos) {
             const std::size_t next = raw.find('>', firstEnd);
-            target.sequence = CleanTargetText(
-                raw.substr(firstEnd + 1, next == std::string_view::npos ? std::string_view::npos : next - firstEnd - 1));
+            target.sequence = CleanTargetText(raw.substr(
+                firstEnd + 1, next == std::string_view::npos ? std::string_view::npos : next - firstEnd - 1));
         }
         return target;
     }
@@ -165,7 +196,8 @@ TargetFile ParseTargetText(std::string_view raw, std::string_view fileName) {
     std::string_view sequence;
 
     const std::size_t origin = findNoCase(t, "\rORIGIN");
-    const std::size_t sq = origin == std::string_view::npos ? findNoCase(t, "\rSQ   ") : std::string_view::npos;
+    const std::size_t sq =
+        origin == std::string_view::npos ? findNoCase(t, "\rSQ   ") : std::string_view::npos;
     const std::size_t dots = findNoCase(t, "..\r");
 
     if (!t.empty() && t[0] == '>') {
@@ -174,12 +206,14 @@ TargetFile ParseTargetText(std::string_view raw, std::string_view fileName) {
         target.name = std::string(lineAt(t, 1));
         if (firstEnd != std::string_view::npos) {
             const std::size_t next = t.find('>', firstEnd);
-            sequence = t.substr(firstEnd + 1, next == std::string_view::npos ? std::string_view::npos : next - firstEnd - 1);
+            sequence = t.substr(firstEnd + 1, next == std::string_view::npos ? std::string_view::npos
+                                                                             : next - firstEnd - 1);
         }
     } else if (origin != std::string_view::npos) {
         target.format = TargetFormat::GenBank;
         const std::size_t accession = lineStartingWith(t, "ACCESSION", 0);
-        target.name = std::string(fromColumn(lineAt(t, accession == std::string_view::npos ? 0 : accession), 13));
+        target.name =
+            std::string(fromColumn(lineAt(t, accession == std::string_view::npos ? 0 : accession), 13));
         // The sequence lines follow the ORIGIN line (whatever that line holds)
         // and end with the record's "//" line.
         const std::size_t start = nextLine(t, origin + 1);
@@ -222,15 +256,18 @@ TargetFile LoadStriderFile(const std::string& path) {
     const std::string bytes = readWholeFile(path);
     // The version and type bytes decide first, even in a truncated file.
     if (!bytes.empty() && bytes[0] != 0)
-        throw InputError("This Strider File seems to be too much recent: Kelvora can't open it. Please check for "
-                         "an update of Kelvora.");
-    if (bytes.size() > 1 && bytes[1] == 2) throw InputError("Kelvora can't open Strider files with degenerate nucleotides.");
+        throw InputError(
+            "This Strider File seems to be too much recent: Kelvora can't open it. Please check for "
+            "an update of Kelvora.");
+    if (bytes.size() > 1 && bytes[1] == 2)
+        throw InputError("Kelvora can't open Strider files with degenerate nucleotides.");
     if (bytes.size() > 1 && bytes[1] == 4) throw InputError("Kelvora doesn't open protein sequences!");
     if (bytes.size() < 112)
         throw InputError("The file \"" + fileNameOf(path) + "\" is too short to be a DNA Strider file.");
     const auto length = static_cast<std::int32_t>(bigEndian32(bytes, 28));
     if (length < 0 || static_cast<std::size_t>(length) > bytes.size() - 112)
-        throw InputError("The DNA Strider file \"" + fileNameOf(path) + "\" is damaged: its sequence length does not "
+        throw InputError("The DNA Strider file \"" + fileNameOf(path) +
+                         "\" is damaged: its sequence length does not "
                          "fit the file.");
     TargetFile target;
     target.format = TargetFormat::Strider;
@@ -263,7 +300,8 @@ std::string TargetFastaText(std::string_view fileName, std::string_view sequence
     return out;
 }
 
-std::string SaveTargetSequence(const std::string& path, std::string_view nameField, std::string_view sequence) {
+std::string SaveTargetSequence(const std::string& path, std::string_view nameField,
+                               std::string_view sequence) {
     const std::string fileName = fileNameOf(path);
     writeFileAtomically(path, TargetFastaText(fileName, sequence));
     if (equalsNoCase(nameField, kNoTitleSequence)) return upToFirstDot(fileName);

@@ -16,7 +16,7 @@ std::string_view TargetFormatName(TargetFormat format);
 std::string_view TargetFormatLabel(TargetFormat format);
 
 struct TargetFile {
-    std::string name;     // for the target name field
+    std::string name; // for the target name field
     TargetFormat format = TargetFormat::Rough;
     std::string sequence; // cleaned: only a, c, g, t in either case
     std::string fileName; // name of the file read (no folder)
@@ -55,7 +55,8 @@ std::string TargetFastaText(std::string_view fileName, std::string_view sequence
 // field to show afterwards: unchanged, or the file name up to its first "."
 // when the target had no title ("No title sequence", in any letter case).
 // Throws FileError.
-std::string SaveTargetSequence(const std::string& path, std::string_view nameField, std::string_view sequence);
+std::string SaveTargetSequence(const std::string& path, std::string_view nameField,
+                               std::string_view sequence);
 
 inline constexpr std::string_view kNoTitleSequence = "No title sequence";
 

@@ -26,7 +26,8 @@ constexpr std::size_t kLineHead = 64; // a piece that starts a line holds at lea
 // The target filter as a table: kept bytes map to themselves (u/U to t/T), 0 drops.
 constexpr auto kKept = [] {
     std::array<char, 256> t{};
-    for (const char c : std::string_view("acgtACGT")) t[static_cast<unsigned char>(c)] = c;
+    for (const char c : std::string_view("acgtACGT"))
+        t[static_cast<unsigned char>(c)] = c;
     t['u'] = 't';
     t['U'] = 'T';
     return t;
@@ -36,15 +37,17 @@ std::string_view fromColumn(std::string_view line, std::size_t column1) {
     return line.size() >= column1 ? line.substr(column1 - 1) : std::string_view();
 }
 
-bool isBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+bool isBlank(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
 
 } // namespace
 
 struct TargetRecordReader::Piece {
-    std::string_view text;   // valid until the next piece is read
+    std::string_view text; // valid until the next piece is read
     std::uint64_t offset = 0;
-    bool lineStart = false;  // the piece begins a line
-    bool lineEnd = false;    // a line end follows the piece
+    bool lineStart = false; // the piece begins a line
+    bool lineEnd = false;   // a line end follows the piece
 };
 
 TargetRecordReader::TargetRecordReader(const std::string& path) : path_(path) {
@@ -151,7 +154,8 @@ bool TargetRecordReader::nextPiece(Piece& piece) {
     }
 }
 
-bool TargetRecordReader::readLine(std::string& line, std::uint64_t* offset, bool* terminated, std::size_t cap) {
+bool TargetRecordReader::readLine(std::string& line, std::uint64_t* offset, bool* terminated,
+                                  std::size_t cap) {
     Piece piece;
     line.clear();
     if (!nextPiece(piece)) return false;
@@ -172,7 +176,8 @@ bool TargetRecordReader::readLine(std::string& line, std::uint64_t* offset, bool
 void TargetRecordReader::appendSequence(std::string_view text, TargetFile* target, std::uint64_t& length,
                                         const std::string& name) {
     if (!target) {
-        for (const char c : text) length += kKept[static_cast<unsigned char>(c)] != 0;
+        for (const char c : text)
+            length += kKept[static_cast<unsigned char>(c)] != 0;
         return;
     }
     std::string& out = target->sequence;
@@ -188,7 +193,8 @@ void TargetRecordReader::appendSequence(std::string_view text, TargetFile* targe
     length = out.size();
     if (length > kMaxTargetRecordLength)
         throw InputError("The record \"" + name + "\" of \"" + fileName_ + "\" is longer than " +
-                         std::to_string(kMaxTargetRecordLength) + " bases, the longest target Kelvora searches.");
+                         std::to_string(kMaxTargetRecordLength) +
+                         " bases, the longest target Kelvora searches.");
 }
 
 void TargetRecordReader::detectFormat() {
@@ -259,10 +265,13 @@ bool TargetRecordReader::next(TargetRecordInfo& info, TargetFile* target) {
     }
     if (whole_) return nextWhole(info, target);
     switch (format_) {
-    case TargetFormat::Fasta: return nextFasta(info, target);
+    case TargetFormat::Fasta:
+        return nextFasta(info, target);
     case TargetFormat::GenBank:
-    case TargetFormat::EMBL: return nextGenBankOrEmbl(info, target);
-    default: break;
+    case TargetFormat::EMBL:
+        return nextGenBankOrEmbl(info, target);
+    default:
+        break;
     }
     // GCG and rough text: one record.
     if (started_) return false;
@@ -285,7 +294,8 @@ bool TargetRecordReader::next(TargetRecordInfo& info, TargetFile* target) {
         }
     }
     Piece piece;
-    while (nextPiece(piece)) appendSequence(piece.text, target, length, info.name);
+    while (nextPiece(piece))
+        appendSequence(piece.text, target, length, info.name);
     info.length = length;
     if (target) {
         target->name = info.name;
@@ -425,7 +435,8 @@ std::vector<TargetRecordInfo> ListTargetRecords(const std::string& path) {
     TargetRecordReader reader(path);
     std::vector<TargetRecordInfo> out;
     TargetRecordInfo info;
-    while (reader.next(info, nullptr)) out.push_back(info);
+    while (reader.next(info, nullptr))
+        out.push_back(info);
     return out;
 }
 
@@ -434,19 +445,23 @@ TargetFile LoadTargetRecord(const std::string& path, const TargetRecordInfo& rec
     reader.seek(record);
     TargetRecordInfo info;
     TargetFile read;
-    read.sequence.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(record.length, kMaxTargetRecordLength)));
+    read.sequence.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(record.length, kMaxTargetRecordLength)));
     if (!reader.next(info, &read)) throw FileError("The file \"" + path + "\" changed while it was read.");
     return read;
 }
 
-std::optional<TargetRecordInfo> FindTargetRecord(const std::vector<TargetRecordInfo>& records, std::string_view choice) {
+std::optional<TargetRecordInfo> FindTargetRecord(const std::vector<TargetRecordInfo>& records,
+                                                 std::string_view choice) {
     for (const auto& r : records) {
         const std::string_view name = std::string_view(r.name).substr(0, r.name.find_first_of(" \t"));
         if (!name.empty() && equalsNoCase(name, choice)) return r;
     }
-    if (!choice.empty() && choice.find_first_not_of("0123456789") == std::string_view::npos && choice.size() < 10) {
+    if (!choice.empty() && choice.find_first_not_of("0123456789") == std::string_view::npos &&
+        choice.size() < 10) {
         const int number = std::stoi(std::string(choice));
-        if (number >= 1 && number <= static_cast<int>(records.size())) return records[static_cast<std::size_t>(number - 1)];
+        if (number >= 1 && number <= static_cast<int>(records.size()))
+            return records[static_cast<std::size_t>(number - 1)];
     }
     return std::nullopt;
 }

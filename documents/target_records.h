@@ -25,16 +25,16 @@ namespace kelvora {
 inline constexpr std::uint64_t kMaxTargetRecordLength = 2000000000;
 
 struct TargetRecordInfo {
-    int number = 0;             // 1-based, in file order
-    std::string name;           // as the target name field would show it
-    std::uint64_t length = 0;   // bases after cleaning
+    int number = 0;           // 1-based, in file order
+    std::string name;         // as the target name field would show it
+    std::uint64_t length = 0; // bases after cleaning
     TargetFormat format = TargetFormat::Rough;
-    std::uint64_t offset = 0;   // byte of the file where the record starts
+    std::uint64_t offset = 0; // byte of the file where the record starts
 };
 
 // Reads the records of one file in order.
 class TargetRecordReader {
-public:
+  public:
     // Opens the file (a folder is read as an EnzymeX package, a ".xdna" file
     // as DNA Strider) and finds its format. Throws FileError when it cannot
     // be read, InputError for a refused file.
@@ -54,11 +54,12 @@ public:
     // Continues at a record listed by an earlier reader of the same file.
     void seek(const TargetRecordInfo& record);
 
-private:
+  private:
     struct Piece;
     bool nextPiece(Piece& piece);
     bool readLine(std::string& line, std::uint64_t* offset, bool* terminated, std::size_t cap);
-    void appendSequence(std::string_view text, TargetFile* target, std::uint64_t& length, const std::string& name);
+    void appendSequence(std::string_view text, TargetFile* target, std::uint64_t& length,
+                        const std::string& name);
     bool nextFasta(TargetRecordInfo& info, TargetFile* target);
     bool nextGenBankOrEmbl(TargetRecordInfo& info, TargetFile* target);
     bool nextWhole(TargetRecordInfo& info, TargetFile* target);
@@ -67,9 +68,9 @@ private:
     std::string path_;
     std::string fileName_;
     std::FILE* file_ = nullptr;
-    std::string decoded_;      // UTF-16 files: their text as UTF-8, read from memory
+    std::string decoded_; // UTF-16 files: their text as UTF-8, read from memory
     TargetFormat format_ = TargetFormat::Rough;
-    bool whole_ = false;       // Strider file or EnzymeX package: read by LoadTarget
+    bool whole_ = false; // Strider file or EnzymeX package: read by LoadTarget
     bool wholeDone_ = false;
     std::vector<char> buffer_;
     std::size_t pos_ = 0, end_ = 0;
@@ -78,15 +79,15 @@ private:
     std::size_t nextCr_ = kNone, nextLf_ = kNone; // buffer index of the next CR / LF, end_ when none
     bool eof_ = false;
     bool atLineStart_ = true;
-    bool pendingCr_ = false;   // a CR ended the last piece: a following LF belongs to it
+    bool pendingCr_ = false; // a CR ended the last piece: a following LF belongs to it
     int number_ = 0;
-    bool started_ = false;     // the first record has been begun
+    bool started_ = false; // the first record has been begun
     // FASTA: the text after the ">" of the next record, read with the last one.
     std::string carry_;
     bool carryLineEnd_ = false;
     std::uint64_t carryOffset_ = 0;
     bool haveCarry_ = false;
-    bool needGt_ = true;       // positioned at a record's ">"
+    bool needGt_ = true; // positioned at a record's ">"
 };
 
 // Every record of a file, in order, without holding any sequence.
@@ -98,6 +99,7 @@ TargetFile LoadTargetRecord(const std::string& path, const TargetRecordInfo& rec
 // The record chosen by a NAME or NUMBER: the first record whose name up to
 // its first blank equals the text (without regard to case), else the record
 // with that 1-based number. Nothing when none fits.
-std::optional<TargetRecordInfo> FindTargetRecord(const std::vector<TargetRecordInfo>& records, std::string_view choice);
+std::optional<TargetRecordInfo> FindTargetRecord(const std::vector<TargetRecordInfo>& records,
+                                                 std::string_view choice);
 
 } // namespace kelvora

@@ -9,8 +9,10 @@ namespace kelvora {
 
 namespace {
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
     return s;
 }
 } // namespace
@@ -68,7 +70,8 @@ UpdateVerdict JudgeUpdateResponse(std::string_view body, std::string_view runnin
     if (!info || !running)
         return {UpdateStatus::BadAnswer, "The update address answered, but not with a version number."};
     if (CompareVersions(*ParseVersion(info->version), *running) > 0) {
-        std::string m = "Kelvora " + info->version + " is available (this is " + std::string(runningVersion) + ").";
+        std::string m =
+            "Kelvora " + info->version + " is available (this is " + std::string(runningVersion) + ").";
         if (!info->url.empty()) m += " Get it from " + info->url;
         if (!info->notes.empty()) m += "\n" + info->notes;
         return {UpdateStatus::Newer, m};
@@ -85,7 +88,8 @@ std::string UnreachableUpdateMessage(std::string_view address, std::string_view 
 bool IsAcceptableUpdateAddress(std::string_view address) {
     address = trim(address);
     if (startsWithNoCase(address, "https://")) return address.size() > 8;
-    for (std::string_view local : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/"})
+    for (std::string_view local :
+         {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/"})
         if (startsWithNoCase(address, local)) return true;
     return false;
 }

@@ -29,8 +29,8 @@ std::string closeTag(std::string_view name) {
 // Shared walk: find the opening tag from `from` (0-based), then the closing
 // tag after it. Returns false when either is missing.
 template <typename Find>
-bool locate(std::string_view name, std::string_view text, std::size_t from, Find find, std::size_t& valueStart,
-            std::size_t& closeStart) {
+bool locate(std::string_view name, std::string_view text, std::size_t from, Find find,
+            std::size_t& valueStart, std::size_t& closeStart) {
     const std::string open = openTag(name);
     const std::size_t o = find(text, open, from);
     if (o == std::string_view::npos) return false;
@@ -45,7 +45,9 @@ std::size_t findExact(std::string_view hay, std::string_view needle, std::size_t
     return hay.find(needle, from);
 }
 
-std::size_t startIndex(int position) { return position <= 1 ? 0 : static_cast<std::size_t>(position - 1); }
+std::size_t startIndex(int position) {
+    return position <= 1 ? 0 : static_cast<std::size_t>(position - 1);
+}
 
 } // namespace
 
@@ -67,7 +69,8 @@ std::string replaceAllNoCase(std::string_view text, std::string_view find, std::
 
 double textValue(std::string_view text) noexcept {
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
     double value = 0;
@@ -98,7 +101,8 @@ long long textIntValue(std::string_view text) noexcept {
 
 std::string zeroPadded(long long value, int width) {
     std::string digits = std::to_string(value < 0 ? -value : value);
-    if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+    if (static_cast<int>(digits.size()) < width)
+        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
     return value < 0 ? "-" + digits : digits;
 }
 
@@ -140,7 +144,9 @@ std::string XMLentry(std::string_view name, std::string_view value) {
     return out;
 }
 
-std::string XMLentry(std::string_view name, long long value) { return XMLentry(name, std::to_string(value)); }
+std::string XMLentry(std::string_view name, long long value) {
+    return XMLentry(name, std::to_string(value));
+}
 
 std::string RGB2text(RGBColor colour) {
     return std::to_string(colour.r) + "/" + std::to_string(colour.g) + "/" + std::to_string(colour.b);
@@ -151,7 +157,8 @@ RGBColor Text2RGB(std::string_view text) {
     std::size_t from = 0;
     for (int k = 0; k < 3 && from <= text.size(); ++k) {
         const std::size_t slash = text.find('/', from);
-        const auto field = text.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from);
+        const auto field =
+            text.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from);
         parts[k] = static_cast<int>(std::clamp<long long>(textIntValue(field), 0, 255));
         if (slash == std::string_view::npos) break;
         from = slash + 1;

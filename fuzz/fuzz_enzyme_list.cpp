@@ -8,7 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EnzymeCatalogue catalogue;
     try {
         if (ReadREListText(fuzz::asText(data, size), catalogue)) {
-            for (const auto& e : catalogue.REArray) REcutFirstAt(e.recognition_sequence, "ACGTACGTGAATTCGGATCCAAGCTT");
+            for (const auto& e : catalogue.REArray)
+                REcutFirstAt(e.recognition_sequence, "ACGTACGTGAATTCGGATCCAAGCTT");
         }
     } catch (const InputError&) {
     }

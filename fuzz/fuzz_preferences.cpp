@@ -4,7 +4,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelvora;
-    static const PreferencesContext context{"/nonexistent/kelvora-fuzz", "/nonexistent/home", ScreenRect{0, 0, 1400, 900}};
+    static const PreferencesContext context{"/nonexistent/kelvora-fuzz", "/nonexistent/home",
+                                            ScreenRect{0, 0, 1400, 900}};
     LoadPrefResult result;
     ParsePreferences(fuzz::asText(data, size), context, result);
     PreferencesText(result.prefs);

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.status == PrimerListLoadStatus::Loaded) {
         // What was read can be written again and read back.
         PrimerList again;
-        LoadPrimerList(PrimerListText(list, list.PrimerListQualityParameter), "again.kpl", std::string(), {}, again);
+        LoadPrimerList(PrimerListText(list, list.PrimerListQualityParameter), "again.kpl", std::string(), {},
+                       again);
     }
     return 0;
 }

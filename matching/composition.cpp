@@ -53,9 +53,11 @@ CompositionValue windowValue(std::string_view w) {
     std::array<std::uint32_t, 24> seen{};
     std::size_t count = 0;
     for (int i = 0; i + 2 < len; ++i) {
-        const std::uint32_t t = (static_cast<std::uint32_t>(static_cast<unsigned char>(w[static_cast<std::size_t>(i)])) << 16) |
-                                (static_cast<std::uint32_t>(static_cast<unsigned char>(w[static_cast<std::size_t>(i) + 1])) << 8) |
-                                static_cast<std::uint32_t>(static_cast<unsigned char>(w[static_cast<std::size_t>(i) + 2]));
+        const std::uint32_t t =
+            (static_cast<std::uint32_t>(static_cast<unsigned char>(w[static_cast<std::size_t>(i)])) << 16) |
+            (static_cast<std::uint32_t>(static_cast<unsigned char>(w[static_cast<std::size_t>(i) + 1]))
+             << 8) |
+            static_cast<std::uint32_t>(static_cast<unsigned char>(w[static_cast<std::size_t>(i) + 2]));
         const auto end = seen.begin() + static_cast<std::ptrdiff_t>(count);
         if (std::find(seen.begin(), end, t) == end) seen[count++] = t;
     }
@@ -100,7 +102,8 @@ CompositionArrays ComputeCompositionArrays(std::string_view upper, RunControl* c
     for (int i = 1; i <= n; ++i) {
         if (control) {
             if (control->cancelled()) return out;
-            if ((i & 0xFFFF) == 0) control->setProgress(static_cast<int>(static_cast<long long>(i) * 100 / n));
+            if ((i & 0xFFFF) == 0)
+                control->setProgress(static_cast<int>(static_cast<long long>(i) * 100 / n));
         }
         const auto v = CompositionAt(upper, i);
         out.TargetGCcompositionArray[static_cast<std::size_t>(i)] = v.gc;

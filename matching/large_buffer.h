@@ -14,11 +14,10 @@
 
 namespace kelvora {
 
-template <class T>
-class LargeBuffer {
+template <class T> class LargeBuffer {
     static_assert(std::is_trivially_copyable_v<T>);
 
-public:
+  public:
     LargeBuffer() = default;
     explicit LargeBuffer(std::size_t count) { allocate(count); }
     LargeBuffer(const LargeBuffer&) = delete;
@@ -55,13 +54,23 @@ public:
         if (!data_) throw std::bad_alloc();
     }
 
-    T* data() noexcept { return data_; }
-    const T* data() const noexcept { return data_; }
-    std::size_t size() const noexcept { return size_; }
-    T& operator[](std::size_t i) noexcept { return data_[i]; }
-    const T& operator[](std::size_t i) const noexcept { return data_[i]; }
+    T* data() noexcept {
+        return data_;
+    }
+    const T* data() const noexcept {
+        return data_;
+    }
+    std::size_t size() const noexcept {
+        return size_;
+    }
+    T& operator[](std::size_t i) noexcept {
+        return data_[i];
+    }
+    const T& operator[](std::size_t i) const noexcept {
+        return data_[i];
+    }
 
-private:
+  private:
     T* data_ = nullptr;
     std::size_t size_ = 0;
 };

@@ -20,17 +20,20 @@ std::vector<std::pair<int, int>> backwardByStart(std::span<const PrimerMatchQueu
 }
 
 // Backward matches starting in (start, start + limit], as a range of backward.
-std::pair<std::size_t, std::size_t> partnerRange(const std::vector<std::pair<int, int>>& backward, int start, int limit) {
+std::pair<std::size_t, std::size_t> partnerRange(const std::vector<std::pair<int, int>>& backward, int start,
+                                                 int limit) {
     const long hi = static_cast<long>(start) + limit;
     const auto a = std::upper_bound(backward.begin(), backward.end(), std::make_pair(start, INT_MAX));
     const auto b = std::upper_bound(backward.begin(), backward.end(),
                                     std::make_pair(static_cast<int>(std::min<long>(hi, INT_MAX)), INT_MAX));
-    return {static_cast<std::size_t>(a - backward.begin()), static_cast<std::size_t>(std::max(a, b) - backward.begin())};
+    return {static_cast<std::size_t>(a - backward.begin()),
+            static_cast<std::size_t>(std::max(a, b) - backward.begin())};
 }
 
 } // namespace
 
-AmpliconSet PairAmplicons(std::span<const PrimerMatchQueueElement> matches, int limit, std::string_view upper, int cap) {
+AmpliconSet PairAmplicons(std::span<const PrimerMatchQueueElement> matches, int limit, std::string_view upper,
+                          int cap) {
     AmpliconSet set;
     const auto backward = backwardByStart(matches);
     for (const auto& m : matches) {
@@ -47,12 +50,14 @@ AmpliconSet PairAmplicons(std::span<const PrimerMatchQueueElement> matches, int 
     const long n = static_cast<long>(upper.size());
     set.amplicons.reserve(static_cast<std::size_t>(cap));
     std::vector<int> partners;
-    for (int f = 0; f < static_cast<int>(matches.size()) && static_cast<int>(set.amplicons.size()) < cap; ++f) {
+    for (int f = 0; f < static_cast<int>(matches.size()) && static_cast<int>(set.amplicons.size()) < cap;
+         ++f) {
         const auto& fm = matches[static_cast<std::size_t>(f)];
         if (fm.direction != "F") continue;
         const auto [a, b] = partnerRange(backward, fm.targetStartMatch, limit);
         partners.clear();
-        for (std::size_t i = a; i < b; ++i) partners.push_back(backward[i].second);
+        for (std::size_t i = a; i < b; ++i)
+            partners.push_back(backward[i].second);
         std::sort(partners.begin(), partners.end());
         for (int bi : partners) {
             if (static_cast<int>(set.amplicons.size()) >= cap) break;
@@ -74,7 +79,8 @@ AmpliconSet PairAmplicons(std::span<const PrimerMatchQueueElement> matches, int 
                     const char c = upper[static_cast<std::size_t>(j)];
                     gc += (c == 'G' || c == 'C' || c == 'g' || c == 'c') ? 1 : 0;
                 }
-                amp.GCpercent = static_cast<float>(static_cast<double>(gc) * 100.0 / static_cast<double>(length));
+                amp.GCpercent =
+                    static_cast<float>(static_cast<double>(gc) * 100.0 / static_cast<double>(length));
             }
             set.amplicons.push_back(std::move(amp));
         }
@@ -100,7 +106,8 @@ std::string AmpliconProduct(const Amplicon& amplicon, std::string_view targetTex
     const long start = std::max<long>(1, amplicon.MatchStart);
     const long end = std::min<long>(n + 1, amplicon.MatchEnd); // one past the product
     if (end <= start) return {};
-    return std::string(targetText.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start)));
+    return std::string(
+        targetText.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start)));
 }
 
 std::string AmpliconProductFasta(const Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
@@ -112,8 +119,8 @@ std::string AmpliconProductFasta(const Amplicon& amplicon, std::span<const Prime
            AmpliconProduct(amplicon, targetText) + "\n";
 }
 
-std::string AmpliconTableText(std::span<const Amplicon> amplicons, std::span<const PrimerMatchQueueElement> matches,
-                              char sep) {
+std::string AmpliconTableText(std::span<const Amplicon> amplicons,
+                              std::span<const PrimerMatchQueueElement> matches, char sep) {
     auto fixed1 = [](float v) {
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(v));
@@ -129,9 +136,10 @@ std::string AmpliconTableText(std::span<const Amplicon> amplicons, std::span<con
         out += matches[static_cast<std::size_t>(a.PrimerF)].PrimerID;
         out += sep;
         out += matches[static_cast<std::size_t>(a.PrimerB)].PrimerID;
-        for (const std::string& v : {std::to_string(a.MatchStart), std::to_string(a.MatchEnd), std::to_string(a.size()),
-                                     fixed1(a.GCpercent), std::to_string(static_cast<int>(a.TA)),
-                                     std::to_string(a.AmpliconScore.value_or(0))}) {
+        for (const std::string& v :
+             {std::to_string(a.MatchStart), std::to_string(a.MatchEnd), std::to_string(a.size()),
+              fixed1(a.GCpercent), std::to_string(static_cast<int>(a.TA)),
+              std::to_string(a.AmpliconScore.value_or(0))}) {
             out += sep;
             out += v;
         }

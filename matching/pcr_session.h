@@ -29,7 +29,7 @@ struct PcrSessionInput {
     std::vector<CheckedPrimer> rows;
     MATCH_preset preset;
     QualityParameters quality;
-    int limit = 0;                // amplicon limit (already resolved: below 1 means the target length)
+    int limit = 0; // amplicon limit (already resolved: below 1 means the target length)
     int ampliconCap = kAmpliconCap;
     PcrOptions options;
 };
@@ -42,8 +42,8 @@ struct AmpliconSet {
 
 struct PcrSessionResult {
     std::uint64_t generation = 0;
-    PcrRunResult run;       // queue (with the end marker after a complete run), warning, preset
-    AmpliconSet amplicons;  // empty after a cancelled run
+    PcrRunResult run;      // queue (with the end marker after a complete run), warning, preset
+    AmpliconSet amplicons; // empty after a cancelled run
     int limit = 0;
 
     std::span<const PrimerMatchQueueElement> matches() const { return MatchesOf(run.queue); }
@@ -68,7 +68,7 @@ std::string AmpliconProductFasta(const Amplicon& amplicon, std::span<const Prime
 // size, GC, Ta, score" and one line per amplicon, fields separated by sep
 // (a tab or a semicolon), GC with one decimal. Ta and score must have been
 // computed (ComputeAmpliconValues); missing values are written as 0.
-std::string AmpliconTableText(std::span<const Amplicon> amplicons, std::span<const PrimerMatchQueueElement> matches,
-                              char sep);
+std::string AmpliconTableText(std::span<const Amplicon> amplicons,
+                              std::span<const PrimerMatchQueueElement> matches, char sep);
 
 } // namespace kelvora

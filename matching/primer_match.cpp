@@ -13,7 +13,9 @@ namespace kelvora {
 
 namespace {
 
-long long roundHalfAway(double v) { return static_cast<long long>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
+long long roundHalfAway(double v) {
+    return static_cast<long long>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+}
 
 // Reverses a UTF-8 text symbol by symbol (the identity symbols are not all one byte).
 std::string reverseSymbols(std::string_view s) {
@@ -22,7 +24,8 @@ std::string reverseSymbols(std::string_view s) {
     std::size_t end = s.size();
     while (end > 0) {
         std::size_t start = end - 1;
-        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
+            --start;
         out.append(s.substr(start, end - start));
         end = start;
     }
@@ -41,7 +44,8 @@ long charLength(std::string_view s) {
 void reverseComplementInto(std::string_view s, std::string& out) {
     static const std::array<char, 256> table = [] {
         std::array<char, 256> t{};
-        for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = complementChar(static_cast<char>(c));
+        for (int c = 0; c < 256; ++c)
+            t[static_cast<std::size_t>(c)] = complementChar(static_cast<char>(c));
         return t;
     }();
     out.resize(s.size());
@@ -57,15 +61,17 @@ void alignedWindowInto(std::string_view upper, int p, int length, std::string& w
     const long first = std::max<long>(p, 1);
     const long last = std::min<long>(static_cast<long>(p) + length - 1, n);
     if (first <= last)
-        w.replace(static_cast<std::size_t>(first - p), static_cast<std::size_t>(last - first + 1),
-                  upper.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
+        w.replace(
+            static_cast<std::size_t>(first - p), static_cast<std::size_t>(last - first + 1),
+            upper.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
 }
 
 } // namespace
 
 double NumericValue(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
     std::string number;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) number.push_back(text[i++]);
     bool digits = false, point = false;
@@ -127,15 +133,20 @@ void PrimerMatchQueueElement::ConstructPrimerGeneralInfo() {
     info.append("(").append(tText).append(") 5' ").append(targetSequence).append(" 3' (");
     info.append(std::to_string(static_cast<long>(a) + t - 1)).append(")").push_back(eol);
     info.append("Score: ");
-    info.append(std::to_string(roundHalfAway(static_cast<double>(matchScore.ANS) * matchScore.matchingPrimerQualtity / 100.0)));
+    info.append(std::to_string(
+        roundHalfAway(static_cast<double>(matchScore.ANS) * matchScore.matchingPrimerQualtity / 100.0)));
     info.append("->").append(std::to_string(PrimerQuality)).push_back(eol);
-    info.append("TM: ").append(GetTMasString(matchScore.matchingTM)).append("->").append(GetTMasString(TM)).push_back(eol);
+    info.append("TM: ")
+        .append(GetTMasString(matchScore.matchingTM))
+        .append("->")
+        .append(GetTMasString(TM))
+        .push_back(eol);
     info.push_back(eol);
     PrimerGeneralInfo = std::move(info);
 }
 
-void NewMatchQueue(MatchQueue& queue, std::string_view direction, const CheckedPrimer& row, std::string_view window,
-                   const ScoreClass& score, int targetStart) {
+void NewMatchQueue(MatchQueue& queue, std::string_view direction, const CheckedPrimer& row,
+                   std::string_view window, const ScoreClass& score, int targetStart) {
     if (queue.empty()) queue.emplace_back();
     PrimerMatchQueueElement e;
     e.direction = std::string(direction);
@@ -154,8 +165,8 @@ void NewMatchQueue(MatchQueue& queue, std::string_view direction, const CheckedP
 }
 
 void NewMatchQueueLite(MatchQueue& queue, std::string_view direction, std::string_view primerID,
-                       std::string_view primer, std::string_view window, const ScoreClass& score, int targetStart,
-                       long degAnalysisLimit) {
+                       std::string_view primer, std::string_view window, const ScoreClass& score,
+                       int targetStart, long degAnalysisLimit) {
     if (queue.empty()) queue.emplace_back();
     PrimerMatchQueueElement e;
     e.direction = std::string(direction);
@@ -169,17 +180,19 @@ void NewMatchQueueLite(MatchQueue& queue, std::string_view direction, std::strin
     queue.push_back(std::move(e));
 }
 
-TargetMatcher::TargetMatcher(std::string_view upper, const MATCH_preset& preset, const QualityParameters& quality,
-                             bool useSeedIndex)
+TargetMatcher::TargetMatcher(std::string_view upper, const MATCH_preset& preset,
+                             const QualityParameters& quality, bool useSeedIndex)
     : upper_(upper), preset_(preset), quality_(quality), tables_(preset.PrimingLength) {
-    if (useSeedIndex && preset.SeedSize >= 1) index_ = std::make_shared<const SeedIndex>(upper_, preset.SeedSize);
+    if (useSeedIndex && preset.SeedSize >= 1)
+        index_ = std::make_shared<const SeedIndex>(upper_, preset.SeedSize);
 }
 
-TargetMatcher::TargetMatcher(std::string_view upper, const MATCH_preset& preset, const QualityParameters& quality,
-                             const std::vector<std::string>& primers)
+TargetMatcher::TargetMatcher(std::string_view upper, const MATCH_preset& preset,
+                             const QualityParameters& quality, const std::vector<std::string>& primers)
     : upper_(upper), preset_(preset), quality_(quality), tables_(preset.PrimingLength) {
     if (preset.SeedSize >= 1)
-        index_ = std::make_shared<const SeedIndex>(upper_, preset.SeedSize, SeedsOfPrimers(primers, preset, quality));
+        index_ = std::make_shared<const SeedIndex>(upper_, preset.SeedSize,
+                                                   SeedsOfPrimers(primers, preset, quality));
 }
 
 std::vector<std::string> SeedsOfPrimers(const std::vector<std::string>& primers, const MATCH_preset& preset,
@@ -187,19 +200,22 @@ std::vector<std::string> SeedsOfPrimers(const std::vector<std::string>& primers,
     std::vector<std::string> seeds;
     for (const auto& p : primers) {
         if (getdegeneracy(p, quality.DegAnalysisLimit) > quality.DegAnalysisLimit) continue;
-        for (const auto& list : {ForwardSeeds(p, preset, quality.DegAnalysisLimit), BackwardSeeds(p, preset, quality.DegAnalysisLimit)})
+        for (const auto& list : {ForwardSeeds(p, preset, quality.DegAnalysisLimit),
+                                 BackwardSeeds(p, preset, quality.DegAnalysisLimit)})
             for (const auto& seed : list)
-                for (std::size_t v = 1; v < seed.variants.size(); ++v) seeds.push_back(seed.variants[v]);
+                for (std::size_t v = 1; v < seed.variants.size(); ++v)
+                    seeds.push_back(seed.variants[v]);
     }
     return seeds;
 }
 
 TargetMatcher::TargetMatcher(const TargetMatcher& other)
-    : upper_(other.upper_), preset_(other.preset_), quality_(other.quality_), tables_(other.tables_), index_(other.index_) {}
+    : upper_(other.upper_), preset_(other.preset_), quality_(other.quality_), tables_(other.tables_),
+      index_(other.index_) {}
 
 template <class Accept>
-void TargetMatcher::searchDirection(std::string_view primer, bool backward, int cutOff, const RunControl* control,
-                                    Accept&& accept) {
+void TargetMatcher::searchDirection(std::string_view primer, bool backward, int cutOff,
+                                    const RunControl* control, Accept&& accept) {
     const auto seeds = backward ? BackwardSeeds(primer, preset_, quality_.DegAnalysisLimit)
                                 : ForwardSeeds(primer, preset_, quality_.DegAnalysisLimit);
     if (seeds.empty()) return;
@@ -236,8 +252,9 @@ int TargetMatcher::ListSearch(const CheckedPrimer& row, MatchQueue& queue, const
     const std::size_t before = queue.size();
     for (const bool backward : {false, true}) {
         const char* dir = backward ? "B" : "F";
-        searchDirection(row.SEQ, backward, preset_.WeakCutOff, control,
-                        [&](std::string_view w, const ScoreClass& s, int p) { NewMatchQueue(queue, dir, row, w, s, p); });
+        searchDirection(
+            row.SEQ, backward, preset_.WeakCutOff, control,
+            [&](std::string_view w, const ScoreClass& s, int p) { NewMatchQueue(queue, dir, row, w, s, p); });
     }
     return static_cast<int>(queue.size() - before);
 }
@@ -251,7 +268,8 @@ MatchQueue TargetMatcher::FindThisPrimerMatch(std::string_view primer) {
         });
     }
     const BrotherIndexes all{1, static_cast<int>(queue.size()) - 1};
-    for (std::size_t i = 1; i < queue.size(); ++i) queue[i].brothers = all;
+    for (std::size_t i = 1; i < queue.size(); ++i)
+        queue[i].brothers = all;
     return queue;
 }
 

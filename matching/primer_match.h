@@ -54,7 +54,8 @@ struct BrotherIndexes {
     std::vector<int> list() const {
         std::vector<int> out;
         out.reserve(static_cast<std::size_t>(count));
-        for (int k = 0; k < count; ++k) out.push_back(first + k);
+        for (int k = 0; k < count; ++k)
+            out.push_back(first + k);
         return out;
     }
     bool operator==(const BrotherIndexes&) const = default;
@@ -63,17 +64,17 @@ struct BrotherIndexes {
 // One accepted site.
 struct PrimerMatchQueueElement {
     std::string PrimerID;
-    std::string sequence;     // the primer as given (5'->3', case kept)
-    int targetStartMatch = 0; // target position facing the primer's first window position
-    std::string targetSequence; // aligned target window, top strand, not complemented
-    ScoreClass matchScore;    // identitySequence reads along targetSequence
-    std::string direction;    // "F" or "B"
-    std::string identitySequence; // not filled by the searches
-    float TM = 0;             // the primer's own Tm
+    std::string sequence;          // the primer as given (5'->3', case kept)
+    int targetStartMatch = 0;      // target position facing the primer's first window position
+    std::string targetSequence;    // aligned target window, top strand, not complemented
+    ScoreClass matchScore;         // identitySequence reads along targetSequence
+    std::string direction;         // "F" or "B"
+    std::string identitySequence;  // not filled by the searches
+    float TM = 0;                  // the primer's own Tm
     std::string PrimerGeneralInfo; // five-line description, or the end marker
     std::string MatchColorAsText;
     std::string PrimerUID;
-    BrotherIndexes brothers;  // queue indexes of every match of the same primer in the run
+    BrotherIndexes brothers; // queue indexes of every match of the same primer in the run
     int PrimerQuality = 0;
 
     // Fills PrimerGeneralInfo with the five-line description ("\n" line ends,
@@ -85,7 +86,9 @@ struct PrimerMatchQueueElement {
 
 // Index 0 holds a placeholder; matches occupy 1 upwards in acceptance order.
 using MatchQueue = std::vector<PrimerMatchQueueElement>;
-inline MatchQueue EmptyMatchQueue() { return MatchQueue(1); }
+inline MatchQueue EmptyMatchQueue() {
+    return MatchQueue(1);
+}
 
 // The numeric value that a text begins with (leading blanks, a sign, digits,
 // a decimal point and digits); 0 when it begins with none: "58(66)" -> 58,
@@ -95,7 +98,7 @@ double NumericValue(std::string_view text);
 // Everything a search reads, fixed for a run: the upper-cased target, the
 // preset, the quality bounds, the scorer's tables and the seed index.
 class TargetMatcher {
-public:
+  public:
     // upper must outlive the matcher. useSeedIndex = false looks seeds up with
     // the plain perfect_match scan (same results, much slower on long targets).
     TargetMatcher(std::string_view upper, const MATCH_preset& preset, const QualityParameters& quality,
@@ -129,9 +132,10 @@ public:
     // scored); exposed so that the index can be checked against the scan.
     std::vector<int> CandidateStarts(std::string_view primer, bool backward);
 
-private:
+  private:
     template <class Accept>
-    void searchDirection(std::string_view primer, bool backward, int cutOff, const RunControl* control, Accept&& accept);
+    void searchDirection(std::string_view primer, bool backward, int cutOff, const RunControl* control,
+                         Accept&& accept);
 
     std::string_view upper_;
     MATCH_preset preset_;
@@ -149,12 +153,12 @@ std::vector<std::string> SeedsOfPrimers(const std::vector<std::string>& primers,
 
 // Appends a fully described element (list search). For "B" the symbols are
 // reversed so that they read along the top-strand window.
-void NewMatchQueue(MatchQueue& queue, std::string_view direction, const CheckedPrimer& row, std::string_view window,
-                   const ScoreClass& score, int targetStart);
+void NewMatchQueue(MatchQueue& queue, std::string_view direction, const CheckedPrimer& row,
+                   std::string_view window, const ScoreClass& score, int targetStart);
 // Appends a lighter element (imposed-primer search): no row, TM = TMmethodNN of
 // the primer, no description.
 void NewMatchQueueLite(MatchQueue& queue, std::string_view direction, std::string_view primerID,
-                       std::string_view primer, std::string_view window, const ScoreClass& score, int targetStart,
-                       long degAnalysisLimit);
+                       std::string_view primer, std::string_view window, const ScoreClass& score,
+                       int targetStart, long degAnalysisLimit);
 
 } // namespace kelvora

@@ -14,7 +14,9 @@ namespace {
 constexpr int kMaxBucketBases = 10;
 } // namespace
 
-SeedIndex::SeedIndex(std::string_view upper, int seedSize) { build(upper, seedSize, nullptr); }
+SeedIndex::SeedIndex(std::string_view upper, int seedSize) {
+    build(upper, seedSize, nullptr);
+}
 
 SeedIndex::SeedIndex(std::string_view upper, int seedSize, const std::vector<std::string>& wanted) {
     build(upper, seedSize, &wanted);
@@ -86,7 +88,8 @@ void SeedIndex::build(std::string_view upper, int seedSize, const std::vector<st
     };
     // Pass 1: count the windows of b plain bases per slot.
     forEachWindow([&](std::uint32_t slot, std::size_t) { ++starts_[slot + 1]; });
-    for (std::uint32_t k = 1; k <= slots; ++k) starts_[k] += starts_[k - 1];
+    for (std::uint32_t k = 1; k <= slots; ++k)
+        starts_[k] += starts_[k - 1];
     positions_.allocate(static_cast<std::size_t>(starts_[slots]) + 1);
     // Pass 2: fill, advancing each slot's start as its positions come (in
     // increasing order); the starts then sit one slot late and move back.

@@ -21,7 +21,7 @@
 namespace kelvora {
 
 class SeedIndex {
-public:
+  public:
     SeedIndex() = default;
     // Every seed of the target. upper must outlive the index; seedSize is 1..32.
     SeedIndex(std::string_view upper, int seedSize);
@@ -54,7 +54,8 @@ public:
         if (restricted_) {
             if (!wantedBucket(code)) {
                 // Not indexed: the plain scan.
-                for (std::size_t h = upper_.find(seed); h != std::string_view::npos; h = upper_.find(seed, h + 1))
+                for (std::size_t h = upper_.find(seed); h != std::string_view::npos;
+                     h = upper_.find(seed, h + 1))
                     fn(static_cast<int>(h) + 1);
                 return;
             }
@@ -74,7 +75,8 @@ public:
             const std::uint32_t pos = positions_[k]; // 0-based
             if (!rest.empty()) {
                 const std::size_t from = pos + static_cast<std::size_t>(bucketBases_);
-                if (from + rest.size() > upper_.size() || upper_.compare(from, rest.size(), rest) != 0) continue;
+                if (from + rest.size() > upper_.size() || upper_.compare(from, rest.size(), rest) != 0)
+                    continue;
             }
             fn(static_cast<int>(pos) + 1);
         }
@@ -83,7 +85,7 @@ public:
     // 0..3 for A, C, G, T; -1 for anything else.
     static int baseCode(char c) noexcept { return kBaseCodes[static_cast<unsigned char>(c)]; }
 
-private:
+  private:
     static constexpr auto kBaseCodes = [] {
         std::array<signed char, 256> t{};
         t.fill(-1);
@@ -101,7 +103,9 @@ private:
 #endif
     }
     void build(std::string_view upper, int seedSize, const std::vector<std::string>* wanted);
-    bool wantedBucket(std::uint32_t code) const noexcept { return (wanted_[code >> 6] >> (code & 63)) & 1u; }
+    bool wantedBucket(std::uint32_t code) const noexcept {
+        return (wanted_[code >> 6] >> (code & 63)) & 1u;
+    }
     // Rank of a wanted bucket among the wanted buckets.
     std::uint32_t slotOf(std::uint32_t code) const noexcept {
         const std::uint64_t below = wanted_[code >> 6] & ((std::uint64_t{1} << (code & 63)) - 1);
@@ -110,10 +114,10 @@ private:
 
     std::string_view upper_;
     int seedSize_ = 0;
-    int bucketBases_ = 0;  // leading bases that select the bucket
+    int bucketBases_ = 0; // leading bases that select the bucket
     bool restricted_ = false;
-    std::vector<std::uint64_t> wanted_; // restricted: one bit per bucket code
-    std::vector<std::uint32_t> rank_;   // restricted: wanted buckets before each word
+    std::vector<std::uint64_t> wanted_;    // restricted: one bit per bucket code
+    std::vector<std::uint32_t> rank_;      // restricted: wanted buckets before each word
     LargeBuffer<std::uint32_t> starts_;    // bucket (or slot) b holds positions_[starts_[b] .. starts_[b+1])
     LargeBuffer<std::uint32_t> positions_; // filled completely by the constructor
 };

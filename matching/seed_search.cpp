@@ -8,7 +8,9 @@ std::vector<SeedOffset> ForwardSeeds(std::string_view primer, const MATCH_preset
     const int size = preset.SeedSize;
     if (size < 1 || a < size) return seeds;
     for (int j = std::max(1, a - size - preset.SeedSlide + 1); j <= a - size + 1; ++j)
-        seeds.push_back({j, ResolveDegeneratePrimer(primer.substr(static_cast<std::size_t>(j - 1), static_cast<std::size_t>(size)), degLimit)});
+        seeds.push_back({j, ResolveDegeneratePrimer(primer.substr(static_cast<std::size_t>(j - 1),
+                                                                  static_cast<std::size_t>(size)),
+                                                    degLimit)});
     return seeds;
 }
 
@@ -19,7 +21,10 @@ std::vector<SeedOffset> BackwardSeeds(std::string_view primer, const MATCH_prese
     const int size = preset.SeedSize;
     if (size < 1) return seeds;
     for (int k = 1; k <= std::min(preset.SeedSlide, a - size); ++k)
-        seeds.push_back({k, ResolveDegeneratePrimer(std::string_view(r).substr(static_cast<std::size_t>(k - 1), static_cast<std::size_t>(size)), degLimit)});
+        seeds.push_back(
+            {k, ResolveDegeneratePrimer(std::string_view(r).substr(static_cast<std::size_t>(k - 1),
+                                                                   static_cast<std::size_t>(size)),
+                                        degLimit)});
     return seeds;
 }
 

@@ -38,11 +38,12 @@ std::vector<SeedOffset> BackwardSeeds(std::string_view primer, const MATCH_prese
 // Marks of the starts already examined in one direction, reusable from primer
 // to primer: clearing costs only what was marked.
 class ExaminedStarts {
-public:
+  public:
     // Starts may range from -(maxPrimerLength) to targetLength.
     void prepare(int targetLength, int maxPrimerLength) {
         offset_ = maxPrimerLength + 1;
-        const std::size_t bits = static_cast<std::size_t>(targetLength) + 2 * static_cast<std::size_t>(offset_) + 2;
+        const std::size_t bits =
+            static_cast<std::size_t>(targetLength) + 2 * static_cast<std::size_t>(offset_) + 2;
         if (words_.size() * 64 < bits) words_.assign(bits / 64 + 1, 0);
         clear();
     }
@@ -65,11 +66,12 @@ public:
 #endif
     }
     void clear() {
-        for (auto w : touched_) words_[w] = 0;
+        for (auto w : touched_)
+            words_[w] = 0;
         touched_.clear();
     }
 
-private:
+  private:
     int offset_ = 0;
     std::vector<std::uint64_t> words_;
     std::vector<std::size_t> touched_;
@@ -81,7 +83,8 @@ struct ScanOccurrences {
     std::string_view upper;
     template <class Fn, class Ahead = SeedIndex::NoAhead>
     void operator()(std::string_view seed, Fn&& fn, Ahead&& = Ahead{}) const {
-        for (int h = perfect_match(upper, 1, seed); h != 0; h = perfect_match(upper, h + 1, seed)) fn(h);
+        for (int h = perfect_match(upper, 1, seed); h != 0; h = perfect_match(upper, h + 1, seed))
+            fn(h);
     }
 };
 
@@ -98,22 +101,25 @@ struct IndexOccurrences {
 // keepGoing() is asked before each seed variant and each hit; when it returns
 // false the walk stops.
 template <class Occurrences, class KeepGoing, class OnStart>
-void ForEachCandidateStart(const std::vector<SeedOffset>& seeds, Occurrences&& occurrences, ExaminedStarts& examined,
-                           KeepGoing&& keepGoing, OnStart&& onStart) {
+void ForEachCandidateStart(const std::vector<SeedOffset>& seeds, Occurrences&& occurrences,
+                           ExaminedStarts& examined, KeepGoing&& keepGoing, OnStart&& onStart) {
     examined.clear();
     for (const auto& seed : seeds) {
         for (std::size_t v = 1; v < seed.variants.size(); ++v) {
             if (!keepGoing()) return;
             bool stop = false;
-            occurrences(seed.variants[v], [&](int h) {
-                if (stop) return;
-                if (!keepGoing()) {
-                    stop = true;
-                    return;
-                }
-                const int p = h - seed.offset + 1;
-                if (examined.mark(p)) onStart(p);
-            }, [&](int h) { examined.prefetch(h - seed.offset + 1); });
+            occurrences(
+                seed.variants[v],
+                [&](int h) {
+                    if (stop) return;
+                    if (!keepGoing()) {
+                        stop = true;
+                        return;
+                    }
+                    const int p = h - seed.offset + 1;
+                    if (examined.mark(p)) onStart(p);
+                },
+                [&](int h) { examined.prefetch(h - seed.offset + 1); });
             if (stop) return;
         }
     }

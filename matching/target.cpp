@@ -25,7 +25,8 @@ std::string AlignedTargetWindow(std::string_view upper, int p, int length) {
     const long n = static_cast<long>(upper.size());
     const long first = std::max<long>(p, 1);
     const long last = std::min<long>(static_cast<long>(p) + length - 1, n);
-    for (long pos = first; pos <= last; ++pos) w[static_cast<std::size_t>(pos - p)] = upper[static_cast<std::size_t>(pos - 1)];
+    for (long pos = first; pos <= last; ++pos)
+        w[static_cast<std::size_t>(pos - p)] = upper[static_cast<std::size_t>(pos - 1)];
     return w;
 }
 

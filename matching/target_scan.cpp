@@ -55,18 +55,21 @@ std::vector<std::uint64_t> passTable(bool backward, const ScoringTables& tables,
     const WeightTable& pen = tables.penality;
     const WeightTable& dbl = DoublemismatchPenalityCoeff();
     auto weight = [](const WeightTable& t, long index) {
-        return index >= 0 && index < static_cast<long>(t.size()) ? static_cast<double>(t[static_cast<std::size_t>(index)])
-                                                                 : 0.0;
+        return index >= 0 && index < static_cast<long>(t.size())
+                   ? static_cast<double>(t[static_cast<std::size_t>(index)])
+                   : 0.0;
     };
     const double w = tables.presetPrimingLength;
-    std::vector<std::uint64_t> pass((1 << 16) / 64, 0); // one bit a mask: the table stays in the first-level cache
+    std::vector<std::uint64_t> pass((1 << 16) / 64,
+                                    0); // one bit a mask: the table stays in the first-level cache
     for (unsigned mask = 0; mask < (1u << 16); ++mask) {
         double S = 0;
         long count = 0, d1 = 0, d2 = 0;
         for (long d = 1; d <= 16; ++d) { // from the 3' end
             const unsigned byte = backward ? static_cast<unsigned>(d - 1) : static_cast<unsigned>(16 - d);
             if (!((mask >> byte) & 1)) continue;
-            S += weight(pen, d) + weight(dbl, d - d1) * weight(pen, d1) + weight(dbl, d - d2) * weight(pen, d2);
+            S += weight(pen, d) + weight(dbl, d - d1) * weight(pen, d1) +
+                 weight(dbl, d - d2) * weight(pen, d2);
             d2 = d1;
             d1 = d;
             ++count;
@@ -118,7 +121,8 @@ struct RecentStarts {
 const std::array<char, 256>& complementTable() {
     static const std::array<char, 256> table = [] {
         std::array<char, 256> t{};
-        for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = complementChar(static_cast<char>(c));
+        for (int c = 0; c < 256; ++c)
+            t[static_cast<std::size_t>(c)] = complementChar(static_cast<char>(c));
         return t;
     }();
     return table;
@@ -126,18 +130,17 @@ const std::array<char, 256>& complementTable() {
 
 std::uint64_t codeOf(std::string_view bases) {
     std::uint64_t code = 0;
-    for (char c : bases) code = (code << 2) | static_cast<std::uint64_t>(SeedIndex::baseCode(c));
+    for (char c : bases)
+        code = (code << 2) | static_cast<std::uint64_t>(SeedIndex::baseCode(c));
     return code;
 }
 
 } // namespace
 
-std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::string_view upper,
-                                                                         const std::vector<CheckedPrimer>& rows,
-                                                                         const MATCH_preset& preset,
-                                                                         const QualityParameters& quality,
-                                                                         RunControl& control, int threads,
-                                                                         bool& cancelled) {
+std::vector<std::vector<PrimerMatchQueueElement>>
+SearchPrimersInOnePass(std::string_view upper, const std::vector<CheckedPrimer>& rows,
+                       const MATCH_preset& preset, const QualityParameters& quality, RunControl& control,
+                       int threads, bool& cancelled) {
     cancelled = false;
     std::vector<std::vector<PrimerMatchQueueElement>> out(rows.size());
     const int s = preset.SeedSize;
@@ -181,7 +184,8 @@ std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::st
             for (const auto& seed : slot.seeds)
                 for (std::size_t v = 1; v < seed.variants.size(); ++v) {
                     bool plain = true;
-                    for (char c : seed.variants[v]) plain = plain && SeedIndex::baseCode(c) >= 0;
+                    for (char c : seed.variants[v])
+                        plain = plain && SeedIndex::baseCode(c) >= 0;
                     if (plain) entries.push_back({codeOf(seed.variants[v]), id, seed.offset});
                 }
             slots.push_back(std::move(slot));
@@ -208,7 +212,8 @@ std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::st
         ++starts[k + 1];
         present[k >> 6] |= std::uint64_t{1} << (k & 63);
     }
-    for (std::uint64_t k = 1; k <= buckets; ++k) starts[k] += starts[k - 1];
+    for (std::uint64_t k = 1; k <= buckets; ++k)
+        starts[k] += starts[k - 1];
 
     // Backward windows are complemented on the fly when every target letter
     // has a complement; otherwise they go through the plain path, which drops
@@ -226,7 +231,8 @@ std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::st
     // The tables depend on the priming length and the cut-off only: built
     // once for a run over many records.
     static std::mutex tablesMutex;
-    static std::map<std::pair<int, int>, std::pair<std::vector<std::uint64_t>, std::vector<std::uint64_t>>> tablesCache;
+    static std::map<std::pair<int, int>, std::pair<std::vector<std::uint64_t>, std::vector<std::uint64_t>>>
+        tablesCache;
     const std::vector<std::uint64_t>* passForwardPtr;
     const std::vector<std::uint64_t>* passBackwardPtr;
     {
@@ -249,7 +255,7 @@ std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::st
         std::uint64_t expect[2];
         std::uint64_t keep[2];
         long length;
-        long shift;        // window offset of the 16 compared bytes
+        long shift;                // window offset of the 16 compared bytes
         const std::uint64_t* pass; // the pass bits, or null when the quick test does not apply
     };
     const bool checkCodes = restShift > 0;
@@ -276,8 +282,8 @@ std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::st
 
     // Grades the candidate start p of a slot: the plain path of the list search
     // for overhanging windows, otherwise the fast walk first.
-    auto grade = [&](const Slot& slot, long p, std::string& window, std::string& reversed, std::vector<Accepted>& found,
-                     std::uint32_t id) {
+    auto grade = [&](const Slot& slot, long p, std::string& window, std::string& reversed,
+                     std::vector<Accepted>& found, std::uint32_t id) {
         const long a = static_cast<long>(slot.primer.size());
         const bool inside = p >= 1 && p + a - 1 <= n;
         if (inside && (!slot.backward || allComplementable)) {
@@ -288,9 +294,13 @@ std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::st
                     slot.primer, a, [w](long i) { return w[i - 1]; }, 0, cutOff, tables, [](long, int) {});
             else
                 quick = PrimingRegionScore(
-                    slot.primer, a, [w, a, &kComplement](long i) { return kComplement[static_cast<unsigned char>(w[a - i])]; }, 0,
-                    cutOff, tables, [](long, int) {});
-            if (!(quick > cutOff)) return; // the full scorer gives the same ANS, and ANS must exceed the cut-off
+                    slot.primer, a,
+                    [w, a, &kComplement](long i) {
+                        return kComplement[static_cast<unsigned char>(w[a - i])];
+                    },
+                    0, cutOff, tables, [](long, int) {});
+            if (!(quick > cutOff))
+                return; // the full scorer gives the same ANS, and ANS must exceed the cut-off
         }
         std::string_view wv;
         if (inside) {
@@ -318,7 +328,8 @@ std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::st
         for (long i = h0; i < end; ++i) {
             if ((i & 0xFFFF) == 0) {
                 if (control.cancelled()) return false;
-                if (reportProgress) control.setProgress(static_cast<int>((i - h0) * 99 / std::max(1L, h1 - h0)));
+                if (reportProgress)
+                    control.setProgress(static_cast<int>((i - h0) * 99 / std::max(1L, h1 - h0)));
             }
             const int c = SeedIndex::baseCode(upper[static_cast<std::size_t>(i)]);
             if (c < 0) {
@@ -359,7 +370,8 @@ std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::st
         ForEachShare(seedStarts, t, [&](long k, long from, long to) {
             done[static_cast<std::size_t>(k)] = scan(from, to, found[static_cast<std::size_t>(k)], k == 0);
         });
-        for (char d : done) complete = complete && d;
+        for (char d : done)
+            complete = complete && d;
     }
     cancelled = !complete;
 
@@ -367,13 +379,15 @@ std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::st
     // two threads' shares may be graded by both), in the list search's order.
     std::vector<std::vector<const Accepted*>> bySlot(slots.size());
     for (const auto& list : found)
-        for (const auto& a : list) bySlot[a.slot].push_back(&a);
+        for (const auto& a : list)
+            bySlot[a.slot].push_back(&a);
     for (std::size_t id = 0; id < slots.size(); ++id) {
         auto& list = bySlot[id];
         if (list.empty()) continue;
         const Slot& slot = slots[id];
         std::sort(list.begin(), list.end(), [](const Accepted* x, const Accepted* y) { return x->p < y->p; });
-        list.erase(std::unique(list.begin(), list.end(), [](const Accepted* x, const Accepted* y) { return x->p == y->p; }),
+        list.erase(std::unique(list.begin(), list.end(),
+                               [](const Accepted* x, const Accepted* y) { return x->p == y->p; }),
                    list.end());
         // The list search meets a start first through the earliest seed and
         // variant that hits it, and takes the hits of one variant by position.
@@ -387,7 +401,8 @@ std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::st
             for (std::size_t si = 0; si < slot.seeds.size() && k.seed == SIZE_MAX; ++si) {
                 const long h = static_cast<long>(a->p) + slot.seeds[si].offset - 1;
                 if (h < 1 || h + s - 1 > n) continue;
-                const std::string_view there = upper.substr(static_cast<std::size_t>(h - 1), static_cast<std::size_t>(s));
+                const std::string_view there =
+                    upper.substr(static_cast<std::size_t>(h - 1), static_cast<std::size_t>(s));
                 for (std::size_t v = 1; v < slot.seeds[si].variants.size(); ++v)
                     if (there == slot.seeds[si].variants[v]) {
                         k.seed = si;

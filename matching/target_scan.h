@@ -30,11 +30,9 @@ namespace kelvora {
 // On cancellation the rows hold what was found so far and cancelled is set.
 // Throws InputError for a primer holding a character outside the nucleotide
 // code table.
-std::vector<std::vector<PrimerMatchQueueElement>> SearchPrimersInOnePass(std::string_view upper,
-                                                                         const std::vector<CheckedPrimer>& rows,
-                                                                         const MATCH_preset& preset,
-                                                                         const QualityParameters& quality,
-                                                                         RunControl& control, int threads,
-                                                                         bool& cancelled);
+std::vector<std::vector<PrimerMatchQueueElement>>
+SearchPrimersInOnePass(std::string_view upper, const std::vector<CheckedPrimer>& rows,
+                       const MATCH_preset& preset, const QualityParameters& quality, RunControl& control,
+                       int threads, bool& cancelled);
 
 } // namespace kelvora

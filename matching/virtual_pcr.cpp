@@ -7,9 +7,9 @@
 #include "matching/target_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +23,9 @@ namespace kelvora {
 
 namespace {
 
-long long roundHalfAway(double v) { return static_cast<long long>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
+long long roundHalfAway(double v) {
+    return static_cast<long long>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+}
 
 // Start and length of the range from start for length positions, with a start
 // below 1 moved to 1 (shortening the length by as much) and stopped at the end.
@@ -45,7 +47,8 @@ GcCounter::GcCounter(std::string_view text) : text_(text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (long k = 0; k < n / kStep; ++k) {
         std::uint32_t block = 0;
-        for (long j = k * kStep; j < (k + 1) * kStep; ++j) block += kGC[bytes[j]];
+        for (long j = k * kStep; j < (k + 1) * kStep; ++j)
+            block += kGC[bytes[j]];
         gc += block;
         atStep_[static_cast<std::size_t>(k) + 1] = gc;
     }
@@ -54,7 +57,8 @@ GcCounter::GcCounter(std::string_view text) : text_(text) {
 long GcCounter::before(long i) const {
     const long k = i / kStep;
     long gc = atStep_[static_cast<std::size_t>(k)];
-    for (long j = k * kStep; j < i; ++j) gc += isGC(text_[static_cast<std::size_t>(j)]);
+    for (long j = k * kStep; j < i; ++j)
+        gc += isGC(text_[static_cast<std::size_t>(j)]);
     return gc;
 }
 
@@ -80,25 +84,30 @@ void appendPrimerMatches(PcrRunResult& result, std::vector<PrimerMatchQueueEleme
 
 } // namespace
 
-PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrimer>& rows, const MATCH_preset& preset,
-                           const QualityParameters& quality, RunControl& control, const PcrOptions& options) {
+PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrimer>& rows,
+                           const MATCH_preset& preset, const QualityParameters& quality, RunControl& control,
+                           const PcrOptions& options) {
     for (const auto& row : rows)
         for (char c : row.SEQ)
             if (iupacIndex(c) < 0)
-                throw InputError("The primer \"" + row.ID + "\" holds a character that is not a nucleotide code.");
+                throw InputError("The primer \"" + row.ID +
+                                 "\" holds a character that is not a nucleotide code.");
 
     if (upper.size() > static_cast<std::size_t>(kMaxSearchedTarget))
-        throw InputError("The target holds " + std::to_string(upper.size()) + " bases; Kelvora searches targets of at most " +
-                         std::to_string(kMaxSearchedTarget) + " bases.");
+        throw InputError("The target holds " + std::to_string(upper.size()) +
+                         " bases; Kelvora searches targets of at most " + std::to_string(kMaxSearchedTarget) +
+                         " bases.");
     PcrRunResult result;
     result.preset = PresetForRun(preset, rows.size(), upper.size());
     if (options.useSeedIndex) {
         // All primers in one pass over the target, then the queue in row order.
         bool cancelled = false;
-        auto perRow = SearchPrimersInOnePass(upper, rows, result.preset, quality, control, options.threads, cancelled);
+        auto perRow =
+            SearchPrimersInOnePass(upper, rows, result.preset, quality, control, options.threads, cancelled);
         const std::size_t c = rows.size();
         std::size_t total = 0;
-        for (const auto& found : perRow) total += found.size();
+        for (const auto& found : perRow)
+            total += found.size();
         result.queue.reserve(total + 2);
         for (std::size_t r = 0; r < c && !cancelled; ++r) {
             control.setProgress(static_cast<int>((r + 1) * 100 / c));
@@ -106,7 +115,8 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
             std::vector<PrimerMatchQueueElement>().swap(perRow[r]); // moved from: only its storage is left
             const int lastIndex = static_cast<int>(result.queue.size()) - 1;
             if (options.maxMatches > 0 && lastIndex > options.maxMatches) {
-                result.warning = "Too much matches ! Skip " + std::to_string(c - 1 - r) + " last checked primers!";
+                result.warning =
+                    "Too much matches ! Skip " + std::to_string(c - 1 - r) + " last checked primers!";
                 break;
             }
         }
@@ -121,11 +131,13 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
     }
     std::vector<std::string> sequences;
     sequences.reserve(rows.size());
-    for (const auto& row : rows) sequences.push_back(row.SEQ);
+    for (const auto& row : rows)
+        sequences.push_back(row.SEQ);
     TargetMatcher matcher = options.useSeedIndex ? TargetMatcher(upper, result.preset, quality, sequences)
                                                  : TargetMatcher(upper, result.preset, quality, false);
     const std::size_t c = rows.size();
-    const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(options.threads, 1)), std::max<std::size_t>(c, 1)));
+    const int threads = static_cast<int>(std::min<std::size_t>(
+        static_cast<std::size_t>(std::max(options.threads, 1)), std::max<std::size_t>(c, 1)));
 
     // Each row's elements; with several threads the rows are searched ahead of
     // the assembly, which takes them strictly in row order.
@@ -142,7 +154,8 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
     };
     std::vector<std::thread> workers;
     std::vector<std::unique_ptr<TargetMatcher>> matchers;
-    for (int t = 1; t < threads; ++t) matchers.push_back(std::make_unique<TargetMatcher>(matcher));
+    for (int t = 1; t < threads; ++t)
+        matchers.push_back(std::make_unique<TargetMatcher>(matcher));
     for (int t = 1; t < threads; ++t)
         workers.emplace_back([&, t] {
             for (;;) {
@@ -199,13 +212,15 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
         }
         const int lastIndex = static_cast<int>(result.queue.size()) - 1;
         if (options.maxMatches > 0 && lastIndex > options.maxMatches) {
-            result.warning = "Too much matches ! Skip " + std::to_string(c - 1 - r) + " last checked primers!";
+            result.warning =
+                "Too much matches ! Skip " + std::to_string(c - 1 - r) + " last checked primers!";
             break;
         }
     }
     stop = true;
     rowDone.notify_all();
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
     if (result.cancelled) return result;
     PrimerMatchQueueElement marker;
     marker.PrimerGeneralInfo = std::string(kEndOfQueueMarker);
@@ -216,7 +231,8 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
 std::span<const PrimerMatchQueueElement> MatchesOf(const MatchQueue& queue) {
     if (queue.size() <= 1) return {};
     std::size_t end = 1;
-    while (end < queue.size() && queue[end].PrimerGeneralInfo != kEndOfQueueMarker) ++end;
+    while (end < queue.size() && queue[end].PrimerGeneralInfo != kEndOfQueueMarker)
+        ++end;
     return std::span<const PrimerMatchQueueElement>(queue).subspan(1, end - 1);
 }
 
@@ -244,7 +260,8 @@ std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> m
         const long lo = fm.targetStartMatch; // exclusive
         const long hi = static_cast<long>(fm.targetStartMatch) + limit;
         partners.clear();
-        for (auto it = std::upper_bound(backward.begin(), backward.end(), std::make_pair(fm.targetStartMatch, INT_MAX));
+        for (auto it = std::upper_bound(backward.begin(), backward.end(),
+                                        std::make_pair(fm.targetStartMatch, INT_MAX));
              it != backward.end() && it->first <= hi; ++it)
             if (it->first > lo) partners.push_back(it->second);
         std::sort(partners.begin(), partners.end());
@@ -255,8 +272,11 @@ std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> m
             a.PrimerB = b;
             a.MatchStart = fm.targetStartMatch;
             a.MatchEnd = bm.targetStartMatch + static_cast<int>(bm.sequence.size());
-            const auto [start, length] = clipRange(a.MatchStart, static_cast<long>(a.MatchEnd) - a.MatchStart, n);
-            if (length > 0) a.GCpercent = static_cast<float>(static_cast<double>(gc.count(start, length)) * 100.0 / static_cast<double>(length));
+            const auto [start, length] =
+                clipRange(a.MatchStart, static_cast<long>(a.MatchEnd) - a.MatchStart, n);
+            if (length > 0)
+                a.GCpercent = static_cast<float>(static_cast<double>(gc.count(start, length)) * 100.0 /
+                                                 static_cast<double>(length));
             if (maxAmplicons > 0 && out.size() == maxAmplicons) {
                 if (stopped) *stopped = true;
                 return out;
@@ -292,15 +312,19 @@ long taTmOf(const PrimerMatchQueueElement& match) {
 
 float taFromTms(Amplicon& amplicon, long t1, long t2, std::string_view targetText, long degAnalysisLimit,
                 const GcCounter* gc = nullptr) {
-    const auto [start, length] = clipRange(amplicon.MatchStart, static_cast<long>(amplicon.MatchEnd) - amplicon.MatchStart,
-                                           static_cast<long>(targetText.size()));
+    const auto [start, length] =
+        clipRange(amplicon.MatchStart, static_cast<long>(amplicon.MatchEnd) - amplicon.MatchStart,
+                  static_cast<long>(targetText.size()));
     const std::string_view product =
-        length > 0 ? targetText.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)) : std::string_view{};
+        length > 0 ? targetText.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length))
+                   : std::string_view{};
     // A long product's Tm depends on its GC count only, which the counter
     // gives without reading the product.
-    const long tp = static_cast<long>(gc && length > 100 ? LongSequenceTm(gc->count(start, length), static_cast<std::size_t>(length))
-                                                         : TMmethodNN(product, false, degAnalysisLimit));
-    amplicon.TA = static_cast<float>(roundHalfAway(0.34 * static_cast<double>(std::min(t1, t2)) + 0.46 * static_cast<double>(tp)));
+    const long tp = static_cast<long>(
+        gc && length > 100 ? LongSequenceTm(gc->count(start, length), static_cast<std::size_t>(length))
+                           : TMmethodNN(product, false, degAnalysisLimit));
+    amplicon.TA = static_cast<float>(
+        roundHalfAway(0.34 * static_cast<double>(std::min(t1, t2)) + 0.46 * static_cast<double>(tp)));
     return amplicon.TA;
 }
 
@@ -320,7 +344,8 @@ float TAcalculation(Amplicon& amplicon, std::span<const PrimerMatchQueueElement>
                     std::string_view targetText, long degAnalysisLimit) {
     if (amplicon.TA > 0) return amplicon.TA;
     return taFromTms(amplicon, taTmOf(matches[static_cast<std::size_t>(amplicon.PrimerF)]),
-                     taTmOf(matches[static_cast<std::size_t>(amplicon.PrimerB)]), targetText, degAnalysisLimit);
+                     taTmOf(matches[static_cast<std::size_t>(amplicon.PrimerB)]), targetText,
+                     degAnalysisLimit);
 }
 
 void ComputeAmpliconValues(std::vector<Amplicon>& amplicons, std::span<const PrimerMatchQueueElement> matches,
@@ -335,13 +360,15 @@ void ComputeAmpliconValues(std::vector<Amplicon>& amplicons, std::span<const Pri
     std::vector<std::uint32_t> sequenceIds(m);
     {
         std::vector<char> used(m, 0);
-        for (const auto& a : amplicons) used[static_cast<std::size_t>(a.PrimerF)] = used[static_cast<std::size_t>(a.PrimerB)] = 1;
+        for (const auto& a : amplicons)
+            used[static_cast<std::size_t>(a.PrimerF)] = used[static_cast<std::size_t>(a.PrimerB)] = 1;
         std::unordered_map<std::string_view, std::uint32_t> ids;
         for (std::size_t i = 0; i < m; ++i) {
             if (!used[i]) continue;
             records[i] = ToPrimerClass(matches[i]);
             taTms[i] = taTmOf(matches[i]);
-            sequenceIds[i] = ids.emplace(matches[i].sequence, static_cast<std::uint32_t>(ids.size())).first->second;
+            sequenceIds[i] =
+                ids.emplace(matches[i].sequence, static_cast<std::uint32_t>(ids.size())).first->second;
         }
     }
     // Contiguous shares: amplicons of one forward match follow each other and
@@ -360,9 +387,13 @@ void ComputeAmpliconValues(std::vector<Amplicon>& amplicons, std::span<const Pri
             const std::uint64_t key = (static_cast<std::uint64_t>(sequenceIds[f]) << 32) | sequenceIds[b];
             auto found = dimers.find(key);
             if (found == dimers.end())
-                found = dimers.emplace(key, EndPrimerDimerMatch(records[f].seq, records[b].seq, "", "", tables, quality)).first;
+                found = dimers
+                            .emplace(key, EndPrimerDimerMatch(records[f].seq, records[b].seq, "", "", tables,
+                                                              quality))
+                            .first;
             a.PrimerDimerinfo = found->second.report;
-            const int correction = correctionWithDimer(records[f], records[b], found->second.score, composition, quality);
+            const int correction =
+                correctionWithDimer(records[f], records[b], found->second.score, composition, quality);
             a.AmpliconScore = static_cast<int>(PairScore(records[f].Quality, records[b].Quality, correction));
         }
     };
@@ -372,7 +403,8 @@ void ComputeAmpliconValues(std::vector<Amplicon>& amplicons, std::span<const Pri
         work(0, n);
         return;
     }
-    ForEachShare(n, static_cast<int>(t), [&](std::size_t, std::size_t from, std::size_t to) { work(from, to); });
+    ForEachShare(n, static_cast<int>(t),
+                 [&](std::size_t, std::size_t from, std::size_t to) { work(from, to); });
 }
 
 CompositionValue CompositionSource::at(int position) const {
@@ -405,7 +437,8 @@ CompositionSource::Sums CompositionSource::samples(long start, long last) const 
     };
     if (arrays_) {
         Sums s;
-        for (long pos = start; pos <= last; pos += 21) s = add(s, at(static_cast<int>(pos)));
+        for (long pos = start; pos <= last; pos += 21)
+            s = add(s, at(static_cast<int>(pos)));
         return s;
     }
     if (sums_.empty() || sumStart_ != start) {
@@ -419,9 +452,9 @@ CompositionSource::Sums CompositionSource::samples(long start, long last) const 
     return sums_[static_cast<std::size_t>(k)];
 }
 
-int PrimerPairAmpliconCorrectionScore(const PrimerClass& forward, const PrimerClass& backward, std::string& report,
-                                      const CompositionSource& composition, const ScoringTables& tables,
-                                      const QualityParameters& quality) {
+int PrimerPairAmpliconCorrectionScore(const PrimerClass& forward, const PrimerClass& backward,
+                                      std::string& report, const CompositionSource& composition,
+                                      const ScoringTables& tables, const QualityParameters& quality) {
     const DimerResult dimer = EndPrimerDimerMatch(forward.seq, backward.seq, "", "", tables, quality);
     report = dimer.report;
     return correctionWithDimer(forward, backward, dimer.score, composition, quality);
@@ -433,7 +466,8 @@ int AmpliconScore(Amplicon& amplicon, std::span<const PrimerMatchQueueElement> m
     if (amplicon.AmpliconScore) return *amplicon.AmpliconScore;
     const PrimerClass f = ToPrimerClass(matches[static_cast<std::size_t>(amplicon.PrimerF)]);
     const PrimerClass b = ToPrimerClass(matches[static_cast<std::size_t>(amplicon.PrimerB)]);
-    const int correction = PrimerPairAmpliconCorrectionScore(f, b, amplicon.PrimerDimerinfo, composition, tables, quality);
+    const int correction =
+        PrimerPairAmpliconCorrectionScore(f, b, amplicon.PrimerDimerinfo, composition, tables, quality);
     amplicon.AmpliconScore = static_cast<int>(PairScore(f.Quality, b.Quality, correction));
     return *amplicon.AmpliconScore;
 }

@@ -47,8 +47,8 @@ struct PcrRunResult {
     MatchQueue queue = EmptyMatchQueue();
     // "Too much matches ! Skip N last checked primers!" when the cap stopped the run.
     std::string warning;
-    bool cancelled = false;  // the run stopped on request; queue holds what was found, no end marker
-    MATCH_preset preset;     // the preset in force, with SeedSize raised for large runs
+    bool cancelled = false; // the run stopped on request; queue holds what was found, no end marker
+    MATCH_preset preset;    // the preset in force, with SeedSize raised for large runs
 };
 
 // The seed size raise of large runs: more than 2000 primers on more than
@@ -59,8 +59,9 @@ MATCH_preset PresetForRun(const MATCH_preset& preset, std::size_t primerCount, s
 // upper-cased target. Progress is (r + 1) x 100 / C after row r. Throws
 // InputError before any search when a primer holds a character outside the
 // nucleotide code table or the target is longer than kMaxSearchedTarget.
-PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrimer>& rows, const MATCH_preset& preset,
-                           const QualityParameters& quality, RunControl& control, const PcrOptions& options = {});
+PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrimer>& rows,
+                           const MATCH_preset& preset, const QualityParameters& quality, RunControl& control,
+                           const PcrOptions& options = {});
 
 // The matches of a queue: the elements before the end marker (or all of them
 // after a cancelled run), index 0 excluded. A view into the queue.
@@ -72,9 +73,9 @@ struct Amplicon {
     int MatchStart = 0; // forward match start
     int MatchEnd = 0;   // backward match start + backward primer length (one past the product)
     float GCpercent = 0;
-    float TA = 0;                      // suggested annealing temperature once computed (0 = not yet)
-    std::optional<int> AmpliconScore;  // once computed
-    std::string PrimerDimerinfo;       // dimer report of the pair, once the score is computed
+    float TA = 0;                     // suggested annealing temperature once computed (0 = not yet)
+    std::optional<int> AmpliconScore; // once computed
+    std::string PrimerDimerinfo;      // dimer report of the pair, once the score is computed
 
     int size() const noexcept { return MatchEnd - MatchStart; }
     std::string caption() const { return std::to_string(size()) + " bp"; }
@@ -83,12 +84,12 @@ struct Amplicon {
 // Number of G and C (either case) in stretches of a text, from a count kept
 // at every 64th position (a sixteenth of the text's size in memory).
 class GcCounter {
-public:
+  public:
     explicit GcCounter(std::string_view text);
     // G and C among the length positions from 1-based start (inside the text).
     long count(long start, long length) const { return before(start - 1 + length) - before(start - 1); }
 
-private:
+  private:
     static constexpr long kStep = 64;
     static unsigned isGC(char c) noexcept { return kGC[static_cast<unsigned char>(c)]; }
     static constexpr auto kGC = [] {
@@ -108,8 +109,8 @@ private:
 // pairing stops once that many amplicons are made (*stopped tells).
 // gc, when given, counts in upper or in the same target in any letter case.
 std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> matches, int limit,
-                                      std::string_view upper, std::size_t maxAmplicons = 0, bool* stopped = nullptr,
-                                      const GcCounter* gc = nullptr);
+                                      std::string_view upper, std::size_t maxAmplicons = 0,
+                                      bool* stopped = nullptr, const GcCounter* gc = nullptr);
 
 // The limit a text gives: its numeric value, or the target length when that is below 1.
 int AmpliconLimitFromText(std::string_view text, int targetLength);
@@ -142,7 +143,7 @@ void ComputeAmpliconValues(std::vector<Amplicon>& amplicons, std::span<const Pri
 // kept, since amplicons sharing a forward match sample the same positions;
 // one source therefore serves one thread.
 class CompositionSource {
-public:
+  public:
     explicit CompositionSource(std::string_view upper) : upper_(upper) {}
     explicit CompositionSource(const CompositionArrays& arrays) : arrays_(&arrays) {}
     CompositionValue at(int position) const;
@@ -155,7 +156,7 @@ public:
     };
     Sums samples(long start, long last) const;
 
-private:
+  private:
     std::string_view upper_;
     const CompositionArrays* arrays_ = nullptr;
     mutable int runStart_ = 0;
@@ -192,9 +193,9 @@ inline long PairScore(long forwardQuality, long backwardQuality, long penalty) {
 // best end-dimer score of B's 3' end on F, and the GC and complexity of the
 // product sampled every 21 bases. report receives the dimer report. A product
 // too short for one sample contributes no composition term.
-int PrimerPairAmpliconCorrectionScore(const PrimerClass& forward, const PrimerClass& backward, std::string& report,
-                                      const CompositionSource& composition, const ScoringTables& tables,
-                                      const QualityParameters& quality);
+int PrimerPairAmpliconCorrectionScore(const PrimerClass& forward, const PrimerClass& backward,
+                                      std::string& report, const CompositionSource& composition,
+                                      const ScoringTables& tables, const QualityParameters& quality);
 
 // (forward Quality + backward Quality - correction) / 2, truncated; computed
 // once and cached in amplicon.AmpliconScore (with the dimer report).

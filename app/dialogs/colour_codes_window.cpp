@@ -84,7 +84,8 @@ std::vector<FamilyRow>& ColourCodesWindow::families() {
 void ColourCodesWindow::setMode(bool loadMode) {
     loadMode_ = loadMode;
     ok_->setText(loadMode ? Tx("HOKLoadFamilly") : (recordRow_ > 0 ? Tx("HOKChangeFamilly") : Tx("BOK")));
-    cancel_->setText(loadMode ? Tx("HCancelLoadFamilly") : (recordRow_ > 0 ? Tx("HCancelCHangeFamilly") : Tx("BCancel")));
+    cancel_->setText(loadMode ? Tx("HCancelLoadFamilly")
+                              : (recordRow_ > 0 ? Tx("HCancelCHangeFamilly") : Tx("BCancel")));
     ok_->setAccessibleName(ok_->text());
     cancel_->setAccessibleName(cancel_->text());
     updateButtons();
@@ -137,8 +138,10 @@ void ColourCodesWindow::updateButtons() {
 void ColourCodesWindow::addCategory() {
     std::vector<FamilyRow> f = families();
     f.push_back({"0/0/0", toStd(Tx("LNewCategory"))});
-    if (loadMode_) loaded_ = f;
-    else document_.setFamilyTable(f);
+    if (loadMode_)
+        loaded_ = f;
+    else
+        document_.setFamilyTable(f);
     fill();
     const int row = static_cast<int>(f.size()) - 2;
     table_->selectRow(row);
@@ -152,8 +155,10 @@ bool ColourCodesWindow::editColour(int family) {
     const auto chosen = prompts_.chooseColor(QColor(c.r, c.g, c.b), Tx("TChooseColor"));
     if (!chosen) return false;
     f[static_cast<std::size_t>(family)][0] = RGB2text({chosen->red(), chosen->green(), chosen->blue()});
-    if (loadMode_) loaded_ = f;
-    else document_.setFamilyTable(f);
+    if (loadMode_)
+        loaded_ = f;
+    else
+        document_.setFamilyTable(f);
     fill();
     selectFamily(family);
     return true;
@@ -161,10 +166,14 @@ bool ColourCodesWindow::editColour(int family) {
 
 void ColourCodesWindow::setLabel(int family, const QString& label) {
     std::vector<FamilyRow> f = families();
-    if (family < 1 || family >= static_cast<int>(f.size()) || f[static_cast<std::size_t>(family)][1] == toStd(label)) return;
+    if (family < 1 || family >= static_cast<int>(f.size()) ||
+        f[static_cast<std::size_t>(family)][1] == toStd(label))
+        return;
     f[static_cast<std::size_t>(family)][1] = toStd(label);
-    if (loadMode_) loaded_ = f;
-    else document_.setFamilyTable(f);
+    if (loadMode_)
+        loaded_ = f;
+    else
+        document_.setFamilyTable(f);
     // The stored label may differ ("<" is refused); the table is refilled
     // after the edit that is still under way has ended.
     if (!loadMode_ && toQ(document_.list().FamillyColors[static_cast<std::size_t>(family)][1]) != label)
@@ -172,8 +181,10 @@ void ColourCodesWindow::setLabel(int family, const QString& label) {
 }
 
 void ColourCodesWindow::selectFamily(int family) {
-    if (family >= 1 && family <= table_->rowCount()) table_->selectRow(family - 1);
-    else table_->clearSelection();
+    if (family >= 1 && family <= table_->rowCount())
+        table_->selectRow(family - 1);
+    else
+        table_->clearSelection();
     updateButtons();
 }
 
@@ -207,7 +218,8 @@ bool ColourCodesWindow::loadPalette() {
 
 void ColourCodesWindow::accept() {
     Guarded(QStringLiteral("FamillyWindow.OK"), [this] {
-        if (loadMode_) document_.setFamilyTable(loaded_);
+        if (loadMode_)
+            document_.setFamilyTable(loaded_);
         else if (recordRow_ > 0 && selectedFamily() > 0) {
             const int row = document_.rowOfUID(uid_);
             if (row >= 1) document_.setFamily(row, selectedFamily());

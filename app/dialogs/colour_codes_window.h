@@ -25,7 +25,7 @@ class Prompts;
 
 class ColourCodesWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     ColourCodesWindow(PrimerListDocument& document, Prompts& prompts, QWidget* parent = nullptr);
 
     // ShowMe: recordRow 1..N assigns a family to that primer (its family
@@ -49,7 +49,7 @@ public:
     void accept() override;
     void reject() override;
 
-private:
+  private:
     void fill();
     void updateButtons();
     void setMode(bool loadMode);
@@ -57,8 +57,8 @@ private:
 
     PrimerListDocument& document_;
     Prompts& prompts_;
-    int recordRow_ = 0;  // the primer being given a family, 0 for none
-    std::string uid_;    // its UID: the row may move while the window is open
+    int recordRow_ = 0; // the primer being given a family, 0 for none
+    std::string uid_;   // its UID: the row may move while the window is open
     bool loadMode_ = false;
     bool filling_ = false;
     std::vector<FamilyRow> loaded_; // the palette shown in load mode

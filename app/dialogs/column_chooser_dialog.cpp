@@ -14,7 +14,8 @@
 
 namespace kelvora::gui {
 
-ColumnChooserDialog::ColumnChooserDialog(Mode mode, const QString& fileText, QWidget* parent) : QDialog(parent) {
+ColumnChooserDialog::ColumnChooserDialog(Mode mode, const QString& fileText, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("ExportOptionsDialog"));
     const bool import = mode == Mode::Import;
     setWindowTitle(import ? Tx("TImporTitle") : Tx("TexportTitle"));
@@ -38,7 +39,8 @@ ColumnChooserDialog::ColumnChooserDialog(Mode mode, const QString& fileText, QWi
     layout->addWidget(list_);
 
     option_ = new QCheckBox(import ? Tx("LColumnSelectorImportation") : Tx("LChooseColumnToExport"), this);
-    option_->setObjectName(import ? QStringLiteral("SkipFirstLineCheckBox") : QStringLiteral("AddHeadersCheckBox"));
+    option_->setObjectName(import ? QStringLiteral("SkipFirstLineCheckBox")
+                                  : QStringLiteral("AddHeadersCheckBox"));
     option_->setAccessibleName(option_->text());
     layout->addWidget(option_);
 
@@ -73,12 +75,15 @@ ColumnChooserDialog::ColumnChooserDialog(Mode mode, const QString& fileText, QWi
 ColumnChoice ColumnChooserDialog::choice() const {
     ColumnChoice c;
     for (int i = 0; i < list_->count(); ++i)
-        if (list_->item(i)->checkState() == Qt::Checked) c.columns.push_back(list_->item(i)->data(Qt::UserRole).toInt());
+        if (list_->item(i)->checkState() == Qt::Checked)
+            c.columns.push_back(list_->item(i)->data(Qt::UserRole).toInt());
     c.option = option_->isChecked();
     return c;
 }
 
-void ColumnChooserDialog::updateOk() { ok_->setEnabled(!choice().columns.empty()); }
+void ColumnChooserDialog::updateOk() {
+    ok_->setEnabled(!choice().columns.empty());
+}
 
 std::optional<ColumnChoice> ColumnChooserDialog::ask(Mode mode, const QString& fileText, QWidget* parent) {
     ColumnChooserDialog dialog(mode, fileText, parent);

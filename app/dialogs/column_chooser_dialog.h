@@ -23,7 +23,7 @@ struct ColumnChoice {
 
 class ColumnChooserDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     enum class Mode { Import, Export };
     ColumnChooserDialog(Mode mode, const QString& fileText, QWidget* parent = nullptr);
 
@@ -35,7 +35,7 @@ public:
     // Shows the dialog modally; nothing when it was cancelled.
     static std::optional<ColumnChoice> ask(Mode mode, const QString& fileText, QWidget* parent);
 
-private:
+  private:
     void updateOk();
 
     QListWidget* list_;

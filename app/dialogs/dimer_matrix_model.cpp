@@ -15,16 +15,22 @@ void DimerMatrixModel::setMatrix(DimerMatrix matrix, QStringList names, int thre
     endResetModel();
 }
 
-int DimerMatrixModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : matrix_.size; }
-int DimerMatrixModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : matrix_.size; }
+int DimerMatrixModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : matrix_.size;
+}
+int DimerMatrixModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : matrix_.size;
+}
 
 QVariant DimerMatrixModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= matrix_.size || index.column() >= matrix_.size) return {};
     const int score = matrix_.at(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::UserRole: return score;
-    case Qt::TextAlignmentRole: return int(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::UserRole:
+        return score;
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:
         if (score > threshold_) return QBrush(QColor(255, 150, 140));
         if (score > 0) return QBrush(QColor(255, 236, 200));
@@ -32,9 +38,10 @@ QVariant DimerMatrixModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ToolTipRole:
     case Qt::AccessibleTextRole:
-        return names_.value(index.row()) + QStringLiteral(" / ") + names_.value(index.column()) + QStringLiteral(": ") +
-               QString::number(score);
-    default: return {};
+        return names_.value(index.row()) + QStringLiteral(" / ") + names_.value(index.column()) +
+               QStringLiteral(": ") + QString::number(score);
+    default:
+        return {};
     }
 }
 

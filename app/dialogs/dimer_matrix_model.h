@@ -11,7 +11,7 @@ namespace kelvora::gui {
 
 class DimerMatrixModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit DimerMatrixModel(QObject* parent = nullptr);
 
     void setMatrix(DimerMatrix matrix, QStringList names, int threshold);
@@ -26,7 +26,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-private:
+  private:
     DimerMatrix matrix_;
     QStringList names_;
     int threshold_ = 10;

@@ -64,14 +64,20 @@ DimerMatrixWindow::DimerMatrixWindow(Prompts& prompts, QWidget* parent)
     resize(760, 560);
 }
 
-DimerMatrixWindow::~DimerMatrixWindow() { runner_->cancelAndWait(); }
+DimerMatrixWindow::~DimerMatrixWindow() {
+    runner_->cancelAndWait();
+}
 
-bool DimerMatrixWindow::isComputing() const { return runner_->isRunning(); }
+bool DimerMatrixWindow::isComputing() const {
+    return runner_->isRunning();
+}
 
-bool DimerMatrixWindow::compute(std::vector<Primer> primers, const QualityParameters& quality, int primingLength) {
+bool DimerMatrixWindow::compute(std::vector<Primer> primers, const QualityParameters& quality,
+                                int primingLength) {
     if (runner_->isRunning()) return false;
     std::vector<std::string> sequences;
-    for (const auto& p : primers) sequences.push_back(p.sequence);
+    for (const auto& p : primers)
+        sequences.push_back(p.sequence);
     TaskOptions options;
     options.place = QStringLiteral("DimerMatrixWindow.Compute");
     options.owner = this;
@@ -87,12 +93,15 @@ bool DimerMatrixWindow::compute(std::vector<Primer> primers, const QualityParame
             quality_ = quality;
             primingLength_ = primingLength;
             QStringList names;
-            for (const auto& p : primers_) names << toQ(p.id);
+            for (const auto& p : primers_)
+                names << toQ(p.id);
             model_->setMatrix(std::move(m), names, quality_.EndDimerScoreThreshold);
             int above = 0;
-            for (int v : model_->matrix().scores) above += v > quality_.EndDimerScoreThreshold;
-            help_->setText(Tx("TDimerMatrixHelp", {{QStringLiteral("\\1\\"), QString::number(quality_.EndDimerScoreThreshold)},
-                                                   {QStringLiteral("\\2\\"), QString::number(above)}}));
+            for (int v : model_->matrix().scores)
+                above += v > quality_.EndDimerScoreThreshold;
+            help_->setText(Tx("TDimerMatrixHelp",
+                              {{QStringLiteral("\\1\\"), QString::number(quality_.EndDimerScoreThreshold)},
+                               {QStringLiteral("\\2\\"), QString::number(above)}}));
             export_->setEnabled(model_->rowCount() > 0);
         });
 }
@@ -111,11 +120,13 @@ QString DimerMatrixWindow::pairReport(int viewRow, int viewColumn) const {
 
 bool DimerMatrixWindow::exportTable() {
     if (model_->rowCount() == 0) return false;
-    const auto path = prompts_.chooseSaveFile({Tx("TExportDimerMatrixAs"), QStringLiteral("Tab-separated text (*.tsv *.txt *.xls)"),
+    const auto path = prompts_.chooseSaveFile({Tx("TExportDimerMatrixAs"),
+                                               QStringLiteral("Tab-separated text (*.tsv *.txt *.xls)"),
                                                QDir::home().filePath(QStringLiteral("dimer matrix.tsv"))});
     if (!path) return false;
     std::vector<std::string> names;
-    for (const auto& p : primers_) names.push_back(p.id);
+    for (const auto& p : primers_)
+        names.push_back(p.id);
     try {
         writeFileAtomically(toStd(*path), DimerMatrixTSV(model_->matrix(), names));
     } catch (const std::exception& e) {

@@ -25,7 +25,7 @@ class TaskRunner;
 
 class DimerMatrixWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     struct Primer {
         std::string id;
         std::string sequence;
@@ -51,10 +51,10 @@ public:
     // Writes the matrix as TSV (asks for the file). False when nothing was written.
     bool exportTable();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     Prompts& prompts_;
     std::vector<Primer> primers_;
     QualityParameters quality_;

@@ -11,7 +11,8 @@ namespace kelvora::gui {
 
 DuplicatesOutcome FindDuplicatesIn(const PrimerListDocument& document) {
     std::vector<std::string> sequences;
-    for (int row = 1; row <= document.count(); ++row) sequences.push_back(document.record(row)[kColSequence]);
+    for (int row = 1; row <= document.count(); ++row)
+        sequences.push_back(document.record(row)[kColSequence]);
     const auto groups = FindDuplicatePrimers(sequences);
     DuplicatesOutcome out;
     if (groups.empty()) {
@@ -36,7 +37,8 @@ DuplicatesOutcome FindDuplicatesIn(const PrimerListDocument& document) {
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int row : rows) out.uids << toQ(document.record(row)[kColUID]);
+    for (int row : rows)
+        out.uids << toQ(document.record(row)[kColUID]);
     return out;
 }
 

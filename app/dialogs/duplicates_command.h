@@ -13,8 +13,8 @@ namespace kelvora::gui {
 class PrimerListDocument;
 
 struct DuplicatesOutcome {
-    QString report;        // the text for the information panel
-    QStringList uids;      // UIDs of every primer in a group, in list order, each once
+    QString report;   // the text for the information panel
+    QStringList uids; // UIDs of every primer in a group, in list order, each once
 };
 
 DuplicatesOutcome FindDuplicatesIn(const PrimerListDocument& document);

@@ -14,8 +14,7 @@
 namespace kelvora::gui {
 
 namespace {
-template <class W>
-W* named(W* w, const char* name) {
+template <class W> W* named(W* w, const char* name) {
     w->setObjectName(QString::fromLatin1(name));
     return w;
 }
@@ -51,7 +50,8 @@ FindDialog::FindDialog(Prompts& prompts, ListFind listFind, QWidget* parent)
     buttons->addWidget(nextButton_);
     buttons->addWidget(findButton_);
     layout->addLayout(buttons);
-    for (QWidget* w : std::initializer_list<QWidget*>{inTarget_, inList_, all_, complement_, checkButton_, nextButton_, findButton_})
+    for (QWidget* w : std::initializer_list<QWidget*>{inTarget_, inList_, all_, complement_, checkButton_,
+                                                      nextButton_, findButton_})
         w->setAccessibleName(static_cast<QAbstractButton*>(w)->text());
 
     connect(findButton_, &QPushButton::clicked, this, &FindDialog::find);
@@ -80,13 +80,17 @@ void FindDialog::openWindow() {
     updateButtons();
 }
 
-void FindDialog::find() { run(true); }
+void FindDialog::find() {
+    run(true);
+}
 
 void FindDialog::findNext() {
     if (canFindNext()) run(false);
 }
 
-bool FindDialog::canFindNext() const { return searched_ && !text_->text().isEmpty(); }
+bool FindDialog::canFindNext() const {
+    return searched_ && !text_->text().isEmpty();
+}
 
 void FindDialog::run(bool restart) {
     Guarded(QStringLiteral("FindWindow.Find"), [&] {
@@ -94,8 +98,9 @@ void FindDialog::run(bool restart) {
         if (text.isEmpty()) return;
         searched_ = true;
         const bool target = inTarget_->isChecked() && targetFind_;
-        const QString message = target ? targetFind_(text, restart, all_->isChecked(), complement_->isChecked())
-                                       : listFind_(text, restart, all_->isChecked(), complement_->isChecked());
+        const QString message = target
+                                    ? targetFind_(text, restart, all_->isChecked(), complement_->isChecked())
+                                    : listFind_(text, restart, all_->isChecked(), complement_->isChecked());
         updateButtons();
         if (!message.isEmpty()) prompts_.message(message);
     });

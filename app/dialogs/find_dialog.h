@@ -20,12 +20,13 @@ class Prompts;
 
 class FindDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Finds in the primer list, selecting the rows found; returns the message
     // to show (empty when something was found).
     using ListFind = std::function<QString(const QString& text, bool restart, bool all, bool withComplement)>;
     // The same in the target sequence (may be empty: the choice is then off).
-    using TargetFind = std::function<QString(const QString& text, bool restart, bool all, bool withComplement)>;
+    using TargetFind =
+        std::function<QString(const QString& text, bool restart, bool all, bool withComplement)>;
 
     FindDialog(Prompts& prompts, ListFind listFind, QWidget* parent = nullptr);
 
@@ -41,7 +42,7 @@ public:
     bool canFindNext() const;
     void updateButtons();
 
-private:
+  private:
     void run(bool restart);
 
     Prompts& prompts_;

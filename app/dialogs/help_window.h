@@ -9,13 +9,13 @@ namespace kelvora::gui {
 
 class HelpWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit HelpWindow(QWidget* parent = nullptr);
     QTextBrowser* browser() const { return browser_; }
     // The guide as HTML.
     static QString guideHtml();
 
-private:
+  private:
     QTextBrowser* browser_;
 };
 

@@ -19,7 +19,9 @@ int NumberRangeEdit::value() const {
     return ok ? static_cast<int>(std::clamp<long long>(v, min_, max_)) : min_;
 }
 
-void NumberRangeEdit::setValue(int value) { setText(QString::number(std::clamp(value, min_, max_))); }
+void NumberRangeEdit::setValue(int value) {
+    setText(QString::number(std::clamp(value, min_, max_)));
+}
 
 void NumberRangeEdit::focusOutEvent(QFocusEvent* event) {
     clampText();

@@ -9,7 +9,7 @@ namespace kelvora::gui {
 
 class NumberRangeEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     NumberRangeEdit(int minimum, int maximum, QWidget* parent = nullptr);
 
     int value() const; // the typed value brought into the range
@@ -17,13 +17,13 @@ public:
     int minimum() const { return min_; }
     int maximum() const { return max_; }
 
-signals:
+  signals:
     void valueEdited(int value); // after the field was left or Return was pressed
 
-protected:
+  protected:
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     void clampText();
     int min_, max_;
 };

@@ -25,32 +25,38 @@
 namespace kelvora::gui {
 
 namespace {
-template <class W>
-W* named(W* w, const QString& name, const QString& accessible) {
+template <class W> W* named(W* w, const QString& name, const QString& accessible) {
     w->setObjectName(name);
     w->setAccessibleName(accessible);
     return w;
 }
 
-constexpr PresetField kPresetFields[] = {PresetField::SeedSize, PresetField::SeedSlide, PresetField::WeakCutOff,
-                                         PresetField::StrongCutOff, PresetField::PrimingLength};
+constexpr PresetField kPresetFields[] = {PresetField::SeedSize, PresetField::SeedSlide,
+                                         PresetField::WeakCutOff, PresetField::StrongCutOff,
+                                         PresetField::PrimingLength};
 const char* const kPresetFieldKeys[] = {"T_MATCH_SeedSize", "T_MATCH_SeedSlide", "T_MATCH_WeakCutOff",
                                         "T_MATCH_StrongCutOff", "T_MATCH_PrimingLength"};
-const char* const kPresetFieldNames[] = {"SeedSizeField", "SeedSlideField", "WeakCutOffField", "StrongCutOffField",
-                                         "PrimingLengthField"};
+const char* const kPresetFieldNames[] = {"SeedSizeField", "SeedSlideField", "WeakCutOffField",
+                                         "StrongCutOffField", "PrimingLengthField"};
 
 int& presetValue(MATCH_preset& p, int field) {
     switch (field) {
-    case 0: return p.SeedSize;
-    case 1: return p.SeedSlide;
-    case 2: return p.WeakCutOff;
-    case 3: return p.StrongCutOff;
-    default: return p.PrimingLength;
+    case 0:
+        return p.SeedSize;
+    case 1:
+        return p.SeedSlide;
+    case 2:
+        return p.WeakCutOff;
+    case 3:
+        return p.StrongCutOff;
+    default:
+        return p.PrimingLength;
     }
 }
 } // namespace
 
-PreferencesDialog::PreferencesDialog(Preferences& prefs, PreferencesContext context, Prompts& prompts, QWidget* parent)
+PreferencesDialog::PreferencesDialog(Preferences& prefs, PreferencesContext context, Prompts& prompts,
+                                     QWidget* parent)
     : QDialog(parent), prefs_(prefs), context_(std::move(context)), prompts_(prompts), edit_(prefs) {
     setObjectName(QStringLiteral("PrefWindow"));
     setWindowTitle(Tx("TPreferencesTitle"));
@@ -66,13 +72,16 @@ PreferencesDialog::PreferencesDialog(Preferences& prefs, PreferencesContext cont
     auto* buttons = new QDialogButtonBox(this);
     auto* standard = named(buttons->addButton(Tx("BValeursParDefaut"), QDialogButtonBox::ResetRole),
                            QStringLiteral("StandardSettingsButton"), Tx("BValeursParDefaut"));
-    auto* ok = named(buttons->addButton(Tx("BOK"), QDialogButtonBox::AcceptRole), QStringLiteral("OKButton"), Tx("BOK"));
-    named(buttons->addButton(Tx("BCancel"), QDialogButtonBox::RejectRole), QStringLiteral("CancelButton"), Tx("BCancel"));
+    auto* ok = named(buttons->addButton(Tx("BOK"), QDialogButtonBox::AcceptRole), QStringLiteral("OKButton"),
+                     Tx("BOK"));
+    named(buttons->addButton(Tx("BCancel"), QDialogButtonBox::RejectRole), QStringLiteral("CancelButton"),
+          Tx("BCancel"));
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &PreferencesDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &PreferencesDialog::reject);
-    connect(standard, &QPushButton::clicked, this,
-            [this] { Guarded(QStringLiteral("PrefWindow.StandardSettings"), [this] { onStandardSettings(); }); });
+    connect(standard, &QPushButton::clicked, this, [this] {
+        Guarded(QStringLiteral("PrefWindow.StandardSettings"), [this] { onStandardSettings(); });
+    });
     layout->addWidget(buttons);
     loadFromPreferences();
 }
@@ -102,12 +111,12 @@ QWidget* PreferencesDialog::buildGeneralTab() {
     degLimit_ = field("DegAnalysisLimitField", Tx("LdegAnalysisLimitLabel"));
     degLimit_->setToolTip(Tx("HdegAnalysisLimit"));
     form->addRow(Tx("LdegAnalysisLimitLabel"), degLimit_);
-    weakMatch_ = named(new QCheckBox(Tx("TFindWeakMatchOptionLabel"), page), QStringLiteral("WeakMatchOptionCheckBox"),
-                       Tx("TFindWeakMatchOptionLabel"));
-    infoPanel_ = named(new QCheckBox(Tx("TAutomaticInfoPanel"), page), QStringLiteral("AutomaticInfoPanelCheckBox"),
-                       Tx("TAutomaticInfoPanel"));
-    helpTags_ = named(new QCheckBox(Tx("LHelpTags"), page), QStringLiteral("HelpTagCheckBox"),
-                      Tx("LHelpTags"));
+    weakMatch_ = named(new QCheckBox(Tx("TFindWeakMatchOptionLabel"), page),
+                       QStringLiteral("WeakMatchOptionCheckBox"), Tx("TFindWeakMatchOptionLabel"));
+    infoPanel_ = named(new QCheckBox(Tx("TAutomaticInfoPanel"), page),
+                       QStringLiteral("AutomaticInfoPanelCheckBox"), Tx("TAutomaticInfoPanel"));
+    helpTags_ =
+        named(new QCheckBox(Tx("LHelpTags"), page), QStringLiteral("HelpTagCheckBox"), Tx("LHelpTags"));
     form->addRow(weakMatch_);
     form->addRow(infoPanel_);
     form->addRow(helpTags_);
@@ -148,8 +157,9 @@ QWidget* PreferencesDialog::buildUpdateTab() {
                           Tx("BCheckForUpdates"));
     form->addRow(checkUpdates_);
     checker_ = new UpdateChecker(this);
-    connect(checkUpdates_, &QPushButton::clicked, this,
-            [this] { Guarded(QStringLiteral("PrefWindow.CheckForUpdates"), [this] { onCheckForUpdates(); }); });
+    connect(checkUpdates_, &QPushButton::clicked, this, [this] {
+        Guarded(QStringLiteral("PrefWindow.CheckForUpdates"), [this] { onCheckForUpdates(); });
+    });
     connect(checker_, &UpdateChecker::finished, this, [this](bool, const QString& message) {
         checkUpdates_->setEnabled(true);
         checkUpdates_->setText(Tx("BCheckForUpdates"));
@@ -174,7 +184,9 @@ void PreferencesDialog::openWindow() {
     activateWindow();
 }
 
-void PreferencesDialog::loadFromPreferences() { showSettings(prefs_); }
+void PreferencesDialog::loadFromPreferences() {
+    showSettings(prefs_);
+}
 
 void PreferencesDialog::showSettings(const Preferences& source) {
     edit_ = source;
@@ -187,14 +199,17 @@ void PreferencesDialog::showSettings(const Preferences& source) {
     weakMatch_->setChecked(edit_.WeakMatchOption);
     infoPanel_->setChecked(edit_.AutomaticInfoPanel);
     helpTags_->setChecked(edit_.HelpTagIsActive);
-    updateAddress_->setText(edit_.UpdateAddress.empty() ? toQ(kDefaultUpdateAddress) : toQ(edit_.UpdateAddress));
+    updateAddress_->setText(edit_.UpdateAddress.empty() ? toQ(kDefaultUpdateAddress)
+                                                        : toQ(edit_.UpdateAddress));
     {
         const QSignalBlocker block(preset_);
         preset_->clear();
-        for (const auto& p : edit_.Pref_Presets) preset_->addItem(toQ(p.Name));
-        const int chosen = edit_.Pref_Presets.empty()
-                               ? -1
-                               : std::clamp(edit_.Choosen_preset, 0, static_cast<int>(edit_.Pref_Presets.size()) - 1);
+        for (const auto& p : edit_.Pref_Presets)
+            preset_->addItem(toQ(p.Name));
+        const int chosen =
+            edit_.Pref_Presets.empty()
+                ? -1
+                : std::clamp(edit_.Choosen_preset, 0, static_cast<int>(edit_.Pref_Presets.size()) - 1);
         preset_->setCurrentIndex(chosen);
     }
     showPreset(preset_->currentIndex());
@@ -206,8 +221,10 @@ void PreferencesDialog::showPreset(int index) {
     for (int f = 0; f < 5; ++f) {
         NumberRangeEdit* e = presetFields_[static_cast<std::size_t>(f)];
         e->setEnabled(valid);
-        if (valid) e->setValue(presetValue(edit_.Pref_Presets[static_cast<std::size_t>(index)], f));
-        else e->clear();
+        if (valid)
+            e->setValue(presetValue(edit_.Pref_Presets[static_cast<std::size_t>(index)], f));
+        else
+            e->clear();
     }
     if (!valid) {
         presetComment_->clear();
@@ -234,7 +251,8 @@ void PreferencesDialog::readFields() {
     edit_.WeakMatchOption = weakMatch_->isChecked();
     edit_.AutomaticInfoPanel = infoPanel_->isChecked();
     edit_.HelpTagIsActive = helpTags_->isChecked();
-    for (int f = 0; f < 5; ++f) storePresetField(f, presetFields_[static_cast<std::size_t>(f)]->value());
+    for (int f = 0; f < 5; ++f)
+        storePresetField(f, presetFields_[static_cast<std::size_t>(f)]->value());
     edit_.CustomMenuShortCuts = shortcuts_->customShortcuts();
     const std::string address = toStd(updateAddress_->text().trimmed());
     edit_.UpdateAddress = address == kDefaultUpdateAddress ? std::string() : address;
@@ -249,13 +267,14 @@ void PreferencesDialog::accept() {
         }
         // Only what this window shows is copied back.
         Preferences& p = prefs_;
-        const bool same = p.EndPrimerDimerLength == edit_.EndPrimerDimerLength && p.GCmin == edit_.GCmin &&
-                          p.GCmax == edit_.GCmax && p.TMmin == edit_.TMmin && p.TMmax == edit_.TMmax &&
-                          p.DegAnalysisLimit == edit_.DegAnalysisLimit && p.WeakMatchOption == edit_.WeakMatchOption &&
-                          p.AutomaticInfoPanel == edit_.AutomaticInfoPanel &&
-                          p.HelpTagIsActive == edit_.HelpTagIsActive && p.Pref_Presets == edit_.Pref_Presets &&
-                          p.Choosen_preset == edit_.Choosen_preset && p.CustomMenuShortCuts == edit_.CustomMenuShortCuts &&
-                          p.UpdateAddress == edit_.UpdateAddress && !standardDesign_;
+        const bool same =
+            p.EndPrimerDimerLength == edit_.EndPrimerDimerLength && p.GCmin == edit_.GCmin &&
+            p.GCmax == edit_.GCmax && p.TMmin == edit_.TMmin && p.TMmax == edit_.TMmax &&
+            p.DegAnalysisLimit == edit_.DegAnalysisLimit && p.WeakMatchOption == edit_.WeakMatchOption &&
+            p.AutomaticInfoPanel == edit_.AutomaticInfoPanel && p.HelpTagIsActive == edit_.HelpTagIsActive &&
+            p.Pref_Presets == edit_.Pref_Presets && p.Choosen_preset == edit_.Choosen_preset &&
+            p.CustomMenuShortCuts == edit_.CustomMenuShortCuts && p.UpdateAddress == edit_.UpdateAddress &&
+            !standardDesign_;
         if (!same) {
             // The design window's thresholds, which this window does not show,
             // change only through the standard settings.

@@ -36,8 +36,9 @@ class UpdateChecker;
 
 class PreferencesDialog : public QDialog {
     Q_OBJECT
-public:
-    PreferencesDialog(Preferences& prefs, PreferencesContext context, Prompts& prompts, QWidget* parent = nullptr);
+  public:
+    PreferencesDialog(Preferences& prefs, PreferencesContext context, Prompts& prompts,
+                      QWidget* parent = nullptr);
 
     // The menu bar's commands for the shortcut editor (path, name, shortcut).
     void setMenuCommands(std::vector<MenuCommand> commands);
@@ -54,16 +55,16 @@ public:
     void accept() override; // OK
     void reject() override; // Cancel, Escape
 
-signals:
+  signals:
     // OK applied new settings: reload the match parameters, recompute every
     // primer's quality, apply the custom shortcuts.
     void applied();
 
-protected:
+  protected:
     // Closing the window only hides it: the edits stay for the next opening.
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     QWidget* buildGeneralTab();
     QWidget* buildPresetTab();
     QWidget* buildUpdateTab();
@@ -79,7 +80,7 @@ private:
     Prompts& prompts_;
     Preferences edit_;
     bool newerFileNoticeShown_ = false;
-    bool keepEdits_ = false; // closed with the window's close button
+    bool keepEdits_ = false;      // closed with the window's close button
     bool standardDesign_ = false; // the standard settings reset the design thresholds
 
     QTabWidget* tabs_;

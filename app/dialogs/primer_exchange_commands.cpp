@@ -24,10 +24,12 @@ void ReplaceListKeepingChecks(PrimerListDocument& document, PrimerList list, int
     for (int row : document.checkedRows())
         if (row <= keepRows) checked.push_back(row);
     document.resetList(std::move(list));
-    for (int row : checked) document.setChecked(row, true);
+    for (int row : checked)
+        document.setChecked(row, true);
 }
 
-PrimerExchangeCommands::PrimerExchangeCommands(PrimerListDocument& document, Prompts& prompts, QWidget* parent)
+PrimerExchangeCommands::PrimerExchangeCommands(PrimerListDocument& document, Prompts& prompts,
+                                               QWidget* parent)
     : QObject(parent), document_(document), prompts_(prompts), parent_(parent),
       chooser_([this](ColumnChooserDialog::Mode mode, const QString& text) {
           return ColumnChooserDialog::ask(mode, text, parent_);
@@ -51,7 +53,8 @@ bool PrimerExchangeCommands::importList() {
     bool done = false;
     Guarded(QStringLiteral("Window1.ImportPrimerList"), [&] {
         const auto path = prompts_.chooseOpenFile(
-            {Tx("TImportPrimerTitle"), QStringLiteral("Text (*.txt *.tsv *.xls *.csv);;All files (*)"), QDir::homePath()});
+            {Tx("TImportPrimerTitle"), QStringLiteral("Text (*.txt *.tsv *.xls *.csv);;All files (*)"),
+             QDir::homePath()});
         if (!path) return;
         {
             QFile probe(*path);
@@ -60,7 +63,8 @@ bool PrimerExchangeCommands::importList() {
                 return;
             }
             const QByteArray head = probe.read(65536);
-            if (!LooksLikeTextFile(std::string_view(head.constData(), static_cast<std::size_t>(head.size())))) {
+            if (!LooksLikeTextFile(
+                    std::string_view(head.constData(), static_cast<std::size_t>(head.size())))) {
                 prompts_.message(Tx("T_mauvaisFichierImportation"));
                 return;
             }
@@ -87,21 +91,24 @@ bool PrimerExchangeCommands::importList() {
                                                    {},
                                                    QStringLiteral("ImportChoice")});
         if (where.button != 0 && where.button != 1) return;
-        if (where.button == 1 && !startNewList(QFileInfo(*path).fileName().section(QLatin1Char('.'), 0, 0))) return;
+        if (where.button == 1 && !startNewList(QFileInfo(*path).fileName().section(QLatin1Char('.'), 0, 0)))
+            return;
 
         PrimerList list = document_.list();
         const int kept = list.count();
         ImportResult result;
         try {
-            result = ImportPrimers(text, choice->columns, choice->option, list, StandardQuality(document_.quality()), [] {
-                auto* r = QRandomGenerator::global();
-                return RGBColor{r->bounded(256), r->bounded(256), r->bounded(256)};
-            });
+            result = ImportPrimers(text, choice->columns, choice->option, list,
+                                   StandardQuality(document_.quality()), [] {
+                                       auto* r = QRandomGenerator::global();
+                                       return RGBColor{r->bounded(256), r->bounded(256), r->bounded(256)};
+                                   });
         } catch (const std::exception&) {
             prompts_.message(Tx("TImportFileProblem"));
             return;
         }
-        if (std::find(choice->columns.begin(), choice->columns.end(), static_cast<int>(kColID)) != choice->columns.end())
+        if (std::find(choice->columns.begin(), choice->columns.end(), static_cast<int>(kColID)) !=
+            choice->columns.end())
             AdvanceLastID(list, kept + 1);
         ReplaceListKeepingChecks(document_, std::move(list), kept);
         document_.setChanged(true);
@@ -121,9 +128,9 @@ bool PrimerExchangeCommands::exportChecked() {
         }
         const auto choice = chooser_(ColumnChooserDialog::Mode::Export, QString());
         if (!choice || choice->columns.empty()) return;
-        const auto path = prompts_.chooseSaveFile({Tx("TExportCheckedPrimersAs"),
-                                                   QStringLiteral("xls (*.xls);;csv (*.csv)"),
-                                                   QDir::home().filePath(Tx("TExportSuggestedName") + QStringLiteral(".xls"))});
+        const auto path = prompts_.chooseSaveFile(
+            {Tx("TExportCheckedPrimersAs"), QStringLiteral("xls (*.xls);;csv (*.csv)"),
+             QDir::home().filePath(Tx("TExportSuggestedName") + QStringLiteral(".xls"))});
         if (!path) return;
         try {
             ExportPrimers(toStd(*path), document_.list(), rows, choice->columns, choice->option);

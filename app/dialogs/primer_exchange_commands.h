@@ -23,7 +23,7 @@ class Prompts;
 
 class PrimerExchangeCommands : public QObject {
     Q_OBJECT
-public:
+  public:
     using ColumnChooser =
         std::function<std::optional<ColumnChoice>(ColumnChooserDialog::Mode, const QString& fileText)>;
     // Closes the open list (asking to save) and starts an unsaved one named
@@ -43,10 +43,10 @@ public:
     bool importList();
     bool exportChecked();
 
-signals:
+  signals:
     void imported(int count); // the list changed; the primer-list tab comes to the front
 
-private:
+  private:
     bool startNewList(const QString& listName);
 
     PrimerListDocument& document_;

@@ -15,7 +15,8 @@
 namespace kelvora::gui {
 
 PrimerListPrinter::PrimerListPrinter(PrimerListDocument& document, QWidget* parent)
-    : QObject(parent), document_(document), parent_(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    : QObject(parent), document_(document), parent_(parent),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     printer_->setPageOrientation(QPageLayout::Landscape);
 }
 
@@ -56,8 +57,8 @@ QString PrimerListPrinter::html() const {
         const PrimerRecord& r = document_.record(row);
         out += QStringLiteral("<tr>");
         const std::string comment = CommentOf(r[kColDetails]);
-        const std::string* cells[] = {&r[kColID], &r[kColName], &r[kColSequence], &r[kColOwner],
-                                      &r[kColLength], &r[kColNote], &r[kColTM], &comment};
+        const std::string* cells[] = {&r[kColID],     &r[kColName], &r[kColSequence], &r[kColOwner],
+                                      &r[kColLength], &r[kColNote], &r[kColTM],       &comment};
         for (const std::string* c : cells) {
             const bool sequence = c == &r[kColSequence];
             out += sequence ? QStringLiteral("<td><tt>") : QStringLiteral("<td>");

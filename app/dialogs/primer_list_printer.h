@@ -19,7 +19,7 @@ class PrimerListDocument;
 
 class PrimerListPrinter : public QObject {
     Q_OBJECT
-public:
+  public:
     // Record rows (1..N) in display order; empty function = table order.
     using Rows = std::function<std::vector<int>()>;
     PrimerListPrinter(PrimerListDocument& document, QWidget* parent = nullptr);
@@ -36,7 +36,7 @@ public:
     // Lays the list out on printer (used by the preview and by tests).
     void render(QPrinter& printer) const;
 
-private:
+  private:
     PrimerListDocument& document_;
     QWidget* parent_;
     Rows rows_;

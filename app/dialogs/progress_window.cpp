@@ -39,11 +39,13 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt:
 
 QPoint ProgressWindow::Placement(const QRect& area, const QSize& own, bool centreVertically) {
     const int left = area.left() + static_cast<int>((area.width() - own.width()) * 0.5);
-    const int top = centreVertically ? area.top() + static_cast<int>((area.height() - own.height()) * 0.5) : area.top();
+    const int top =
+        centreVertically ? area.top() + static_cast<int>((area.height() - own.height()) * 0.5) : area.top();
     return {left, top};
 }
 
-void ProgressWindow::showMe(QWidget* parent, bool cancellable, const QString& title, const TaskControl& control) {
+void ProgressWindow::showMe(QWidget* parent, bool cancellable, const QString& title,
+                            const TaskControl& control) {
     setWindowTitle(title);
     setAccessibleName(title.isEmpty() ? QStringLiteral("Progress") : title);
     cancel_->setEnabled(cancellable);

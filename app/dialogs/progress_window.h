@@ -15,7 +15,7 @@ class TaskControl;
 
 class ProgressWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ProgressWindow(QWidget* parent = nullptr);
 
     void showMe(QWidget* parent, bool cancellable, const QString& title, const TaskControl& control);
@@ -25,10 +25,10 @@ public:
     // Top-left position for a window of size own over parent (or screen).
     static QPoint Placement(const QRect& parentOrScreen, const QSize& own, bool centreVertically);
 
-signals:
+  signals:
     void cancelRequested();
 
-private:
+  private:
     QProgressBar* bar_;
     QLabel* label_;
     QLabel* stepInfo_;

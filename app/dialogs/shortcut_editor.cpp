@@ -19,8 +19,7 @@
 namespace kelvora::gui {
 
 namespace {
-template <class W>
-W* named(W* w, const QString& name, const QString& accessible) {
+template <class W> W* named(W* w, const QString& name, const QString& accessible) {
     w->setObjectName(name);
     w->setAccessibleName(accessible);
     return w;
@@ -44,14 +43,19 @@ ShortcutEditor::ShortcutEditor(Prompts& prompts, QWidget* parent) : QWidget(pare
     key_ = named(new QComboBox(this), QStringLiteral("ShortcutKey"), Tx("TKey"));
     key_->setEditable(true);
     key_->setToolTip(Tx("MPrintableKey"));
-    for (char c = 'A'; c <= 'Z'; ++c) key_->addItem(QString(QChar::fromLatin1(c)));
-    for (char c = '0'; c <= '9'; ++c) key_->addItem(QString(QChar::fromLatin1(c)));
-    for (int f = 1; f <= 12; ++f) key_->addItem(QStringLiteral("F%1").arg(f));
-    ctrl_ = named(new QCheckBox(QStringLiteral("Ctrl"), this), QStringLiteral("ShortcutCtrl"), Tx("TModifier1"));
+    for (char c = 'A'; c <= 'Z'; ++c)
+        key_->addItem(QString(QChar::fromLatin1(c)));
+    for (char c = '0'; c <= '9'; ++c)
+        key_->addItem(QString(QChar::fromLatin1(c)));
+    for (int f = 1; f <= 12; ++f)
+        key_->addItem(QStringLiteral("F%1").arg(f));
+    ctrl_ =
+        named(new QCheckBox(QStringLiteral("Ctrl"), this), QStringLiteral("ShortcutCtrl"), Tx("TModifier1"));
     ctrl_->setChecked(true);
     mod2_ = named(new QComboBox(this), QStringLiteral("ShortcutModifier2"), Tx("TModifier2"));
     mod2_->addItems({QString(), QStringLiteral("Shift"), QStringLiteral("Alt")});
-    auto* set = named(new QPushButton(Tx("BSetShortcut"), this), QStringLiteral("SetShortcutButton"), Tx("BSetShortcut"));
+    auto* set = named(new QPushButton(Tx("BSetShortcut"), this), QStringLiteral("SetShortcutButton"),
+                      Tx("BSetShortcut"));
     auto* remove = named(new QPushButton(Tx("BRemoveShortcut"), this), QStringLiteral("RemoveShortcutButton"),
                          Tx("BRemoveShortcut"));
     row->addWidget(command_, 1);
@@ -61,7 +65,8 @@ ShortcutEditor::ShortcutEditor(Prompts& prompts, QWidget* parent) : QWidget(pare
     row->addWidget(set);
     row->addWidget(remove);
     layout->addLayout(row);
-    connect(set, &QPushButton::clicked, this, [this] { Guarded(QStringLiteral("PrefWindow.SetShortcut"), [this] { onSet(); }); });
+    connect(set, &QPushButton::clicked, this,
+            [this] { Guarded(QStringLiteral("PrefWindow.SetShortcut"), [this] { onSet(); }); });
     connect(remove, &QPushButton::clicked, this,
             [this] { Guarded(QStringLiteral("PrefWindow.RemoveShortcut"), [this] { onRemove(); }); });
 }
@@ -74,11 +79,13 @@ void ShortcutEditor::load(std::vector<MenuCommand> commands, std::vector<CustomS
         for (auto& c : commands_)
             if (c.name == s.menuName) c.shortcut = SetMenuShortCutString(s.key, s.mod1, s.mod2);
     command_->clear();
-    for (const auto& c : commands_) command_->addItem(toQ(c.path), toQ(c.name));
+    for (const auto& c : commands_)
+        command_->addItem(toQ(c.path), toQ(c.name));
     fillTable();
 }
 
-bool ShortcutEditor::setShortcut(const QString& menuName, const QString& key, bool ctrl, const QString& mod2) {
+bool ShortcutEditor::setShortcut(const QString& menuName, const QString& key, bool ctrl,
+                                 const QString& mod2) {
     const std::string k = toStd(key.trimmed());
     if (k.empty()) return false;
     const std::string shortcut = SetMenuShortCutString(k, ctrl ? "Ctrl" : "", toStd(mod2));
@@ -90,16 +97,20 @@ bool ShortcutEditor::setShortcut(const QString& menuName, const QString& key, bo
     for (const auto& c : commands_)
         if (c.name == toStd(menuName)) path = c.path;
     CustomShortcut entry{toStd(menuName), path, k, ctrl ? "Ctrl" : "", toStd(mod2)};
-    auto it = std::find_if(custom_.begin(), custom_.end(), [&](const CustomShortcut& s) { return s.menuName == entry.menuName; });
-    if (it != custom_.end()) *it = entry;
-    else custom_.push_back(entry);
+    auto it = std::find_if(custom_.begin(), custom_.end(),
+                           [&](const CustomShortcut& s) { return s.menuName == entry.menuName; });
+    if (it != custom_.end())
+        *it = entry;
+    else
+        custom_.push_back(entry);
     fillTable();
     return true;
 }
 
 void ShortcutEditor::onSet() {
     if (command_->currentIndex() < 0) return;
-    setShortcut(command_->currentData().toString(), key_->currentText(), ctrl_->isChecked(), mod2_->currentText());
+    setShortcut(command_->currentData().toString(), key_->currentText(), ctrl_->isChecked(),
+                mod2_->currentText());
 }
 
 void ShortcutEditor::onRemove() {
@@ -118,7 +129,8 @@ void ShortcutEditor::fillTable() {
     for (int r = 0; r < static_cast<int>(custom_.size()); ++r) {
         const CustomShortcut& s = custom_[static_cast<std::size_t>(r)];
         const std::string* cells[] = {&s.menuPath, &s.key, &s.mod1, &s.mod2, &s.menuName};
-        for (int c = 0; c < 5; ++c) table_->setItem(r, c, new QTableWidgetItem(toQ(*cells[c])));
+        for (int c = 0; c < 5; ++c)
+            table_->setItem(r, c, new QTableWidgetItem(toQ(*cells[c])));
     }
 }
 

@@ -19,7 +19,7 @@ class Prompts;
 
 class ShortcutEditor : public QWidget {
     Q_OBJECT
-public:
+  public:
     ShortcutEditor(Prompts& prompts, QWidget* parent = nullptr);
 
     // The menu bar's commands with their own shortcuts, and the custom
@@ -30,7 +30,7 @@ public:
     // As the Set button with these choices; false when refused.
     bool setShortcut(const QString& menuName, const QString& key, bool ctrl, const QString& mod2);
 
-private:
+  private:
     void fillTable();
     void onSet();
     void onRemove();

@@ -39,9 +39,10 @@ void UpdateChecker::onReply() {
         }
         reached = true;
         const QByteArray body = reply->read(1 << 16); // a version answer is a few lines
-        message = toQ(JudgeUpdateResponse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
-                                          kProgramVersion)
-                          .message);
+        message =
+            toQ(JudgeUpdateResponse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
+                                    kProgramVersion)
+                    .message);
     });
     emit finished(reached, message);
 }

@@ -12,7 +12,7 @@ namespace kelvora::gui {
 
 class UpdateChecker : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit UpdateChecker(QObject* parent = nullptr);
 
     // Starts the request; false (and nothing sent) when a check is under way
@@ -22,11 +22,11 @@ public:
     // Seconds before an address that does not answer counts as unreachable.
     void setTimeoutSeconds(int seconds) { timeoutSeconds_ = seconds; }
 
-signals:
+  signals:
     // reached: the address answered; message: the sentence for the user.
     void finished(bool reached, const QString& message);
 
-private:
+  private:
     void onReply();
 
     QNetworkAccessManager* network_;

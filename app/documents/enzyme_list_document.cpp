@@ -13,7 +13,9 @@
 namespace kelvora::gui {
 
 namespace {
-DocumentFileType enzymeListType() { return {"Kelvora Restriction Enzymes list", ".krl;krl"}; }
+DocumentFileType enzymeListType() {
+    return {"Kelvora Restriction Enzymes list", ".krl;krl"};
+}
 } // namespace
 
 EnzymeListDocument::EnzymeListDocument(Prompts& prompts, Preferences* preferences, QObject* parent)
@@ -41,7 +43,8 @@ EnzymeListDocument::EnzymeListDocument(Prompts& prompts, Preferences* preference
 
     std::string remembered;
     if (preferences_ && !preferences_->RestrictionEnzymeSaveInfo.empty()) {
-        if (auto path = ResolveFileReference(preferences_->RestrictionEnzymeSaveInfo, HomeFolder())) remembered = *path;
+        if (auto path = ResolveFileReference(preferences_->RestrictionEnzymeSaveInfo, HomeFolder()))
+            remembered = *path;
     }
     bool opened = false;
     if (!remembered.empty()) {
@@ -53,7 +56,8 @@ EnzymeListDocument::EnzymeListDocument(Prompts& prompts, Preferences* preference
         if (opened) {
             catalogue_ = std::move(loading_);
         } else if (std::filesystem::exists(remembered)) {
-            prompts_.message(toQ(REListUnsupportedMessage(std::filesystem::path(remembered).filename().string())));
+            prompts_.message(
+                toQ(REListUnsupportedMessage(std::filesystem::path(remembered).filename().string())));
         }
     }
     if (!opened) {
@@ -64,15 +68,22 @@ EnzymeListDocument::EnzymeListDocument(Prompts& prompts, Preferences* preference
 
 EnzymeListDocument::~EnzymeListDocument() = default;
 
-bool EnzymeListDocument::isChanged() const { return file_->contentsChanged(); }
+bool EnzymeListDocument::isChanged() const {
+    return file_->contentsChanged();
+}
 
-QString EnzymeListDocument::filePath() const { return toQ(file_->path()); }
+QString EnzymeListDocument::filePath() const {
+    return toQ(file_->path());
+}
 
 bool EnzymeListDocument::flagOf(const RestrictionEnzyme& e, Flag flag) {
     switch (flag) {
-    case Flag::UseIt: return e.UseIt;
-    case Flag::InStock: return e.InStock;
-    case Flag::Validated: return e.dCAPSvalidated;
+    case Flag::UseIt:
+        return e.UseIt;
+    case Flag::InStock:
+        return e.InStock;
+    case Flag::Validated:
+        return e.dCAPSvalidated;
     }
     return false;
 }
@@ -93,7 +104,9 @@ void EnzymeListDocument::selectBySupplier(const QString& code, bool select) {
     markChanged();
 }
 
-void EnzymeListDocument::markChanged() { file_->SetContentsChanged(true); }
+void EnzymeListDocument::markChanged() {
+    file_->SetContentsChanged(true);
+}
 
 void EnzymeListDocument::setCatalogue(EnzymeCatalogue catalogue) {
     catalogue_ = std::move(catalogue);

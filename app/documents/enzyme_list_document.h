@@ -24,7 +24,7 @@ class Prompts;
 
 class EnzymeListDocument : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class Flag { UseIt, InStock, Validated };
 
     // Builds the catalogue from the remembered list file, or the built-in one.
@@ -35,7 +35,9 @@ public:
     const EnzymeCatalogue& catalogue() const { return catalogue_; }
     int count() const { return static_cast<int>(catalogue_.REArray.size()); }
     // Index 0..count()-1 in catalogue order.
-    const RestrictionEnzyme& enzyme(int index) const { return catalogue_.REArray.at(static_cast<std::size_t>(index)); }
+    const RestrictionEnzyme& enzyme(int index) const {
+        return catalogue_.REArray.at(static_cast<std::size_t>(index));
+    }
 
     bool isChanged() const;
     // The list file, empty for the built-in catalogue.
@@ -65,12 +67,12 @@ public:
     // from its file, or is the built-in one).
     bool close();
 
-signals:
+  signals:
     void catalogueReset();         // every row may have changed
     void enzymeChanged(int index); // one enzyme's ticks
     void changedFlagChanged(bool changed);
 
-private:
+  private:
     void setCatalogue(EnzymeCatalogue catalogue);
     void rememberFile();
     void markChanged();

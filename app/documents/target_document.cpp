@@ -19,7 +19,9 @@ void TargetDocument::setTarget(std::string text, std::string name, std::string f
     replace(std::move(text), std::move(name), std::move(format));
 }
 
-void TargetDocument::setText(std::string text) { replace(std::move(text), state_->name, state_->format); }
+void TargetDocument::setText(std::string text) {
+    replace(std::move(text), state_->name, state_->format);
+}
 
 void TargetDocument::setName(std::string name) {
     if (name == state_->name) return;

@@ -4,8 +4,8 @@
 // sequence can be recognised and dropped.
 #pragma once
 
-#include "map/model/target_state.h"
 #include "map/model/composition_tracks.h"
+#include "map/model/target_state.h"
 
 #include <QObject>
 
@@ -15,7 +15,7 @@ namespace kelvora::gui {
 
 class TargetDocument : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TargetDocument(QObject* parent = nullptr) : QObject(parent) {}
 
     const TargetState& state() const { return *state_; }
@@ -37,12 +37,12 @@ public:
     // the sequence has changed since or the task was cancelled (null).
     bool setComposition(std::shared_ptr<const map::CompositionTracks> tracks);
 
-signals:
+  signals:
     void targetChanged();
     void nameChanged();
     void compositionReady();
 
-private:
+  private:
     void replace(std::string text, std::string name, std::string format);
 
     std::shared_ptr<TargetState> state_ = std::make_shared<TargetState>();

@@ -17,7 +17,7 @@ namespace kelvora::gui {
 
 class AmpliconTableModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     enum Column { Forward, Reverse, Start, End, Size, GC, Ta, Score, ColumnCount };
 
     explicit AmpliconTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
@@ -32,7 +32,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-private:
+  private:
     std::vector<Amplicon>* amplicons_ = nullptr;
     std::span<const PrimerMatchQueueElement> matches_;
     std::function<void(Amplicon&)> valuesOf_;

@@ -48,10 +48,12 @@ MenuNode nodeOf(QAction* action) {
     MenuNode node;
     node.caption = action->isSeparator() ? std::string("-") : toStd(action->text().remove(QLatin1Char('&')));
     // A menu's own action carries no name; the menu does.
-    node.name = toStd(action->menu() && action->objectName().isEmpty() ? action->menu()->objectName() : action->objectName());
+    node.name = toStd(action->menu() && action->objectName().isEmpty() ? action->menu()->objectName()
+                                                                       : action->objectName());
     node.shortcut = toStd(ownShortcut(action).toString(QKeySequence::PortableText));
     if (QMenu* sub = action->menu())
-        for (QAction* a : sub->actions()) node.children.push_back(nodeOf(a));
+        for (QAction* a : sub->actions())
+            node.children.push_back(nodeOf(a));
     return node;
 }
 
@@ -60,7 +62,8 @@ MenuNode nodeOf(QAction* action) {
 std::vector<MenuCommand> MenuCommandsOf(QMainWindow* window) {
     std::vector<MenuNode> bar;
     if (window && window->menuBar())
-        for (QAction* a : window->menuBar()->actions()) bar.push_back(nodeOf(a));
+        for (QAction* a : window->menuBar()->actions())
+            bar.push_back(nodeOf(a));
     return GetMenuBarAsList1(bar);
 }
 
@@ -68,12 +71,15 @@ void ApplyCustomShortcuts(QMainWindow* window, const std::vector<CustomShortcut>
     if (!window) return;
     // A command whose custom shortcut went gets its own back.
     for (QAction* a : window->findChildren<QAction*>())
-        if (const QVariant own = a->property(kOwnShortcuts); own.isValid()) a->setShortcuts(own.value<QList<QKeySequence>>());
+        if (const QVariant own = a->property(kOwnShortcuts); own.isValid())
+            a->setShortcuts(own.value<QList<QKeySequence>>());
     for (const CustomShortcut& s : shortcuts) {
         QAction* a = window->findChild<QAction*>(toQ(s.menuName));
         if (!a) continue;
-        if (!a->property(kOwnShortcuts).isValid()) a->setProperty(kOwnShortcuts, QVariant::fromValue(a->shortcuts()));
-        a->setShortcut(QKeySequence(toQ(SetMenuShortCutString(s.key, s.mod1, s.mod2)), QKeySequence::PortableText));
+        if (!a->property(kOwnShortcuts).isValid())
+            a->setProperty(kOwnShortcuts, QVariant::fromValue(a->shortcuts()));
+        a->setShortcut(
+            QKeySequence(toQ(SetMenuShortCutString(s.key, s.mod1, s.mod2)), QKeySequence::PortableText));
     }
 }
 
@@ -81,7 +87,7 @@ namespace {
 
 // The dialogs of one main window, created when first asked for.
 class DialogCommands : public QObject {
-public:
+  public:
     DialogCommands(AppContext& ctx, QMainWindow* window) : QObject(window), ctx_(ctx), window_(window) {
         main_ = qobject_cast<MainWindow*>(window);
     }
@@ -92,8 +98,10 @@ public:
         on(menus::kExportChecked, "Window1.exportcheckedPrimers", [this] { exchange()->exportChecked(); });
         on(menus::kFind, "Window1.EditChercher", [this] { find()->openWindow(); });
         on(menus::kFindNext, "Window1.EditChercherEncore", [this] {
-            if (find()->canFindNext()) find()->findNext();
-            else find()->openWindow();
+            if (find()->canFindNext())
+                find()->findNext();
+            else
+                find()->openWindow();
         });
         on(menus::kLoadFamily, "Window1.LoadFamilly", [this] { colours()->loadPalette(); });
         on(menus::kPageSetup, "Window1.PageSetup", [this] { printer()->pageSetup(); });
@@ -111,14 +119,14 @@ public:
         on(menus::kDimerMatrix, "Window1.DimerMatrix", [this] { dimerMatrix(); });
         if (main_)
             connect(main_, &MainWindow::familySwatchActivated, this, [this](int row) {
-                Guarded(QStringLiteral("Window1.PrimerListBox_DoubleClick"), [&] { colours()->showFor(row); });
+                Guarded(QStringLiteral("Window1.PrimerListBox_DoubleClick"),
+                        [&] { colours()->showFor(row); });
             });
         if (ctx_.preferences) ApplyCustomShortcuts(window_, ctx_.preferences->CustomMenuShortCuts);
     }
 
-private:
-    template <class F>
-    void on(const char* name, const char* place, F f) {
+  private:
+    template <class F> void on(const char* name, const char* place, F f) {
         QAction* a = window_->findChild<QAction*>(QLatin1String(name));
         if (!a) return;
         connect(a, &QAction::triggered, this, [place, f] { Guarded(QString::fromLatin1(place), f); });
@@ -127,7 +135,8 @@ private:
     std::vector<int> viewRows() const {
         if (main_ && main_->listModel()) return main_->listModel()->viewRows();
         std::vector<int> rows;
-        for (int r = 1; r <= ctx_.primers->count(); ++r) rows.push_back(r);
+        for (int r = 1; r <= ctx_.primers->count(); ++r)
+            rows.push_back(r);
         return rows;
     }
     std::vector<int> checkedInViewOrder() const {
@@ -143,7 +152,8 @@ private:
     PreferencesDialog* preferences() {
         if (!prefs_) {
             static const PreferencesContext fallback{};
-            prefs_ = new PreferencesDialog(*ctx_.preferences, ctx_.preferencesContext ? *ctx_.preferencesContext : fallback,
+            prefs_ = new PreferencesDialog(*ctx_.preferences,
+                                           ctx_.preferencesContext ? *ctx_.preferencesContext : fallback,
                                            *ctx_.prompts, window_);
             connect(prefs_, &PreferencesDialog::applied, this, [this] {
                 Guarded(QStringLiteral("PrefWindow.Apply"), [this] {
@@ -191,7 +201,8 @@ private:
                 });
             find_->setHasFound([this] { return main_ && main_->lastFound() >= 0; });
             find_->setCheckFound([this] {
-                if (QAction* a = window_->findChild<QAction*>(QLatin1String(menus::kCheckFound))) a->trigger();
+                if (QAction* a = window_->findChild<QAction*>(QLatin1String(menus::kCheckFound)))
+                    a->trigger();
             });
         }
         return find_;
@@ -232,10 +243,13 @@ private:
                 first = false;
             }
         } else if (ctx_.selectPrimer) {
-            for (const QString& uid : d.uids) ctx_.selectPrimer(uid);
+            for (const QString& uid : d.uids)
+                ctx_.selectPrimer(uid);
         }
-        if (ctx_.writeInfo) ctx_.writeInfo(d.report, false);
-        else ctx_.prompts->message(d.report);
+        if (ctx_.writeInfo)
+            ctx_.writeInfo(d.report, false);
+        else
+            ctx_.prompts->message(d.report);
     }
 
     void dimerMatrix() {

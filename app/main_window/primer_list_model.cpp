@@ -162,7 +162,8 @@ QVariant PrimerListModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
         if (c == kColSwatch) {
             // A family the file does not define draws no swatch.
-            if (const auto c = FamilyColourOf(document_.list(), rec[kColFamily])) return QColor(c->r, c->g, c->b);
+            if (const auto c = FamilyColourOf(document_.list(), rec[kColFamily]))
+                return QColor(c->r, c->g, c->b);
         }
         return {};
     case Qt::ToolTipRole:

@@ -8,13 +8,13 @@
 #include "app/support/prompts.h"
 #include "app/support/qt_convert.h"
 #include "app/widgets/sequence_view.h"
-#include "map/model/target_text.h"
-#include "map/ui/sequence_map_view.h"
 #include "core/errors.h"
 #include "core/nucleotides.h"
 #include "documents/preferences.h"
 #include "documents/target_file.h"
 #include "documents/target_records.h"
+#include "map/model/target_text.h"
+#include "map/ui/sequence_map_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,7 +42,9 @@ namespace {
 constexpr double kDefaultTargetFontSize = 12;
 
 // The sequence's name for the name field: "No title sequence" when it has none.
-QString shownName(const std::string& name) { return name.empty() ? Tx("TPasDeNom") : toQ(name); }
+QString shownName(const std::string& name) {
+    return name.empty() ? Tx("TPasDeNom") : toQ(name);
+}
 } // namespace
 
 TargetPanel::TargetPanel(AppContext& context, QWidget* parent)
@@ -50,13 +52,17 @@ TargetPanel::TargetPanel(AppContext& context, QWidget* parent)
       compositionRunner_(*context.prompts, this) {
     setObjectName(QStringLiteral("TargetPanel"));
     buildLayout();
-    connect(&target_, &TargetDocument::targetChanged, this, [this] { Guarded(QStringLiteral("Window1.TargetChanged"), [this] { onTargetChanged(); }); });
+    connect(&target_, &TargetDocument::targetChanged, this,
+            [this] { Guarded(QStringLiteral("Window1.TargetChanged"), [this] { onTargetChanged(); }); });
     connect(&target_, &TargetDocument::nameChanged, this, [this] {
-        if (toStd(nameField_->text()) != target_.state().name) nameField_->setText(shownName(target_.state().name));
+        if (toStd(nameField_->text()) != target_.state().name)
+            nameField_->setText(shownName(target_.state().name));
     });
-    connect(&target_, &TargetDocument::compositionReady, this, [this] { map_->setComposition(target_.composition()); });
+    connect(&target_, &TargetDocument::compositionReady, this,
+            [this] { map_->setComposition(target_.composition()); });
     if (context_.primers) {
-        connect(context_.primers, &PrimerListDocument::checkStateChanged, this, &TargetPanel::refreshEnabling);
+        connect(context_.primers, &PrimerListDocument::checkStateChanged, this,
+                &TargetPanel::refreshEnabling);
         connect(context_.primers, &PrimerListDocument::listReset, this, &TargetPanel::refreshEnabling);
         connect(context_.primers, &PrimerListDocument::rowsInserted, this, &TargetPanel::refreshEnabling);
         connect(context_.primers, &PrimerListDocument::rowsRemoved, this, &TargetPanel::refreshEnabling);
@@ -75,7 +81,9 @@ TargetPanel::TargetPanel(AppContext& context, QWidget* parent)
     QTimer::singleShot(0, this, [this] { connectMenuActions(); });
 }
 
-TargetPanel::~TargetPanel() { shutdown(); }
+TargetPanel::~TargetPanel() {
+    shutdown();
+}
 
 void TargetPanel::shutdown() {
     pcrRunner_.cancelAndWait();
@@ -91,14 +99,17 @@ void TargetPanel::buildLayout() {
     nameField_ = new QLineEdit(Tx("TPasDeNom"));
     nameField_->setObjectName(QStringLiteral("TargetNameField"));
     nameField_->setAccessibleName(Tx("TTargetNameFieldName"));
-    connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) { target_.setName(toStd(text)); });
+    connect(nameField_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { target_.setName(toStd(text)); });
 
     field_ = new SequenceView;
     field_->setObjectName(QStringLiteral("TargetField"));
     field_->setAccessibleName(Tx("TTargetFieldName"));
     field_->setContextMenuPolicy(Qt::CustomContextMenu);
     field_->setKeyHook([this](QKeyEvent* e) { return onFieldKey(e); });
-    connect(field_, &SequenceView::edited, this, [this] { Guarded(QStringLiteral("Window1.TargetField_TextChange"), [this] { onFieldEdited(); }); });
+    connect(field_, &SequenceView::edited, this, [this] {
+        Guarded(QStringLiteral("Window1.TargetField_TextChange"), [this] { onFieldEdited(); });
+    });
     connect(field_, &SequenceView::pressed, this, [this] { keyGuard_ = 0; });
     connect(field_, &SequenceView::pasteRequested, this, [this] { pasteIntoTarget(false); });
     connect(field_, &SequenceView::textDropped, this, &TargetPanel::onTextDropped);
@@ -143,11 +154,14 @@ void TargetPanel::buildLayout() {
     limitField_->setAccessibleName(Tx("LAmpliconMaxLength").trimmed());
     limitField_->setToolTip(Tx("TLimitAmpliconSize"));
     limitField_->setMaximumWidth(90);
-    connect(limitField_, &QLineEdit::textChanged, this, [this] { Guarded(QStringLiteral("Window1.AmpliconLimitField_TextChange"), [this] { rebuildAmplicons(); }); });
+    connect(limitField_, &QLineEdit::textChanged, this, [this] {
+        Guarded(QStringLiteral("Window1.AmpliconLimitField_TextChange"), [this] { rebuildAmplicons(); });
+    });
     runButton_ = new QPushButton(Tx("BRunPCR"));
     runButton_->setObjectName(QStringLiteral("RunPCRButton"));
     runButton_->setAccessibleName(Tx("BRunPCR"));
-    connect(runButton_, &QPushButton::clicked, this, [this] { Guarded(QStringLiteral("Window1.RunPCR_StartMethod"), [this] { runPcr(); }); });
+    connect(runButton_, &QPushButton::clicked, this,
+            [this] { Guarded(QStringLiteral("Window1.RunPCR_StartMethod"), [this] { runPcr(); }); });
 
     model_ = new AmpliconTableModel(this);
     proxy_ = new QSortFilterProxyModel(this);
@@ -250,8 +264,10 @@ bool TargetPanel::onFieldKey(QKeyEvent* e) {
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
-    case Qt::Key_Down: return false;
-    default: break;
+    case Qt::Key_Down:
+        return false;
+    default:
+        break;
     }
     const std::optional<char> c = text.size() == 1 && text.at(0).unicode() < 128
                                       ? TargetFieldKey(static_cast<char>(text.at(0).unicode()))
@@ -278,16 +294,25 @@ void TargetPanel::saveUndoForKey() {
 bool TargetPanel::quickKey(const QString& text) {
     if (text.size() != 1) return false;
     switch (text.at(0).toUpper().unicode()) {
-    case 'P': emit zoomRequested(1); return true;
-    case 'M': emit zoomRequested(-1); return true;
-    case 'N': emit zoomRequested(2); return true;
-    case 'O': emit zoomRequested(-2); return true;
+    case 'P':
+        emit zoomRequested(1);
+        return true;
+    case 'M':
+        emit zoomRequested(-1);
+        return true;
+    case 'N':
+        emit zoomRequested(2);
+        return true;
+    case 'O':
+        emit zoomRequested(-2);
+        return true;
     case '1':
     case '2':
     case '3':
         if (tabs_) tabs_->setCurrentIndex(text.at(0).unicode() - '1');
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -316,8 +341,10 @@ void TargetPanel::changeSelectionCase(int mode) {
     std::string piece = field_->selectedText();
     for (char& ch : piece) {
         const bool lower = ch >= 'a' && ch <= 'z';
-        if ((mode == 0 || mode == 2) && lower) ch = static_cast<char>(ch - 'a' + 'A');
-        else if ((mode == 1 || mode == 2) && !lower && ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        if ((mode == 0 || mode == 2) && lower)
+            ch = static_cast<char>(ch - 'a' + 'A');
+        else if ((mode == 1 || mode == 2) && !lower && ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
     }
     field_->saveUndo();
     undoAfter_ = -1;
@@ -337,7 +364,8 @@ void TargetPanel::setOriginAtSelection() {
 
 void TargetPanel::changeFontSize(double delta) {
     double size = field_->pointSize() + delta;
-    if (context_.preferences) size = ChangeUserFontSize(*context_.preferences, "Target", delta, field_->pointSize());
+    if (context_.preferences)
+        size = ChangeUserFontSize(*context_.preferences, "Target", delta, field_->pointSize());
     field_->setPointSize(size);
 }
 
@@ -349,9 +377,10 @@ void TargetPanel::openTargetDialog() {
         request.title = Tx("TSelectTargetFile");
         // The prompt names the formats; the extensions are those of the
         // "text/plain" and "DNAStriderFile" types.
-        request.filter = Tx("TPromptTextTarget") +
-                         QStringLiteral(" (*.asc *.ascii *.text *.txt *.gcg *.fasta *.fas *.fa *.gb *.str *.genbank *.gbk "
-                                        "*.embl *.xdna);;DNA Strider (*.xdna);;All files (*)");
+        request.filter =
+            Tx("TPromptTextTarget") +
+            QStringLiteral(" (*.asc *.ascii *.text *.txt *.gcg *.fasta *.fas *.fa *.gb *.str *.genbank *.gbk "
+                           "*.embl *.xdna);;DNA Strider (*.xdna);;All files (*)");
         const auto path = context_.prompts->chooseOpenFile(request);
         if (path) openTargetFile(*path);
     });
@@ -359,7 +388,8 @@ void TargetPanel::openTargetDialog() {
 
 bool TargetPanel::openTargetFile(const QString& path) {
     const bool strider = QFileInfo(path).suffix().compare(QStringLiteral("xdna"), Qt::CaseInsensitive) == 0;
-    const QString place = strider ? QStringLiteral("Window1.LoadStriderFile") : QStringLiteral("Window1.LoadTarget");
+    const QString place =
+        strider ? QStringLiteral("Window1.LoadStriderFile") : QStringLiteral("Window1.LoadTarget");
     bool loaded = false;
     Guarded(place, [&] {
         TargetFile file;
@@ -420,7 +450,8 @@ bool TargetPanel::saveTargetDialog() {
         request.suggestedPath = nameField_->text() + QStringLiteral(".fasta");
         const auto path = context_.prompts->chooseSaveFile(request);
         if (!path) return;
-        const std::string name = SaveTargetSequence(toStd(*path), toStd(nameField_->text()), target_.state().text);
+        const std::string name =
+            SaveTargetSequence(toStd(*path), toStd(nameField_->text()), target_.state().text);
         target_.setName(name);
         nameField_->setText(toQ(name));
         saved = true;
@@ -430,17 +461,28 @@ bool TargetPanel::saveTargetDialog() {
 
 void TargetPanel::showPointer(long long base) {
     if (!context_.mainWindow) return;
-    if (base > 0) context_.mainWindow->statusBar()->showMessage(Tx("TPointerPosition", {{QStringLiteral("\\1\\"), QString::number(base)}}));
-    else context_.mainWindow->statusBar()->clearMessage();
+    if (base > 0)
+        context_.mainWindow->statusBar()->showMessage(
+            Tx("TPointerPosition", {{QStringLiteral("\\1\\"), QString::number(base)}}));
+    else
+        context_.mainWindow->statusBar()->clearMessage();
 }
 
-bool TargetPanel::hasTarget() const { return !target_.state().empty(); }
+bool TargetPanel::hasTarget() const {
+    return !target_.state().empty();
+}
 bool TargetPanel::canRunPcr() const {
     return hasTarget() && context_.primers && !context_.primers->checkedRows().empty();
 }
-bool TargetPanel::targetHasFocus() const { return field_->hasFocus(); }
-bool TargetPanel::targetHasSelection() const { return field_->hasSelection(); }
-bool TargetPanel::targetCanUndo() const { return field_->canUndo(); }
+bool TargetPanel::targetHasFocus() const {
+    return field_->hasFocus();
+}
+bool TargetPanel::targetHasSelection() const {
+    return field_->hasSelection();
+}
+bool TargetPanel::targetCanUndo() const {
+    return field_->canUndo();
+}
 
 void TargetPanel::refreshEnabling() {
     runButton_->setEnabled(canRunPcr());

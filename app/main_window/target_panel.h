@@ -45,9 +45,9 @@ class TargetDocument;
 // The results of the last completed run, for the current target.
 struct PcrResults {
     std::uint64_t generation = 0;
-    PcrRunResult run;                 // queue and the preset in force
-    std::vector<Amplicon> amplicons;  // within the current limit, at most kAmpliconCap
-    long long totalAmplicons = 0;     // qualifying pairs, above amplicons.size() when capped
+    PcrRunResult run;                // queue and the preset in force
+    std::vector<Amplicon> amplicons; // within the current limit, at most kAmpliconCap
+    long long totalAmplicons = 0;    // qualifying pairs, above amplicons.size() when capped
     int limit = 0;
     QualityParameters quality;
 
@@ -56,7 +56,7 @@ struct PcrResults {
 
 class TargetPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     TargetPanel(AppContext& context, QWidget* parent = nullptr);
     ~TargetPanel() override;
 
@@ -98,7 +98,7 @@ public:
 
     // ---- State for the main window's enabling rules -----------------------
     bool hasTarget() const;
-    bool canRunPcr() const;     // a target and at least one checked primer
+    bool canRunPcr() const; // a target and at least one checked primer
     bool targetHasFocus() const;
     bool targetHasSelection() const;
     bool targetCanUndo() const;
@@ -124,7 +124,7 @@ public:
     // The quick keys P M N O 1 2 3 (ShortKeyActions): true when taken.
     bool quickKey(const QString& text);
 
-signals:
+  signals:
     // Something that the main window's enabling rules read has changed.
     void stateChanged();
     // The matches or amplicons changed (after a run, a new limit or a new target).
@@ -133,10 +133,10 @@ signals:
     void zoomRequested(int steps);
     void pcrFinished();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void buildLayout();
     void onTargetChanged();
     void onFieldEdited();
@@ -152,10 +152,12 @@ private:
     void showPointer(long long base);
     void exportAmplicons();
     void copySelectedProduct();
-public:
+
+  public:
     // Exposed for the table's context menu and tests.
     void exportAmpliconsTo(const QString& path);
-private:
+
+  private:
     void saveUndoForKey();
     std::optional<TargetRecordInfo> chooseRecord(const std::vector<TargetRecordInfo>& records);
 

@@ -11,11 +11,11 @@
 #include "map/ui/sequence_map_view.h"
 
 #include <QAction>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTabWidget>
 
 namespace kelvora::gui {
@@ -31,17 +31,23 @@ QMenu* TargetPanel::buildTargetContextMenu(QWidget* parent) {
     };
     const bool sel = field_->hasSelection();
     const bool any = field_->length() > 0;
-    add("MTargetUndo", "TargetUndo", [this] { field_->undo(); }, field_->canUndo());
+    add(
+        "MTargetUndo", "TargetUndo", [this] { field_->undo(); }, field_->canUndo());
     menu->addSeparator();
     add("MOpenTargetContext", "TargetOpen", [this] { openTargetDialog(); });
-    add("MSaveTargetSequence", "TargetSave", [this] { saveTargetDialog(); }, any);
+    add(
+        "MSaveTargetSequence", "TargetSave", [this] { saveTargetDialog(); }, any);
     menu->addSeparator();
-    add("MTargetCut", "TargetCut", [this] { field_->cut(); }, sel);
-    add("MTargetCopy", "TargetCopy", [this] { field_->copy(); }, sel);
+    add(
+        "MTargetCut", "TargetCut", [this] { field_->cut(); }, sel);
+    add(
+        "MTargetCopy", "TargetCopy", [this] { field_->copy(); }, sel);
     add("MTargetPaste", "TargetPaste", [this] { pasteIntoTarget(false); });
     add("MTargetPasteComplement", "TargetPasteComplement", [this] { pasteIntoTarget(true); });
-    add("MTargetClear", "TargetClear", [this] { field_->clear(); }, sel);
-    add("MTargetSelectAll", "TargetSelectAll", [this] { field_->selectAll(); }, any);
+    add(
+        "MTargetClear", "TargetClear", [this] { field_->clear(); }, sel);
+    add(
+        "MTargetSelectAll", "TargetSelectAll", [this] { field_->selectAll(); }, any);
     // Find and Find next belong to the main window's Edit menu: offered as they are there.
     if (context_.mainWindow) {
         QAction* find = context_.mainWindow->findChild<QAction*>(QStringLiteral("EditChercher"));
@@ -51,14 +57,19 @@ QMenu* TargetPanel::buildTargetContextMenu(QWidget* parent) {
         if (next) menu->addAction(next);
     }
     menu->addSeparator();
-    add("MTargetUpperCase", "TargetUpperCase", [this] { changeSelectionCase(0); }, sel);
-    add("MTargetLowerCase", "TargetLowerCase", [this] { changeSelectionCase(1); }, sel);
-    add("MTargetInvertCase", "TargetInvertCase", [this] { changeSelectionCase(2); }, sel);
+    add(
+        "MTargetUpperCase", "TargetUpperCase", [this] { changeSelectionCase(0); }, sel);
+    add(
+        "MTargetLowerCase", "TargetLowerCase", [this] { changeSelectionCase(1); }, sel);
+    add(
+        "MTargetInvertCase", "TargetInvertCase", [this] { changeSelectionCase(2); }, sel);
     menu->addSeparator();
-    add(sel ? "LSetOriginSelect" : "TRedefinirOrigineAuPointInsertion", "TargetSetOrigin",
+    add(
+        sel ? "LSetOriginSelect" : "TRedefinirOrigineAuPointInsertion", "TargetSetOrigin",
         [this] { setOriginAtSelection(); }, any);
     menu->addSeparator();
-    add("MTargetRunPCR", "TargetRunPCR", [this] { Guarded(QStringLiteral("Window1.RunPCR_StartMethod"), [this] { runPcr(); }); });
+    add("MTargetRunPCR", "TargetRunPCR",
+        [this] { Guarded(QStringLiteral("Window1.RunPCR_StartMethod"), [this] { runPcr(); }); });
     menu->addSeparator();
     add("MIncreaseFontSize", "TargetIncreaseFont", [this] { changeFontSize(1); });
     add("MDecreaseFontSize", "TargetDecreaseFont", [this] { changeFontSize(-1); });
@@ -98,7 +109,8 @@ void TargetPanel::connectMenuActions() {
     // The Edit menu acts on the focused control; for the target field, here.
     auto onField = [this](void (TargetPanel::*command)(int), int argument) {
         return [this, command, argument] {
-            if (field_->hasFocus()) Guarded(QStringLiteral("Window1.TargetField_Edit"), [&] { (this->*command)(argument); });
+            if (field_->hasFocus())
+                Guarded(QStringLiteral("Window1.TargetField_Edit"), [&] { (this->*command)(argument); });
         };
     };
     hook({"MeditUndo"}, onField(&TargetPanel::fieldCommand, 0));
@@ -115,14 +127,29 @@ void TargetPanel::connectMenuActions() {
 
 void TargetPanel::fieldCommand(int command) {
     switch (command) {
-    case 0: field_->undo(); break;
-    case 1: field_->cut(); break;
-    case 2: field_->copy(); break;
-    case 3: pasteIntoTarget(false); break;
-    case 4: pasteIntoTarget(true); break;
-    case 5: field_->clear(); break;
-    case 6: field_->selectAll(); break;
-    default: break;
+    case 0:
+        field_->undo();
+        break;
+    case 1:
+        field_->cut();
+        break;
+    case 2:
+        field_->copy();
+        break;
+    case 3:
+        pasteIntoTarget(false);
+        break;
+    case 4:
+        pasteIntoTarget(true);
+        break;
+    case 5:
+        field_->clear();
+        break;
+    case 6:
+        field_->selectAll();
+        break;
+    default:
+        break;
     }
     emit stateChanged();
 }
@@ -147,7 +174,8 @@ void TargetPanel::printMapDialog() {
         printer.setPageOrientation(QPageLayout::Landscape);
         QPrintPreviewDialog preview(&printer, this);
         preview.setObjectName(QStringLiteral("MapPrintPreview"));
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintMap(*map_, *p); });
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [this](QPrinter* p) { PrintMap(*map_, *p); });
         preview.exec();
     });
 }

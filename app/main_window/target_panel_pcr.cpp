@@ -12,10 +12,10 @@
 #include "app/support/prompts.h"
 #include "app/support/qt_convert.h"
 #include "app/widgets/sequence_view.h"
-#include "documents/xml_text.h"
-#include "map/ui/sequence_map_view.h"
 #include "core/file_io.h"
 #include "documents/preferences.h"
+#include "documents/xml_text.h"
+#include "map/ui/sequence_map_view.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,8 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QStatusBar>
 #include <QSortFilterProxyModel>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -39,9 +39,13 @@ bool TargetPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool TargetPanel::isPcrRunning() const { return pcrRunner_.isRunning(); }
+bool TargetPanel::isPcrRunning() const {
+    return pcrRunner_.isRunning();
+}
 
-void TargetPanel::cancelPcr() { pcrRunner_.cancel(); }
+void TargetPanel::cancelPcr() {
+    pcrRunner_.cancel();
+}
 
 bool TargetPanel::runPcr() {
     const TargetState& s = target_.state();
@@ -111,7 +115,8 @@ void TargetPanel::onPcrFinished(PcrSessionResult result) {
     r->limit = result.limit;
     r->quality = context_.primers ? context_.primers->quality() : QualityParameters{};
     results_ = std::move(r);
-    model_->reset(&results_->amplicons, results_->matches(), [this](Amplicon& a) { computeAmpliconValues(a); });
+    model_->reset(&results_->amplicons, results_->matches(),
+                  [this](Amplicon& a) { computeAmpliconValues(a); });
     table_->setVisible(true);
     showRunOnMap();
     tellWindowOfMatches();
@@ -119,8 +124,9 @@ void TargetPanel::onPcrFinished(PcrSessionResult result) {
     emit stateChanged();
     if (!results_->run.warning.empty()) context_.prompts->message(toQ(results_->run.warning));
     if (results_->totalAmplicons > static_cast<long long>(results_->amplicons.size()))
-        context_.prompts->message(Tx("TAmpliconCap", {{QStringLiteral("\\1\\"), QString::number(results_->amplicons.size())},
-                                                      {QStringLiteral("\\2\\"), QString::number(results_->totalAmplicons)}}));
+        context_.prompts->message(
+            Tx("TAmpliconCap", {{QStringLiteral("\\1\\"), QString::number(results_->amplicons.size())},
+                                {QStringLiteral("\\2\\"), QString::number(results_->totalAmplicons)}}));
     emit pcrFinished();
 }
 
@@ -160,7 +166,8 @@ void TargetPanel::rebuildAmplicons() {
     results_->amplicons = std::move(set.amplicons);
     results_->totalAmplicons = set.total;
     results_->limit = limit;
-    model_->reset(&results_->amplicons, results_->matches(), [this](Amplicon& a) { computeAmpliconValues(a); });
+    model_->reset(&results_->amplicons, results_->matches(),
+                  [this](Amplicon& a) { computeAmpliconValues(a); });
     showRunOnMap();
     emit resultsChanged();
 }
@@ -169,12 +176,12 @@ void TargetPanel::computeAmpliconValues(Amplicon& amplicon) {
     if (!results_) return;
     const TargetState& s = target_.state();
     const auto matches = results_->matches();
-    if (amplicon.TA <= 0)
-        TAcalculation(amplicon, matches, s.text, results_->quality.DegAnalysisLimit);
+    if (amplicon.TA <= 0) TAcalculation(amplicon, matches, s.text, results_->quality.DegAnalysisLimit);
     if (!amplicon.AmpliconScore) {
         // Composition values computed on demand at the sampled positions only.
         if (!composition_) composition_ = std::make_unique<CompositionSource>(s.upper);
-        AmpliconScore(amplicon, matches, *composition_, PresetScoringTables(results_->run.preset), results_->quality);
+        AmpliconScore(amplicon, matches, *composition_, PresetScoringTables(results_->run.preset),
+                      results_->quality);
     }
 }
 
@@ -209,13 +216,15 @@ void TargetPanel::showRunOnMap() {
     run.quality = results_->quality;
     run.generation = results_->generation;
     // Each match in the colour of its primer's family (grey without one).
-    const auto& families = context_.primers ? context_.primers->list().FamillyColors : std::vector<FamilyRow>(1);
+    const auto& families =
+        context_.primers ? context_.primers->list().FamillyColors : std::vector<FamilyRow>(1);
     run.matchColors.reserve(matches.size());
     for (const auto& m : matches) {
         const int family = static_cast<int>(NumericValue(m.MatchColorAsText));
         if (family >= 1 && family < static_cast<int>(families.size())) {
             const RGBColor c = Text2RGB(families[static_cast<std::size_t>(family)][0]);
-            run.matchColors.push_back({static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g), static_cast<std::uint8_t>(c.b)});
+            run.matchColors.push_back({static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                                       static_cast<std::uint8_t>(c.b)});
         } else {
             run.matchColors.push_back({0x80, 0x80, 0x80});
         }
@@ -252,16 +261,18 @@ void TargetPanel::connectMap() {
         table_->scrollTo(row);
         syncingSelection_ = false;
     });
-    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-        if (syncingSelection_ || !current.isValid()) return;
-        map_->selectAmplicon(proxy_->mapToSource(current).row());
-    });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (syncingSelection_ || !current.isValid()) return;
+                map_->selectAmplicon(proxy_->mapToSource(current).row());
+            });
 }
 
 QString TargetPanel::productFasta(int ampliconRow) const {
-    if (!results_ || ampliconRow < 0 || ampliconRow >= static_cast<int>(results_->amplicons.size())) return {};
-    return toQ(AmpliconProductFasta(results_->amplicons[static_cast<std::size_t>(ampliconRow)], results_->matches(),
-                                    target_.state().text));
+    if (!results_ || ampliconRow < 0 || ampliconRow >= static_cast<int>(results_->amplicons.size()))
+        return {};
+    return toQ(AmpliconProductFasta(results_->amplicons[static_cast<std::size_t>(ampliconRow)],
+                                    results_->matches(), target_.state().text));
 }
 
 void TargetPanel::copySelectedProduct() {
@@ -285,7 +296,8 @@ void TargetPanel::exportAmplicons() {
 
 void TargetPanel::exportAmpliconsTo(const QString& path) {
     if (!results_) return;
-    for (Amplicon& a : results_->amplicons) computeAmpliconValues(a);
+    for (Amplicon& a : results_->amplicons)
+        computeAmpliconValues(a);
     const char sep = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? ';' : '\t';
     writeFileAtomically(toStd(path), AmpliconTableText(results_->amplicons, results_->matches(), sep));
     table_->viewport()->update();

@@ -31,17 +31,19 @@ std::vector<std::function<void()>>& Releasers() {
 
 QString Demangled(const char* mangled) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                std::free);
     QString text = QString::fromUtf8(status == 0 && name ? name.get() : mangled);
     // Our own namespaces say nothing to a user; std:: names are kept whole.
-    if (text.startsWith(QStringLiteral("kelvora::"))) text = text.mid(text.lastIndexOf(QStringLiteral("::")) + 2);
+    if (text.startsWith(QStringLiteral("kelvora::")))
+        text = text.mid(text.lastIndexOf(QStringLiteral("::")) + 2);
     return text;
 }
 
 void ShowReport(const FailureReport& report) {
     if (!ShowFlag() || QApplication::instance() == nullptr) return;
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Kelvora"), report.title, QMessageBox::Ok,
-                                QApplication::activeWindow());
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Kelvora"), report.title,
+                                QMessageBox::Ok, QApplication::activeWindow());
     box->setObjectName(QStringLiteral("FailureDialog"));
     box->setAccessibleName(report.title);
     box->setInformativeText(report.sentence);
@@ -52,7 +54,9 @@ void ShowReport(const FailureReport& report) {
 
 } // namespace
 
-QString ReadableTypeName(const std::exception& failure) { return Demangled(typeid(failure).name()); }
+QString ReadableTypeName(const std::exception& failure) {
+    return Demangled(typeid(failure).name());
+}
 
 QString ReadableTypeName(const std::exception_ptr& failure) {
     try {
@@ -73,7 +77,8 @@ bool HandleException(const std::exception& failure, const QString& place) {
         ShowReport(report);
     } catch (...) {
         if (ShowFlag() && QApplication::instance())
-            QMessageBox::critical(nullptr, QStringLiteral("Kelvora"), QStringLiteral("HandleException Error"));
+            QMessageBox::critical(nullptr, QStringLiteral("Kelvora"),
+                                  QStringLiteral("HandleException Error"));
     }
     return true;
 }
@@ -91,13 +96,25 @@ bool HandleException(const std::exception_ptr& failure, const QString& place) {
     return true;
 }
 
-const std::vector<FailureReport>& FailureLog::reports() { return Reports(); }
-void FailureLog::clear() { Reports().clear(); }
-void FailureLog::setShowDialogs(bool show) { ShowFlag() = show; }
-bool FailureLog::showDialogs() { return ShowFlag(); }
-void FailureLog::add(FailureReport report) { Reports().push_back(std::move(report)); }
+const std::vector<FailureReport>& FailureLog::reports() {
+    return Reports();
+}
+void FailureLog::clear() {
+    Reports().clear();
+}
+void FailureLog::setShowDialogs(bool show) {
+    ShowFlag() = show;
+}
+bool FailureLog::showDialogs() {
+    return ShowFlag();
+}
+void FailureLog::add(FailureReport report) {
+    Reports().push_back(std::move(report));
+}
 
-void RegisterLockReleaser(std::function<void()> releaser) { Releasers().push_back(std::move(releaser)); }
+void RegisterLockReleaser(std::function<void()> releaser) {
+    Releasers().push_back(std::move(releaser));
+}
 
 void LastResort(const QString& detail) {
     static bool inside = false;
@@ -110,7 +127,8 @@ void LastResort(const QString& detail) {
             }
         }
         if (ShowFlag() && QApplication::instance()) {
-            QMessageBox box(QMessageBox::Critical, QStringLiteral("Kelvora"), Tx("TExceptionOccurs"), QMessageBox::Ok);
+            QMessageBox box(QMessageBox::Critical, QStringLiteral("Kelvora"), Tx("TExceptionOccurs"),
+                            QMessageBox::Ok);
             box.setInformativeText(detail);
             box.exec();
         }

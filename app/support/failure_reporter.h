@@ -34,7 +34,7 @@ bool HandleException(const std::exception_ptr& failure, const QString& place);
 
 // The reports shown so far in this run (tests read them); Clear empties it.
 class FailureLog {
-public:
+  public:
     static const std::vector<FailureReport>& reports();
     static void clear();
     // When false (tests), reports are recorded but no dialog is shown.
@@ -45,8 +45,7 @@ public:
 
 // Runs f, reporting any failure under place. Returns true when f returned
 // normally.
-template <class F>
-bool Guarded(const QString& place, F&& f) noexcept {
+template <class F> bool Guarded(const QString& place, F&& f) noexcept {
     try {
         std::forward<F>(f)();
         return true;

@@ -13,7 +13,8 @@ const std::unordered_map<std::string_view, const char*>& Table() {
     static const auto table = [] {
         std::unordered_map<std::string_view, const char*> t;
         for (auto part : {MainTexts(), DialogTexts(), TargetTexts(), MapTexts(), DesignTexts()})
-            for (const KeyedText& e : part) t.emplace(e.key, e.english);
+            for (const KeyedText& e : part)
+                t.emplace(e.key, e.english);
         return t;
     }();
     return table;
@@ -21,7 +22,9 @@ const std::unordered_map<std::string_view, const char*>& Table() {
 
 } // namespace
 
-bool HasKeyedText(std::string_view key) { return Table().count(key) != 0; }
+bool HasKeyedText(std::string_view key) {
+    return Table().count(key) != 0;
+}
 
 QString Tx(std::string_view key) {
     const auto& table = Table();

@@ -22,24 +22,30 @@ MyMethodLogger::MyMethodLogger(QString name) : name_(std::move(name)) {
     clock_.start();
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale;
-    emitLine(QStringLiteral("<") + name_ + QStringLiteral("> start ") + locale.toString(now.date(), QLocale::ShortFormat) +
-             QStringLiteral(" at") + locale.toString(now.time(), QLocale::LongFormat));
+    emitLine(QStringLiteral("<") + name_ + QStringLiteral("> start ") +
+             locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" at") +
+             locale.toString(now.time(), QLocale::LongFormat));
 }
 
 MyMethodLogger::~MyMethodLogger() {
     emitLine(QStringLiteral("<") + name_ + QStringLiteral("> destructed at  Execution time: ") +
-             FormatElapsed(clock_.nsecsElapsed() / 1000) + QStringLiteral(" [") + text_ + QStringLiteral("]"));
+             FormatElapsed(clock_.nsecsElapsed() / 1000) + QStringLiteral(" [") + text_ +
+             QStringLiteral("]"));
 }
 
 void MyMethodLogger::write(const QString& text) {
     text_ = text;
-    emitLine(QStringLiteral("<") + name_ + QStringLiteral(">") + text + QStringLiteral(" Repport at Execution time: ") +
-             FormatElapsed(clock_.nsecsElapsed() / 1000));
+    emitLine(QStringLiteral("<") + name_ + QStringLiteral(">") + text +
+             QStringLiteral(" Repport at Execution time: ") + FormatElapsed(clock_.nsecsElapsed() / 1000));
 }
 
-void MyMethodLogger::reinit() { clock_.restart(); }
+void MyMethodLogger::reinit() {
+    clock_.restart();
+}
 
-void MyMethodLogger::setSink(void (*sink)(const QString&)) { gSink = sink; }
+void MyMethodLogger::setSink(void (*sink)(const QString&)) {
+    gSink = sink;
+}
 
 void MyMethodLogger::emitLine(const QString& line) {
     last_ = line;

@@ -14,7 +14,7 @@ namespace kelvora::gui {
 QString FormatElapsed(long long microseconds);
 
 class MyMethodLogger {
-public:
+  public:
     explicit MyMethodLogger(QString name);
     ~MyMethodLogger();
     MyMethodLogger(const MyMethodLogger&) = delete;
@@ -27,7 +27,7 @@ public:
     // Replaces the destination of every logger's lines (tests); null restores qDebug.
     static void setSink(void (*sink)(const QString&));
 
-private:
+  private:
     void emitLine(const QString& line);
 
     QString name_;

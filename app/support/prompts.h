@@ -23,30 +23,30 @@ namespace kelvora::gui {
 // label, an optional text field and up to three buttons.
 struct QuestionRequest {
     QString message;
-    QString remark;            // second label, may be empty
-    QStringList buttons;       // captions, default button first; empty = {"OK"}
+    QString remark;      // second label, may be empty
+    QStringList buttons; // captions, default button first; empty = {"OK"}
     bool withTextField = false;
-    QString text;              // initial text of the field
-    QString objectName;        // names the dialog for automation ("DeleteWarning", ...)
+    QString text;       // initial text of the field
+    QString objectName; // names the dialog for automation ("DeleteWarning", ...)
 };
 struct QuestionAnswer {
-    int button = -1;           // index in buttons; -1 when the dialog was closed otherwise
-    QString text;              // the field's text
+    int button = -1; // index in buttons; -1 when the dialog was closed otherwise
+    QString text;    // the field's text
 };
 
 struct OpenFileRequest {
     QString title;
-    QString filter;            // Qt filter text, "Primer lists (*.kpl);;All files (*)"
+    QString filter; // Qt filter text, "Primer lists (*.kpl);;All files (*)"
     QString startFolder;
 };
 struct SaveFileRequest {
     QString title;
     QString filter;
-    QString suggestedPath;     // folder + suggested name
+    QString suggestedPath; // folder + suggested name
 };
 
 class Prompts : public DocumentPrompts {
-public:
+  public:
     // The window that dialogs are centred on (may be null).
     virtual void setParentWindow(QWidget* parent) = 0;
 

@@ -65,13 +65,15 @@ void QtPrompts::message(const QString& text, const QString& remark) {
 }
 
 std::optional<QString> QtPrompts::chooseOpenFile(const OpenFileRequest& request) {
-    const QString path = QFileDialog::getOpenFileName(parent_, request.title, request.startFolder, request.filter);
+    const QString path =
+        QFileDialog::getOpenFileName(parent_, request.title, request.startFolder, request.filter);
     if (path.isEmpty()) return std::nullopt;
     return path;
 }
 
 std::optional<QString> QtPrompts::chooseSaveFile(const SaveFileRequest& request) {
-    const QString path = QFileDialog::getSaveFileName(parent_, request.title, request.suggestedPath, request.filter);
+    const QString path =
+        QFileDialog::getSaveFileName(parent_, request.title, request.suggestedPath, request.filter);
     if (path.isEmpty()) return std::nullopt;
     return path;
 }
@@ -83,30 +85,42 @@ std::optional<QColor> QtPrompts::chooseColor(const QColor& initial, const QStrin
 }
 
 SaveChangesAnswer QtPrompts::askSaveChanges(const std::string& message) {
-    const QuestionAnswer a =
-        ask({toQ(message), QString(), {Tx("TYes"), Tx("TNo"), Tx("BCancel")}, false, {}, QStringLiteral("SaveChanges")});
+    const QuestionAnswer a = ask({toQ(message),
+                                  QString(),
+                                  {Tx("TYes"), Tx("TNo"), Tx("BCancel")},
+                                  false,
+                                  {},
+                                  QStringLiteral("SaveChanges")});
     if (a.button == 0) return SaveChangesAnswer::Yes;
     if (a.button == 1) return SaveChangesAnswer::No;
     return SaveChangesAnswer::Cancel;
 }
 
 LockedFileAnswer QtPrompts::askLockedFile(const std::string& message, const std::string& remark) {
-    const QuestionAnswer a = ask(
-        {toQ(message), toQ(remark), {Tx("BOK"), Tx("TForceUnlock")}, false, {}, QStringLiteral("LockedFile")});
+    const QuestionAnswer a = ask({toQ(message),
+                                  toQ(remark),
+                                  {Tx("BOK"), Tx("TForceUnlock")},
+                                  false,
+                                  {},
+                                  QStringLiteral("LockedFile")});
     return a.button == 1 ? LockedFileAnswer::ForceUnlock : LockedFileAnswer::OK;
 }
 
-void QtPrompts::inform(const std::string& text) { message(toQ(text)); }
+void QtPrompts::inform(const std::string& text) {
+    message(toQ(text));
+}
 
 std::optional<std::string> QtPrompts::chooseSaveFile(const SaveDialogRequest& request) {
     QString filter = toQ(request.type.name);
     QStringList patterns;
     for (const QString& ext : toQ(request.type.extensions).split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (ext.startsWith(QLatin1Char('.'))) patterns << QStringLiteral("*") + ext;
-    if (!patterns.isEmpty()) filter += QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
+    if (!patterns.isEmpty())
+        filter += QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
     QString start = toQ(request.startFolder);
     if (!start.isEmpty() && !start.endsWith(QLatin1Char('/'))) start += QLatin1Char('/');
-    const auto path = chooseSaveFile(SaveFileRequest{toQ(request.title), filter, start + toQ(request.suggestedName)});
+    const auto path =
+        chooseSaveFile(SaveFileRequest{toQ(request.title), filter, start + toQ(request.suggestedName)});
     if (!path) return std::nullopt;
     return toStd(*path);
 }

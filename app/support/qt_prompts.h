@@ -9,7 +9,7 @@
 namespace kelvora::gui {
 
 class QtPrompts final : public Prompts {
-public:
+  public:
     void setParentWindow(QWidget* parent) override { parent_ = parent; }
 
     QuestionAnswer ask(const QuestionRequest& request) override;
@@ -23,7 +23,7 @@ public:
     void inform(const std::string& message) override;
     std::optional<std::string> chooseSaveFile(const SaveDialogRequest& request) override;
 
-private:
+  private:
     QPointer<QWidget> parent_;
 };
 

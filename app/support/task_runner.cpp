@@ -22,8 +22,12 @@ void TaskControl::setWarning(const QString& text) {
     std::lock_guard lock(mutex_);
     warning_ = text;
 }
-void TaskControl::setMaximum(int maximum) { maximum_.store(maximum); }
-void TaskControl::setValue(int value) { run.setProgress(value); }
+void TaskControl::setMaximum(int maximum) {
+    maximum_.store(maximum);
+}
+void TaskControl::setValue(int value) {
+    run.setProgress(value);
+}
 QString TaskControl::label() const {
     std::lock_guard lock(mutex_);
     return label_;
@@ -43,10 +47,13 @@ QString TaskControl::warning() const {
 
 TaskRunner::TaskRunner(Prompts& prompts, QObject* parent) : QObject(parent), prompts_(prompts) {
     timer_.setSingleShot(false);
-    connect(&timer_, &QTimer::timeout, this, [this] { Guarded(QStringLiteral("HeavyTaskTimer.Action"), [this] { poll(); }); });
+    connect(&timer_, &QTimer::timeout, this,
+            [this] { Guarded(QStringLiteral("HeavyTaskTimer.Action"), [this] { poll(); }); });
 }
 
-TaskRunner::~TaskRunner() { cancelAndWait(); }
+TaskRunner::~TaskRunner() {
+    cancelAndWait();
+}
 
 bool TaskRunner::startJob(const TaskOptions& options, Job job) {
     if (isRunning()) {

@@ -42,15 +42,15 @@ class ProgressWindow;
 // Progress of one run. The worker writes, the UI thread reads; each value is
 // seen whole.
 class TaskControl {
-public:
+  public:
     RunControl run; // pass this to the engine (cancel flag, percent)
 
-    void setLabel(const QString& text);    // main line of the progress window
-    void setStepInfo(const QString& text); // second line
+    void setLabel(const QString& text);      // main line of the progress window
+    void setStepInfo(const QString& text);   // second line
     void setCancelStep(const QString& text); // step under way, for the cancellation message
-    void setWarning(const QString& text);  // shown by the owner after the run
-    void setMaximum(int maximum);          // 0: indeterminate bar; default 100
-    void setValue(int value);              // also available as run.setProgress
+    void setWarning(const QString& text);    // shown by the owner after the run
+    void setMaximum(int maximum);            // 0: indeterminate bar; default 100
+    void setValue(int value);                // also available as run.setProgress
 
     QString label() const;
     QString stepInfo() const;
@@ -60,27 +60,27 @@ public:
     int value() const { return run.progress.load(); }
     bool cancelled() const { return run.cancelled(); }
 
-private:
+  private:
     mutable std::mutex mutex_;
     QString label_, stepInfo_, cancelStep_, warning_;
     std::atomic<int> maximum_{100};
 };
 
 struct TaskOptions {
-    QString place;                // failure reports, e.g. "Window1.RunPCR"
-    QWidget* owner = nullptr;     // the progress window is placed on it
-    bool showProgress = false;    // a progress window for this run
-    bool cancellable = false;     // its cancel button is enabled
-    bool replaceRunning = false;  // a new run cancels and drops the running one (no "Please wait")
-    QString title;                // progress window title
-    QString label;                // first main line
+    QString place;               // failure reports, e.g. "Window1.RunPCR"
+    QWidget* owner = nullptr;    // the progress window is placed on it
+    bool showProgress = false;   // a progress window for this run
+    bool cancellable = false;    // its cancel button is enabled
+    bool replaceRunning = false; // a new run cancels and drops the running one (no "Please wait")
+    QString title;               // progress window title
+    QString label;               // first main line
     int progressMax = 100;
     int periodMs = 200;
 };
 
 class TaskRunner : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class State { Idle, Running, Finished, CancelRequested };
 
     explicit TaskRunner(Prompts& prompts, QObject* parent = nullptr);
@@ -91,8 +91,9 @@ public:
     // "Please wait until the previous task ends" is shown and the running
     // task is left alone.
     template <class R>
-    bool start(const TaskOptions& options, std::function<R(TaskControl&)> work, std::function<void(R)> finished,
-               std::function<bool(R)> cancelled = {}, std::function<void(const TaskControl&)> tick = {}) {
+    bool start(const TaskOptions& options, std::function<R(TaskControl&)> work,
+               std::function<void(R)> finished, std::function<bool(R)> cancelled = {},
+               std::function<void(const TaskControl&)> tick = {}) {
         auto slot = std::make_shared<std::optional<R>>();
         Job job;
         job.body = [slot, work = std::move(work)](TaskControl& c) { slot->emplace(work(c)); };
@@ -119,11 +120,11 @@ public:
     // Closing or quitting: cancels, waits for every worker, delivers nothing.
     void cancelAndWait();
 
-signals:
+  signals:
     void started();
     void ended(); // after finished / cancelled (or a failure) was handled
 
-private:
+  private:
     struct Job {
         std::function<void(TaskControl&)> body;
         std::function<void()> onFinished;

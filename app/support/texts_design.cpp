@@ -35,7 +35,8 @@ constexpr KeyedText kTexts[] = {
     {"LDesignLength", "Primer length"},
     {"LDesignTo", "to"},
     {"LDesignBases", "nucl."},
-    {"LDesigndTM", "Max Tm difference (\xC2\xB0""C)"},
+    {"LDesigndTM", "Max Tm difference (\xC2\xB0"
+                   "C)"},
     {"LDesignQmin", "Min quality"},
     {"LDesignPairs", "Number of pairs"},
     {"LDesignGCclamp", "GC clamp"},
@@ -43,13 +44,15 @@ constexpr KeyedText kTexts[] = {
     {"LDesignReverse", "Reverse primer 5' position"},
     {"LDesignAmplicon", "Amplicon size"},
     {"TOrUseThisPrimer", "or use this primer"},
-    {"TImposedPrimerHelp", "type (or paste) a non degenerated sequence that matches completly to the target."},
+    {"TImposedPrimerHelp",
+     "type (or paste) a non degenerated sequence that matches completly to the target."},
     {"TAmplifySelection1", "Amplify the selected region of the target sequence with a max of"},
     {"TAmplifySelection2", "surounding nucleotides for the search."},
     {"TShowOptions", "Show options"},
     {"THideOptions", "Hide options"},
     {"TNoLowerCaseOption", "The primers can't match the lowercase typed nucl. of the target sequence"},
-    {"TLowerCaseEndOption", "The 3' end of the primer (x nucl) must match with lowercase typed nucleotides of the target"},
+    {"TLowerCaseEndOption",
+     "The 3' end of the primer (x nucl) must match with lowercase typed nucleotides of the target"},
     {"TCheckProducts", "Count the products of each pair on the whole target"},
     {"TOnlySpecificPairs", "Show only specific pairs (one product)"},
     {"BDesignFind", "Find"},
@@ -77,14 +80,20 @@ constexpr KeyedText kTexts[] = {
     {"wCAPS_HEAD_PRIMER", "Suggested primer"},
     {"wCAPS_HEAD_NEXT_UPSTRM_SITE", "Next up"},
     {"wCAPS_HEAD_NEXT_DWNSTRM_SITE", "Next Dwn"},
-    {"TdCAPSMsg1", "Put here what is the substittion (##SUBST##) of ##WTN## at position ##POSMUT##  of the target sequence."},
-    {"TdCAPSWarningNonAuthorized", "You typed: ' ##INPUT## ' but you can only choose a single nucleotide substitution with  ##NUCL##."},
-    {"TdCAPSTargetTooLongWarning", "You have to trim the target sequence to a length between 200 and 3000 nucl. Take care to have the edited nucleotide (the one subject to the polymorphism/mutation) approximately in the middle of the sequence."},
-    {"TdCAPSWarningNoLowerCase", "To use dCAPS design feature you need to mark the nucleotide of interest (ie the SNP) in lowercase."},
+    {"TdCAPSMsg1", "Put here what is the substittion (##SUBST##) of ##WTN## at position ##POSMUT##  of the "
+                   "target sequence."},
+    {"TdCAPSWarningNonAuthorized",
+     "You typed: ' ##INPUT## ' but you can only choose a single nucleotide substitution with  ##NUCL##."},
+    {"TdCAPSTargetTooLongWarning", "You have to trim the target sequence to a length between 200 and 3000 "
+                                   "nucl. Take care to have the edited nucleotide (the one subject to the "
+                                   "polymorphism/mutation) approximately in the middle of the sequence."},
+    {"TdCAPSWarningNoLowerCase",
+     "To use dCAPS design feature you need to mark the nucleotide of interest (ie the SNP) in lowercase."},
     {"TdCAPSOups", "Oups! Something goes wrong!"},
     {"TCAPS", "Found enzymes that can discriminate WT and MUT versions of the sequence (CAPS analysis)"},
     {"TdCAPS", "Enzymes that allow a dCAPS analysis"},
-    {"SCapsResultAmoce", "@CAPS@ primer designed against  @TARGETNAME@ @STRAND@ @MUT@ Restriction Enz. @RE@ (@SITE@)"},
+    {"SCapsResultAmoce",
+     "@CAPS@ primer designed against  @TARGETNAME@ @STRAND@ @MUT@ Restriction Enz. @RE@ (@SITE@)"},
     {"BdCAPSExport", "Export to table..."},
     {"TdCAPSExportPrompt", "Export dCAPS results in csv format"},
     {"Tcantsave", "Can't save: a file with the same name must be yet open in an other application"},
@@ -112,6 +121,8 @@ constexpr KeyedText kTexts[] = {
 };
 } // namespace
 
-std::span<const KeyedText> DesignTexts() { return kTexts; }
+std::span<const KeyedText> DesignTexts() {
+    return kTexts;
+}
 
 } // namespace kelvora::gui

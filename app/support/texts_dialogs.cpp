@@ -39,7 +39,8 @@ constexpr KeyedText kTexts[] = {
     {"BSetShortcut", "Set"},
     {"BRemoveShortcut", "Remove"},
     {"TMenuShortCutYetUsed", "The ## shortcut is yet used by an other menu!"},
-    {"TPreferenceFileIsNewer", "The preference file was written by a newer version of Kelvora; your changes are used in this session but not saved."},
+    {"TPreferenceFileIsNewer", "The preference file was written by a newer version of Kelvora; your changes "
+                               "are used in this session but not saved."},
     {"TUpdateTab", "Updates"},
     {"LUpdateAddress", "Update address"},
     {"BCheckForUpdates", "Check for a newer version"},
@@ -53,15 +54,20 @@ constexpr KeyedText kTexts[] = {
     {"LColumnSelectorImportation", "Don't import the first line. (It contains the titles.)"},
     {"LChooseColumnToExport", "Add headers to columns"},
     {"Hreorderlines", "Tick the columns to use and drag them into the order of the file."},
-    {"T_mauvaisFichierImportation", "The file doesn't seem to have the same number of columns you specified or it's not a text file with columns separated by tabulation or semicolon."},
-    {"TImportFileProblem", "The file to import doesn’t seem to be in the appropriate format. The authorized column separators are tabulation or semicolon."},
-    {"TAddAfterOrNewPrimerListChoice", "Do you want to add the imported primer to the current primer list or do you want to create a new primer list?"},
+    {"T_mauvaisFichierImportation",
+     "The file doesn't seem to have the same number of columns you specified or it's not a text file with "
+     "columns separated by tabulation or semicolon."},
+    {"TImportFileProblem", "The file to import doesn’t seem to be in the appropriate format. The authorized "
+                           "column separators are tabulation or semicolon."},
+    {"TAddAfterOrNewPrimerListChoice", "Do you want to add the imported primer to the current primer list or "
+                                       "do you want to create a new primer list?"},
     {"BAdd2currentList", "Add to current list"},
     {"BNewList", "New list"},
     {"TExportCheckedPrimersAs", "Export checked primers as…"},
     {"TExportSuggestedName", "primers selection"},
     {"TNoCheckedPrimerToExport", "No primer is checked."},
-    {"TUnsavedListBeforeImport", "The current primer list has unsaved changes. Discard them and import into a new list?"},
+    {"TUnsavedListBeforeImport",
+     "The current primer list has unsaved changes. Discard them and import into a new list?"},
     // Find
     {"TFindInto", "Find into …"},
     {"LChercherdansCible", "target sequence"},
@@ -79,7 +85,8 @@ constexpr KeyedText kTexts[] = {
     {"TLabel", "Label"},
     {"LLoad", "Load..."},
     {"HLoadFamilly", "Load the 'familly/category' palette of an other primer list."},
-    {"HLoadFamillydisabled", "You can't load a 'familly/category' palette from an other primer list because the actual one contains familly descriptors yet."},
+    {"HLoadFamillydisabled", "You can't load a 'familly/category' palette from an other primer list because "
+                             "the actual one contains familly descriptors yet."},
     {"HAddNewColor", "Add a new familly/category"},
     {"HOKLoadFamilly", "Use this palette"},
     {"HCancelLoadFamilly", "Cancel loading of this palette"},
@@ -88,7 +95,8 @@ constexpr KeyedText kTexts[] = {
     {"TSelectPaletteFile", "Select the primer list whose palette you want"},
     // Help, about, printing
     {"TApropos", "About Kelvora"},
-    {"TShortDescription", "Primer lists, quality, 3'-end dimers, virtual PCR and primer design for molecular biologists."},
+    {"TShortDescription",
+     "Primer lists, quality, 3'-end dimers, virtual PCR and primer design for molecular biologists."},
     {"TVersionLabel", "Version"},
     {"TPrintTitle", "Primer list"},
     // Duplicates and dimer matrix
@@ -99,7 +107,9 @@ constexpr KeyedText kTexts[] = {
     {"TReverseComplement", "reverse complement"},
     {"MDimerMatrix", "Dimer matrix..."},
     {"TDimerMatrixTitle", "Dimer matrix"},
-    {"TDimerMatrixHelp", "Best 3'-end dimer score of the row primer (first) against the column primer (second); red above the threshold of \\1\\ (\\2\\ pairs). Click a cell for its report, a column header to sort the rows."},
+    {"TDimerMatrixHelp",
+     "Best 3'-end dimer score of the row primer (first) against the column primer (second); red above the "
+     "threshold of \\1\\ (\\2\\ pairs). Click a cell for its report, a column header to sort the rows."},
     {"TComputingDimerMatrix", "Computing the dimer matrix..."},
     {"BExportAsTable", "Export as table..."},
     {"TExportDimerMatrixAs", "Export the dimer matrix as…"},
@@ -107,6 +117,8 @@ constexpr KeyedText kTexts[] = {
 };
 } // namespace
 
-std::span<const KeyedText> DialogTexts() { return kTexts; }
+std::span<const KeyedText> DialogTexts() {
+    return kTexts;
+}
 
 } // namespace kelvora::gui

@@ -11,7 +11,8 @@ constexpr KeyedText kTexts[] = {
     {"TNo", "Non"},
     {"TContinue", "Continue"},
     {"TForceUnlock", "Force unlock"},
-    {"TCancelActionMessage", "The previous task has been canceled. It's possible that you have partial or weird results."},
+    {"TCancelActionMessage",
+     "The previous task has been canceled. It's possible that you have partial or weird results."},
     {"TUserHasCancel", "cancelled by the user"},
     {"TPLeaseWait", "Please wait until the previous task ends"},
     // Menus
@@ -90,9 +91,13 @@ constexpr KeyedText kTexts[] = {
     {"LNew", "New"},
     {"TChecked", "checked"},
     {"TSelectedFeminin", "selected"},
-    {"TDeletePrimerCaution", "Caution: this operation will definitively delete \\1\\ \\3\\ primer\\2\\ in the current list."},
+    {"TDeletePrimerCaution",
+     "Caution: this operation will definitively delete \\1\\ \\3\\ primer\\2\\ in the current list."},
     {"TSupressFile", "The file named ##NAME## is empty. Do you want to remove it completly from the disk?"},
-    {"TConfirmationHardSort", "Do you really want to change the normal sort order of this primer list? If you click \"yes\": the hidden unique number (automatically incremented each time a new primer has been added to the list) will be changed to the actual sort order. This action is irreversible."},
+    {"TConfirmationHardSort",
+     "Do you really want to change the normal sort order of this primer list? If you click \"yes\": the "
+     "hidden unique number (automatically incremented each time a new primer has been added to the list) "
+     "will be changed to the actual sort order. This action is irreversible."},
     {"TpasTrouve", "was not found!"},
     {"TPasdAutresOccurences", "No more found occurence"},
     {"TDepassementMaximumAutoriseTestPrimerDimers", "The maximum of checked primers for this analyse is "},
@@ -124,11 +129,15 @@ constexpr KeyedText kTexts[] = {
     {"TTMSortKey", "TM"},
     {"T_Ordre_de_creation", "Creation order"},
     {"TPrimerCount", "\\1\\ primers"},
-    {"TStartupFailure", "exception occurs into ' Open Event 'of App object. Please contact the developer to help you! Sorry for the inconvenience!"},
-    {"TExceptionOccurs", "An unexpected problem has just occured! Kelvora has to close itself. Please tell the developer what you were doing when it happened."},
+    {"TStartupFailure", "exception occurs into ' Open Event 'of App object. Please contact the developer to "
+                        "help you! Sorry for the inconvenience!"},
+    {"TExceptionOccurs", "An unexpected problem has just occured! Kelvora has to close itself. Please tell "
+                         "the developer what you were doing when it happened."},
 };
 } // namespace
 
-std::span<const KeyedText> MainTexts() { return kTexts; }
+std::span<const KeyedText> MainTexts() {
+    return kTexts;
+}
 
 } // namespace kelvora::gui

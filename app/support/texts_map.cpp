@@ -28,6 +28,8 @@ constexpr KeyedText kTexts[] = {
 };
 } // namespace
 
-std::span<const KeyedText> MapTexts() { return kTexts; }
+std::span<const KeyedText> MapTexts() {
+    return kTexts;
+}
 
 } // namespace kelvora::gui

@@ -16,7 +16,8 @@ constexpr KeyedText kTexts[] = {
     {"TPcrProgressTitle", "Please wait"},
     {"TLocateHybridization", "Locating primer matches on target..."},
     {"TSelectTargetFile", "Select the target sequence file"},
-    {"TPromptTextTarget", "Supported formats  : 'DNA Strider', 'EnzymeX', 'ApE', 'GeneBank', 'EMBL', 'GCG', 'Fasta' and 'Rough'"},
+    {"TPromptTextTarget",
+     "Supported formats  : 'DNA Strider', 'EnzymeX', 'ApE', 'GeneBank', 'EMBL', 'GCG', 'Fasta' and 'Rough'"},
     {"TTargetSaveTitle", "Save a ##TYPE## file"},
     {"TTargetSaveType", "sequence"},
     {"MOpenTargetContext", "Open a target sequence..."},
@@ -59,6 +60,8 @@ constexpr KeyedText kTexts[] = {
 };
 } // namespace
 
-std::span<const KeyedText> TargetTexts() { return kTexts; }
+std::span<const KeyedText> TargetTexts() {
+    return kTexts;
+}
 
 } // namespace kelvora::gui

@@ -18,8 +18,9 @@ namespace {
 constexpr int kMargin = 4;
 
 bool isClipboardShortcut(QKeyEvent* e) {
-    return e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Paste) ||
-           e->matches(QKeySequence::SelectAll) || e->matches(QKeySequence::Undo);
+    return e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Cut) ||
+           e->matches(QKeySequence::Paste) || e->matches(QKeySequence::SelectAll) ||
+           e->matches(QKeySequence::Undo);
 }
 } // namespace
 
@@ -48,7 +49,8 @@ void SequenceView::setSequence(std::string text) {
 }
 
 std::string SequenceView::selectedText() const {
-    return text_.substr(static_cast<std::size_t>(selectionStart()), static_cast<std::size_t>(selectionLength()));
+    return text_.substr(static_cast<std::size_t>(selectionStart()),
+                        static_cast<std::size_t>(selectionLength()));
 }
 
 void SequenceView::setSelection(long long start, long long length) {
@@ -61,7 +63,8 @@ void SequenceView::setSelection(long long start, long long length) {
     emit selectionChanged();
 }
 
-void SequenceView::replaceRange(long long start, long long length, std::string_view text, bool selectInserted) {
+void SequenceView::replaceRange(long long start, long long length, std::string_view text,
+                                bool selectInserted) {
     start = std::clamp(start, 0LL, this->length());
     length = std::clamp(length, 0LL, this->length() - start);
     text_.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(length), text);
@@ -132,11 +135,17 @@ void SequenceView::setPointSize(double points) {
     viewport()->update();
 }
 
-double SequenceView::pointSize() const { return font().pointSizeF(); }
+double SequenceView::pointSize() const {
+    return font().pointSizeF();
+}
 
-long long SequenceView::lineCount() const { return text_.empty() ? 1 : (length() + perLine_ - 1) / perLine_ + (length() % perLine_ == 0 ? 1 : 0); }
+long long SequenceView::lineCount() const {
+    return text_.empty() ? 1 : (length() + perLine_ - 1) / perLine_ + (length() % perLine_ == 0 ? 1 : 0);
+}
 
-int SequenceView::gutterWidth() const { return (digits_ + 1) * charWidth_ + kMargin; }
+int SequenceView::gutterWidth() const {
+    return (digits_ + 1) * charWidth_ + kMargin;
+}
 
 void SequenceView::relayout() {
     const QFontMetrics fm(font());
@@ -165,8 +174,10 @@ void SequenceView::ensureCaretVisible() {
     // The caret at the very end of a full line shows on the next line.
     const long long line = caret_ / perLine_;
     auto* bar = verticalScrollBar();
-    if (line < bar->value()) bar->setValue(static_cast<int>(line));
-    else if (line >= bar->value() + visible) bar->setValue(static_cast<int>(line - visible + 1));
+    if (line < bar->value())
+        bar->setValue(static_cast<int>(line));
+    else if (line >= bar->value() + visible)
+        bar->setValue(static_cast<int>(line - visible + 1));
 }
 
 void SequenceView::moveCaret(long long to, bool extend) {
@@ -181,7 +192,8 @@ bool SequenceView::event(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride) {
         auto* k = static_cast<QKeyEvent*>(e);
         // Clipboard keys and plain typing belong to the field, not to menu shortcuts.
-        if (isClipboardShortcut(k) || (!k->text().isEmpty() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))) {
+        if (isClipboardShortcut(k) ||
+            (!k->text().isEmpty() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))) {
             e->accept();
             return true;
         }
@@ -195,11 +207,16 @@ void SequenceView::keyPressEvent(QKeyEvent* e) {
         return;
     }
     if (isClipboardShortcut(e)) {
-        if (e->matches(QKeySequence::Copy)) copy();
-        else if (e->matches(QKeySequence::Cut)) cut();
-        else if (e->matches(QKeySequence::Paste)) paste();
-        else if (e->matches(QKeySequence::SelectAll)) selectAll();
-        else undo();
+        if (e->matches(QKeySequence::Copy))
+            copy();
+        else if (e->matches(QKeySequence::Cut))
+            cut();
+        else if (e->matches(QKeySequence::Paste))
+            paste();
+        else if (e->matches(QKeySequence::SelectAll))
+            selectAll();
+        else
+            undo();
         e->accept();
         return;
     }
@@ -210,22 +227,38 @@ void SequenceView::keyPressEvent(QKeyEvent* e) {
     const bool extend = e->modifiers() & Qt::ShiftModifier;
     const int visible = std::max(1, viewport()->height() / lineHeight_);
     switch (e->key()) {
-    case Qt::Key_Left: moveCaret(!extend && hasSelection() ? selectionStart() : caret_ - 1, extend); break;
-    case Qt::Key_Right: moveCaret(!extend && hasSelection() ? selectionStart() + selectionLength() : caret_ + 1, extend); break;
-    case Qt::Key_Up: moveCaret(caret_ >= perLine_ ? caret_ - perLine_ : caret_, extend); break;
-    case Qt::Key_Down: moveCaret(caret_ + perLine_ <= length() ? caret_ + perLine_ : caret_, extend); break;
-    case Qt::Key_PageUp: moveCaret(caret_ - static_cast<long long>(visible) * perLine_, extend); break;
-    case Qt::Key_PageDown: moveCaret(caret_ + static_cast<long long>(visible) * perLine_, extend); break;
+    case Qt::Key_Left:
+        moveCaret(!extend && hasSelection() ? selectionStart() : caret_ - 1, extend);
+        break;
+    case Qt::Key_Right:
+        moveCaret(!extend && hasSelection() ? selectionStart() + selectionLength() : caret_ + 1, extend);
+        break;
+    case Qt::Key_Up:
+        moveCaret(caret_ >= perLine_ ? caret_ - perLine_ : caret_, extend);
+        break;
+    case Qt::Key_Down:
+        moveCaret(caret_ + perLine_ <= length() ? caret_ + perLine_ : caret_, extend);
+        break;
+    case Qt::Key_PageUp:
+        moveCaret(caret_ - static_cast<long long>(visible) * perLine_, extend);
+        break;
+    case Qt::Key_PageDown:
+        moveCaret(caret_ + static_cast<long long>(visible) * perLine_, extend);
+        break;
     case Qt::Key_Home:
         moveCaret(e->modifiers() & Qt::ControlModifier ? 0 : caret_ / perLine_ * perLine_, extend);
         break;
     case Qt::Key_End:
-        moveCaret(e->modifiers() & Qt::ControlModifier ? length() : std::min(length(), caret_ / perLine_ * perLine_ + perLine_),
+        moveCaret(e->modifiers() & Qt::ControlModifier
+                      ? length()
+                      : std::min(length(), caret_ / perLine_ * perLine_ + perLine_),
                   extend);
         break;
     case Qt::Key_Backspace:
-        if (hasSelection()) replaceSelection({});
-        else if (caret_ > 0) replaceRange(caret_ - 1, 1, {}, false);
+        if (hasSelection())
+            replaceSelection({});
+        else if (caret_ > 0)
+            replaceRange(caret_ - 1, 1, {}, false);
         break;
     default: {
         const QString t = e->text();
@@ -261,7 +294,8 @@ void SequenceView::paintEvent(QPaintEvent*) {
                    QString::number(a + 1));
         if (selB > a && selA < b) {
             const long long s = std::max(selA, a), t = std::min(selB, b);
-            p.fillRect(QRect(x0 + static_cast<int>(s - a) * charWidth_, y, static_cast<int>(t - s) * charWidth_, lineHeight_),
+            p.fillRect(QRect(x0 + static_cast<int>(s - a) * charWidth_, y,
+                             static_cast<int>(t - s) * charWidth_, lineHeight_),
                        pal.highlight());
         }
         p.setPen(pal.color(QPalette::Text));
@@ -306,7 +340,9 @@ void SequenceView::mouseMoveEvent(QMouseEvent* e) {
     if (dragging_ && (e->buttons() & Qt::LeftButton)) moveCaret(offsetAt(pt), true);
 }
 
-void SequenceView::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+void SequenceView::mouseReleaseEvent(QMouseEvent*) {
+    dragging_ = false;
+}
 
 void SequenceView::mouseDoubleClickEvent(QMouseEvent* e) {
     // A double click selects the line's bases.

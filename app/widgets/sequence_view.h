@@ -24,7 +24,7 @@ namespace kelvora::gui {
 
 class SequenceView : public QAbstractScrollArea {
     Q_OBJECT
-public:
+  public:
     explicit SequenceView(QWidget* parent = nullptr);
 
     // Replaces the whole text (a load); caret at 0, selection and undo kept.
@@ -66,23 +66,23 @@ public:
     long long offsetAt(const QPoint& viewportPoint) const;
     void ensureCaretVisible();
 
-public slots:
+  public slots:
     void copy();
     void cut();
     // Asks the owner to paste (pasteRequested); the view never pastes raw text.
     void paste() { emit pasteRequested(); }
     void clear(); // deletes the selection
 
-signals:
-    void edited();            // the user changed the text
-    void selectionChanged();  // caret or selection moved
+  signals:
+    void edited();                        // the user changed the text
+    void selectionChanged();              // caret or selection moved
     void pointerPosition(long long base); // 1-based base under the pointer, 0 outside
-    void pressed();           // a mouse press in the view
+    void pressed();                       // a mouse press in the view
     void pasteRequested();
     void textDropped(const QString& text, long long offset); // dropped text and the caret offset of the drop
     void filesDropped(const QList<QUrl>& urls);
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -98,7 +98,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     void relayout();
     void moveCaret(long long to, bool extend);
     long long lineCount() const;

@@ -31,7 +31,9 @@ DcapsPictureTexts pictureTexts() {
     t.suggestedPrimer = toStd(Tx("TSuggesteddCAPSprimer"));
     return t;
 }
-QColor colourOf(std::uint32_t rgb) { return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+QColor colourOf(std::uint32_t rgb) {
+    return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
 } // namespace
 
 DcapsCanvas::DcapsCanvas(QWidget* parent) : QWidget(parent) {
@@ -67,7 +69,8 @@ void DcapsCanvas::setResult(std::optional<dCAPS_result> result, const DcapsRow& 
 
 DcapsPicture DcapsCanvas::picture() const {
     if (!result_) return {};
-    return LayoutDcapsPicture(*result_, row_, targetLength_, width(), height(), &DcapsCanvas::measure, pictureTexts());
+    return LayoutDcapsPicture(*result_, row_, targetLength_, width(), height(), &DcapsCanvas::measure,
+                              pictureTexts());
 }
 
 void DcapsCanvas::paintOn(QPainter& painter) const {
@@ -103,7 +106,9 @@ void DcapsCanvas::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-void DcapsCanvas::copyPicture() const { QApplication::clipboard()->setImage(render()); }
+void DcapsCanvas::copyPicture() const {
+    QApplication::clipboard()->setImage(render());
+}
 
 void DcapsCanvas::savePicture(const QString& path) const {
     QSaveFile file(path);

@@ -16,7 +16,7 @@ namespace kelvora::gui {
 
 class DcapsCanvas : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit DcapsCanvas(QWidget* parent = nullptr);
 
     // The result to draw (nothing when empty), with the length of the target
@@ -36,15 +36,15 @@ public:
     static QFont fontOf(const DrawFont& font);
     static double measure(std::string_view text, const DrawFont& font);
 
-signals:
+  signals:
     void saveRequested();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-private:
+  private:
     void paintOn(QPainter& painter) const;
 
     std::optional<dCAPS_result> result_;
@@ -56,17 +56,17 @@ private:
 // Lanes WT, MUT and HET with their bands on a logarithmic size scale.
 class GelView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit GelView(QWidget* parent = nullptr);
     void setBands(std::optional<GenotypeBands> bands);
     const std::optional<GenotypeBands>& bands() const { return bands_; }
     // Vertical position of a band of size bases in a gel of height h.
     static double bandY(int size, double h);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     std::optional<GenotypeBands> bands_;
 };
 

@@ -45,10 +45,17 @@ DcapsWindow::DcapsWindow(AppContext& context, EnzymeListDocument& enzymes, QWidg
     layout->addWidget(split, 1);
 
     model_ = new QStandardItemModel(0, 10, this);
-    const char* heads[] = {"wCAPS_HEAD_NAME",    "wCAPS_HEAD_SITE",   "wCAPS_HEAD_TGT",
-                           "wCAPS_HEAD_ANALYSIS", "wCAPS_HEAD_VERSION", "wCAPS_HEAD_STRAND",
-                           "wCAPS_HEAD_PRIMER",   "wCAPS_HEAD_NEXT_UPSTRM_SITE", "wCAPS_HEAD_NEXT_DWNSTRM_SITE"};
-    for (int c = 0; c < 9; ++c) model_->setHorizontalHeaderItem(c, new QStandardItem(Tx(heads[c])));
+    const char* heads[] = {"wCAPS_HEAD_NAME",
+                           "wCAPS_HEAD_SITE",
+                           "wCAPS_HEAD_TGT",
+                           "wCAPS_HEAD_ANALYSIS",
+                           "wCAPS_HEAD_VERSION",
+                           "wCAPS_HEAD_STRAND",
+                           "wCAPS_HEAD_PRIMER",
+                           "wCAPS_HEAD_NEXT_UPSTRM_SITE",
+                           "wCAPS_HEAD_NEXT_DWNSTRM_SITE"};
+    for (int c = 0; c < 9; ++c)
+        model_->setHorizontalHeaderItem(c, new QStandardItem(Tx(heads[c])));
     model_->setHorizontalHeaderItem(9, new QStandardItem(QString()));
     table_ = new QTableView(split);
     table_->setObjectName(QStringLiteral("dCAPSresults"));
@@ -90,19 +97,27 @@ DcapsWindow::DcapsWindow(AppContext& context, EnzymeListDocument& enzymes, QWidg
     layout->addLayout(buttons);
     setCentralWidget(central);
 
-    connect(add_, &QPushButton::clicked, this, [this] { Guarded(QStringLiteral("dCAPSwindow.PushButton2_Action"), [this] { addSelectedToPrimerList(); }); });
-    connect(export_, &QPushButton::clicked, this, [this] { Guarded(QStringLiteral("dCAPSwindow.PushButton4_Action"), [this] { exportResults(); }); });
-    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { Guarded(QStringLiteral("dCAPSwindow.dCAPSresults_SelectionChanged"), [this] { showSelected(); }); });
-    connect(canvas_, &DcapsCanvas::saveRequested, this, [this] { Guarded(QStringLiteral("dCAPSwindow.SavePicture"), [this] { savePicture(); }); });
+    connect(add_, &QPushButton::clicked, this, [this] {
+        Guarded(QStringLiteral("dCAPSwindow.PushButton2_Action"), [this] { addSelectedToPrimerList(); });
+    });
+    connect(export_, &QPushButton::clicked, this, [this] {
+        Guarded(QStringLiteral("dCAPSwindow.PushButton4_Action"), [this] { exportResults(); });
+    });
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        Guarded(QStringLiteral("dCAPSwindow.dCAPSresults_SelectionChanged"), [this] { showSelected(); });
+    });
+    connect(canvas_, &DcapsCanvas::saveRequested, this,
+            [this] { Guarded(QStringLiteral("dCAPSwindow.SavePicture"), [this] { savePicture(); }); });
     QMenu* menu = menuBar()->addMenu(Tx("MdCAPSWindowMenu"));
     menu->setObjectName(QStringLiteral("dCAPSWindowMenu"));
     QAction* again = menu->addAction(Tx("MdCAPSRun"));
     again->setObjectName(QStringLiteral("dCAPSRunMenu"));
-    connect(again, &QAction::triggered, this, [this] { Guarded(QStringLiteral("dCAPSwindow.dCAPSAnalyse"), [this] { analyse(); }); });
+    connect(again, &QAction::triggered, this,
+            [this] { Guarded(QStringLiteral("dCAPSwindow.dCAPSAnalyse"), [this] { analyse(); }); });
     QAction* save = menu->addAction(Tx("MdCAPSSavePicture"));
     save->setObjectName(QStringLiteral("dCAPSSavePictureMenu"));
-    connect(save, &QAction::triggered, this, [this] { Guarded(QStringLiteral("dCAPSwindow.SavePicture"), [this] { savePicture(); }); });
+    connect(save, &QAction::triggered, this,
+            [this] { Guarded(QStringLiteral("dCAPSwindow.SavePicture"), [this] { savePicture(); }); });
     // Copy: the picture when the canvas has the focus, else the selected row.
     QMenu* edit = menuBar()->addMenu(Tx("MdCAPSEditMenu"));
     edit->setObjectName(QStringLiteral("dCAPSEditMenu"));
@@ -126,11 +141,13 @@ bool DcapsWindow::analyse() {
     try {
         mark = dCAPSMarkedBase(text);
     } catch (const InputError& e) {
-        ctx_.prompts->message(std::string_view(e.what()) == kDcapsTargetLengthMessage ? Tx("TdCAPSTargetTooLongWarning")
-                                                                                       : Tx("TdCAPSWarningNoLowerCase"));
+        ctx_.prompts->message(std::string_view(e.what()) == kDcapsTargetLengthMessage
+                                  ? Tx("TdCAPSTargetTooLongWarning")
+                                  : Tx("TdCAPSWarningNoLowerCase"));
         return false;
     }
-    if (const std::string warning = dCAPSMarkWarning(text); !warning.empty()) ctx_.prompts->message(toQ(warning));
+    if (const std::string warning = dCAPSMarkWarning(text); !warning.empty())
+        ctx_.prompts->message(toQ(warning));
     const QString allowed = toQ(dCAPSAllowedSubstitutions(mark.w));
     QuestionRequest q;
     q.message = Tx("TdCAPSMsg1", {{QStringLiteral("##SUBST##"), allowed},
@@ -161,7 +178,8 @@ bool DcapsWindow::analyse() {
     run.targetName = DesignTargetName(state.name);
     run.targetLength = static_cast<int>(text.size());
     run.substitution = typed.at(0);
-    for (const auto& r : run.analysis.RSLT) run.recognition.push_back(RecognitionOf(enzymes_.catalogue(), r.EnzName));
+    for (const auto& r : run.analysis.RSLT)
+        run.recognition.push_back(RecognitionOf(enzymes_.catalogue(), r.EnzName));
     run_ = std::move(run);
     fill();
     return true;
@@ -171,7 +189,8 @@ void DcapsWindow::fill() {
     model_->removeRows(0, model_->rowCount());
     for (const auto& row : run_.analysis.rows) {
         QList<QStandardItem*> items;
-        for (const auto& cell : row) items << new QStandardItem(toQ(cell));
+        for (const auto& cell : row)
+            items << new QStandardItem(toQ(cell));
         model_->appendRow(items);
     }
     table_->resizeColumnsToContents();
@@ -205,8 +224,9 @@ void DcapsWindow::showSelected() {
         options.design.Lmax = ctx_.preferences->PrimerLengthMax;
         options.design.Qmin = ctx_.preferences->Qmin;
     }
-    const GenotypeBands bands = dCAPSGenotypeBands(run_.analysis, idx, run_.targetText, run_.substitution,
-                                                   run_.recognition[idx], options, tools.preset, tools.quality);
+    const GenotypeBands bands =
+        dCAPSGenotypeBands(run_.analysis, idx, run_.targetText, run_.substitution, run_.recognition[idx],
+                           options, tools.preset, tools.quality);
     gel_->setBands(bands);
 
     // Detail panel: the heading, the site with the marked base (and the
@@ -216,8 +236,9 @@ void DcapsWindow::showSelected() {
         for (std::size_t k = 0; k < site.size(); ++k) {
             const int pos = static_cast<int>(k) + 1;
             const QString letter = QString(QLatin1Char(site[k])).toHtmlEscaped();
-            const bool isMismatch = mismatches && std::find(r.deltaUnmatchingPos.begin(), r.deltaUnmatchingPos.end(), pos) !=
-                                                      r.deltaUnmatchingPos.end();
+            const bool isMismatch =
+                mismatches && std::find(r.deltaUnmatchingPos.begin(), r.deltaUnmatchingPos.end(), pos) !=
+                                  r.deltaUnmatchingPos.end();
             if (pos == r.deltaEditedNuclPos)
                 html += QStringLiteral("<b><span style='color:#1100AA'>%1</span></b>").arg(letter);
             else if (isMismatch)
@@ -229,19 +250,23 @@ void DcapsWindow::showSelected() {
     };
     const bool caps = r.Score == 0;
     // pre-wrap: the texts' double blanks ("WT  Fwd", "sequences  191") are shown as written.
-    QString html = QStringLiteral("<p style='font-size:14pt'><b>%1</b></p><p style='font-size:12pt; white-space:pre-wrap'>")
-                       .arg((caps ? Tx("TCAPS") : Tx("TdCAPS")).toHtmlEscaped());
+    QString html =
+        QStringLiteral(
+            "<p style='font-size:14pt'><b>%1</b></p><p style='font-size:12pt; white-space:pre-wrap'>")
+            .arg((caps ? Tx("TCAPS") : Tx("TdCAPS")).toHtmlEscaped());
     html += toQ(r.EnzName).toHtmlEscaped() + QStringLiteral(" (") + coloured(r.EnzSite, false);
     if (!caps) html += QStringLiteral("/") + coloured(r.TargetSite, true);
     html += toQ(row[4]).prepend(QLatin1Char(' ')).toHtmlEscaped();
     if (caps) {
         html += r.ForwardStrand ? QStringLiteral(" Fwd)") : QStringLiteral(" Rev)");
     } else {
-        html += r.ForwardStrand ? QStringLiteral(" Fwd) - Suggested primer: ") : QStringLiteral(" Rev) Suggested primer: ");
+        html += r.ForwardStrand ? QStringLiteral(" Fwd) - Suggested primer: ")
+                                : QStringLiteral(" Rev) Suggested primer: ");
         html += toQ(row[6]).toHtmlEscaped();
         const double v = NumericValue(r.ForwardStrand ? row[8] : row[7]);
         if (v != 0)
-            html += QStringLiteral(" &lt;!&gt;: ") + toQ(r.EnzName).toHtmlEscaped() + QStringLiteral(" cut also WT and MUT sequences  ") +
+            html += QStringLiteral(" &lt;!&gt;: ") + toQ(r.EnzName).toHtmlEscaped() +
+                    QStringLiteral(" cut also WT and MUT sequences  ") +
                     QString::number(static_cast<long long>(v)) +
                     (r.ForwardStrand ? QStringLiteral(" downstream ") : QStringLiteral(" upstream")) +
                     QStringLiteral("of suggested primer");
@@ -249,14 +274,17 @@ void DcapsWindow::showSelected() {
     html += QStringLiteral("</p>");
     auto sizes = [](const std::vector<int>& v) {
         QStringList s;
-        for (int x : v) s << QString::number(x);
+        for (int x : v)
+            s << QString::number(x);
         return s.join(QStringLiteral(", "));
     };
     if (bands.designed) {
-        html += QStringLiteral("<p style='font-size:12pt'>%1<br>").arg(Tx("TdCAPSBandsHeading").toHtmlEscaped());
+        html +=
+            QStringLiteral("<p style='font-size:12pt'>%1<br>").arg(Tx("TdCAPSBandsHeading").toHtmlEscaped());
         html += (caps ? Tx("TdCAPSPair") : Tx("TdCAPSPartner")).toHtmlEscaped() + toQ(bands.partner) +
                 QStringLiteral(" (%1 bp)<br>").arg(bands.productSize);
-        html += QStringLiteral("WT: %1<br>MUT: %2<br>HET: %3</p>").arg(sizes(bands.WT), sizes(bands.MUT), sizes(bands.HET));
+        html += QStringLiteral("WT: %1<br>MUT: %2<br>HET: %3</p>")
+                    .arg(sizes(bands.WT), sizes(bands.MUT), sizes(bands.HET));
     } else {
         html += QStringLiteral("<p style='font-size:12pt'>%1</p>").arg(Tx("TdCAPSNoBands").toHtmlEscaped());
     }

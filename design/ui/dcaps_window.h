@@ -35,7 +35,7 @@ struct DcapsRun {
 
 class DcapsWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     DcapsWindow(AppContext& context, EnzymeListDocument& enzymes, QWidget* parent = nullptr);
 
     // The analysis on the current target (asks for the substitution). False
@@ -54,7 +54,7 @@ public:
     // The result shown (index in the analysis), or -1.
     int selectedResult() const;
 
-private:
+  private:
     void fill();
     void showSelected();
 

@@ -30,7 +30,9 @@ QHash<const AppContext*, DesignTools*>& registry() {
     return r;
 }
 
-DesignTools* toolsOf(AppContext& ctx) { return registry().value(&ctx, nullptr); }
+DesignTools* toolsOf(AppContext& ctx) {
+    return registry().value(&ctx, nullptr);
+}
 
 void showWindow(QWidget* w) {
     w->show();

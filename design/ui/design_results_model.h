@@ -24,7 +24,7 @@ struct DesignRun {
 
 class DesignResultsModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     static constexpr int kSortRole = Qt::UserRole + 1;
     static constexpr int kColumns = 11;
 
@@ -38,7 +38,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-private:
+  private:
     DesignRun run_;
 };
 
@@ -46,15 +46,15 @@ private:
 // products were not counted).
 class SpecificPairsFilter : public QSortFilterProxyModel {
     Q_OBJECT
-public:
+  public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
     void setOnlySpecific(bool on);
     bool onlySpecific() const { return onlySpecific_; }
 
-protected:
+  protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
-private:
+  private:
     bool onlySpecific_ = false;
 };
 

@@ -1,8 +1,8 @@
 #include "design/ui/design_search_task.h"
 
-#include "app/support/qt_convert.h"
 #include "app/dialogs/progress_window.h"
 #include "app/support/method_logger.h"
+#include "app/support/qt_convert.h"
 #include "app/support/task_runner.h"
 #include "design/product_check.h"
 #include "matching/target.h"
@@ -55,8 +55,10 @@ DesignSearchOutcome RunDesignSearch(const DesignSearchInput& input, TaskControl&
     search.join();
     if (failure) std::rethrow_exception(failure);
     if (!out.result.cancelled) {
-        log.write(QStringLiteral("Primers Fowards (") + QString::number(out.result.forwardCandidates) + QLatin1Char(')'));
-        log.write(QStringLiteral("Primers reverse (") + QString::number(out.result.reverseCandidates) + QLatin1Char(')'));
+        log.write(QStringLiteral("Primers Fowards (") + QString::number(out.result.forwardCandidates) +
+                  QLatin1Char(')'));
+        log.write(QStringLiteral("Primers reverse (") + QString::number(out.result.reverseCandidates) +
+                  QLatin1Char(')'));
         log.write(QStringLiteral("Paires d'amorces"));
     }
     if (out.result.cancelled) {

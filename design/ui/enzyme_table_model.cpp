@@ -11,10 +11,14 @@ namespace kelvora::gui {
 namespace {
 std::optional<EnzymeListDocument::Flag> flagOfColumn(int column) {
     switch (column) {
-    case EnzymeTableModel::UseIt: return EnzymeListDocument::Flag::UseIt;
-    case EnzymeTableModel::InStock: return EnzymeListDocument::Flag::InStock;
-    case EnzymeTableModel::Validated: return EnzymeListDocument::Flag::Validated;
-    default: return std::nullopt;
+    case EnzymeTableModel::UseIt:
+        return EnzymeListDocument::Flag::UseIt;
+    case EnzymeTableModel::InStock:
+        return EnzymeListDocument::Flag::InStock;
+    case EnzymeTableModel::Validated:
+        return EnzymeListDocument::Flag::Validated;
+    default:
+        return std::nullopt;
     }
 }
 } // namespace
@@ -29,8 +33,12 @@ EnzymeTableModel::EnzymeTableModel(EnzymeListDocument& document, QObject* parent
             [this](int row) { emit dataChanged(index(row, 0), index(row, ColumnCount - 1)); });
 }
 
-int EnzymeTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : document_.count(); }
-int EnzymeTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int EnzymeTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : document_.count();
+}
+int EnzymeTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant EnzymeTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= document_.count()) return {};
@@ -45,17 +53,24 @@ QVariant EnzymeTableModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::ToolTipRole && index.column() == Suppliers) {
         QStringList lines;
-        for (const auto& [code, name] : e.Suppliers) lines << toQ(code) + QLatin1Char('=') + toQ(name);
+        for (const auto& [code, name] : e.Suppliers)
+            lines << toQ(code) + QLatin1Char('=') + toQ(name);
         return lines.join(QLatin1Char('\n'));
     }
     if (role != Qt::DisplayRole && role != kSortRole && role != Qt::AccessibleTextRole) return {};
     switch (index.column()) {
-    case Index: return role == kSortRole ? QVariant(index.row()) : QVariant(QString::number(index.row()));
-    case Name: return toQ(e.Name);
-    case Isoschizomers: return toQ(e.Isoschizomers);
-    case Site: return toQ(e.recognition_sequence);
-    case Suppliers: return toQ(e.supplierCodes());
-    default: return {};
+    case Index:
+        return role == kSortRole ? QVariant(index.row()) : QVariant(QString::number(index.row()));
+    case Name:
+        return toQ(e.Name);
+    case Isoschizomers:
+        return toQ(e.Isoschizomers);
+    case Site:
+        return toQ(e.recognition_sequence);
+    case Suppliers:
+        return toQ(e.supplierCodes());
+    default:
+        return {};
     }
 }
 
@@ -75,8 +90,14 @@ Qt::ItemFlags EnzymeTableModel::flags(const QModelIndex& index) const {
 
 QVariant EnzymeTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* keys[] = {"", "wREHeadUseIt", "wREHeadName", "wREHeadIso", "wREHeadSite",
-                                 "wREHeadSuppliers", "wREHeadStock", "wREHeadValidated"};
+    static const char* keys[] = {"",
+                                 "wREHeadUseIt",
+                                 "wREHeadName",
+                                 "wREHeadIso",
+                                 "wREHeadSite",
+                                 "wREHeadSuppliers",
+                                 "wREHeadStock",
+                                 "wREHeadValidated"};
     if (section <= 0 || section >= ColumnCount) return QString();
     return Tx(keys[section]);
 }

@@ -12,7 +12,7 @@ class EnzymeListDocument;
 
 class EnzymeTableModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     enum Column { Index, UseIt, Name, Isoschizomers, Site, Suppliers, InStock, Validated, ColumnCount };
     static constexpr int kSortRole = Qt::UserRole + 1;
 
@@ -25,7 +25,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-private:
+  private:
     EnzymeListDocument& document_;
 };
 

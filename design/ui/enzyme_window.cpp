@@ -70,7 +70,10 @@ EnzymeWindow::EnzymeWindow(EnzymeListDocument& document, Prompts& prompts, QWidg
     row->addWidget(apply);
     layout->addLayout(row);
     setCentralWidget(central);
-    connect(apply, &QPushButton::clicked, this, [this] { Guarded(QStringLiteral("RestrictionEnzymesWindow.PushButton1_Action"), [this] { applySupplierSelection(); }); });
+    connect(apply, &QPushButton::clicked, this, [this] {
+        Guarded(QStringLiteral("RestrictionEnzymesWindow.PushButton1_Action"),
+                [this] { applySupplierSelection(); });
+    });
 
     QMenu* file = menuBar()->addMenu(Tx("MREFile"));
     file->setObjectName(QStringLiteral("REFileMenu"));
@@ -79,18 +82,25 @@ EnzymeWindow::EnzymeWindow(EnzymeListDocument& document, Prompts& prompts, QWidg
         a->setObjectName(QLatin1String(name));
         a->setShortcut(keys);
         a->setShortcutContext(Qt::WindowShortcut);
-        connect(a, &QAction::triggered, this, [this, name, fn] { Guarded(QStringLiteral("RestrictionEnzymesWindow.") + QLatin1String(name), [this, fn] { (this->*fn)(); }); });
+        connect(a, &QAction::triggered, this, [this, name, fn] {
+            Guarded(QStringLiteral("RestrictionEnzymesWindow.") + QLatin1String(name),
+                    [this, fn] { (this->*fn)(); });
+        });
         return a;
     };
     add("OpenREListMenu", "MOpenREList", QKeySequence(Qt::CTRL | Qt::Key_O), &EnzymeWindow::openList);
     QAction* save = file->addAction(Tx("MSaveREList"));
     save->setObjectName(QStringLiteral("SaveREListMenu"));
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(save, &QAction::triggered, this, [this] { Guarded(QStringLiteral("RestrictionEnzymesWindow.SaveREListMenu"), [this] { saveList(false); }); });
+    connect(save, &QAction::triggered, this, [this] {
+        Guarded(QStringLiteral("RestrictionEnzymesWindow.SaveREListMenu"), [this] { saveList(false); });
+    });
     QAction* saveAs = file->addAction(Tx("MSaveREListAs"));
     saveAs->setObjectName(QStringLiteral("SaveREListAsMenu"));
     saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    connect(saveAs, &QAction::triggered, this, [this] { Guarded(QStringLiteral("RestrictionEnzymesWindow.SaveREListAsMenu"), [this] { saveList(true); }); });
+    connect(saveAs, &QAction::triggered, this, [this] {
+        Guarded(QStringLiteral("RestrictionEnzymesWindow.SaveREListAsMenu"), [this] { saveList(true); });
+    });
     add("ReinitREListMenu", "MReinitREList", QKeySequence(), &EnzymeWindow::reinitialiseList);
     file->addSeparator();
     QAction* quit = file->addAction(Tx("MREQuit"));
@@ -108,7 +118,10 @@ EnzymeWindow::EnzymeWindow(EnzymeListDocument& document, Prompts& prompts, QWidg
         }
     });
 
-    connect(&document_, &EnzymeListDocument::catalogueReset, this, [this] { fillSuppliers(); updateTitle(); });
+    connect(&document_, &EnzymeListDocument::catalogueReset, this, [this] {
+        fillSuppliers();
+        updateTitle();
+    });
     connect(&document_, &EnzymeListDocument::changedFlagChanged, this, [this] { updateTitle(); });
     fillSuppliers();
     updateTitle();
@@ -147,7 +160,9 @@ void EnzymeWindow::openList() {
     document_.openFile(*path);
 }
 
-void EnzymeWindow::saveList(bool saveAs) { document_.save(saveAs); }
+void EnzymeWindow::saveList(bool saveAs) {
+    document_.save(saveAs);
+}
 
 void EnzymeWindow::closeEvent(QCloseEvent* event) {
     prompts_.setParentWindow(this);
@@ -158,6 +173,8 @@ void EnzymeWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void EnzymeWindow::reinitialiseList() { document_.reinitialise(); }
+void EnzymeWindow::reinitialiseList() {
+    document_.reinitialise();
+}
 
 } // namespace kelvora::gui

@@ -19,7 +19,7 @@ class Prompts;
 
 class EnzymeWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     EnzymeWindow(EnzymeListDocument& document, Prompts& prompts, QWidget* parent = nullptr);
 
     QTableView* table() const { return table_; }
@@ -32,14 +32,14 @@ public:
     // Apply: selects or unselects the enzymes of the chosen supplier.
     void applySupplierSelection();
 
-signals:
+  signals:
     void quitRequested();
 
-protected:
+  protected:
     // Asks to save unsaved changes; Cancel keeps the window open.
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void fillSuppliers();
     void updateTitle();
 

@@ -1,11 +1,11 @@
 // The controls of the pair design window and their connections.
 #include "design/ui/pair_design_window.h"
 
+#include "app/dialogs/progress_window.h"
 #include "app/documents/target_document.h"
 #include "app/support/app_context.h"
 #include "app/support/failure_reporter.h"
 #include "app/support/keyed_texts.h"
-#include "app/dialogs/progress_window.h"
 #include "app/support/task_runner.h"
 #include "design/ui/pair_design_fields.h"
 #include "design/ui/range_field.h"
@@ -72,11 +72,15 @@ PairDesignWindow::PairDesignWindow(AppContext& context, QWidget* parent)
     pairRow(5, 10, "LDesignBases");
     for (int strand = 0; strand < 2; ++strand) {
         imposedBox_[strand] = new QCheckBox(Tx("TOrUseThisPrimer"), this);
-        imposedBox_[strand]->setObjectName(strand == 0 ? QStringLiteral("CheckBox1_0") : QStringLiteral("CheckBox1_1"));
+        imposedBox_[strand]->setObjectName(strand == 0 ? QStringLiteral("CheckBox1_0")
+                                                       : QStringLiteral("CheckBox1_1"));
         imposedField_[strand] = new QLineEdit(this);
-        imposedField_[strand]->setObjectName(strand == 0 ? QStringLiteral("ImposedFprimField") : QStringLiteral("imposedBprimField"));
+        imposedField_[strand]->setObjectName(strand == 0 ? QStringLiteral("ImposedFprimField")
+                                                         : QStringLiteral("imposedBprimField"));
         imposedField_[strand]->setPlaceholderText(Tx("TImposedPrimerHelp"));
-        imposedField_[strand]->setAccessibleName(Tx("TOrUseThisPrimer") + (strand == 0 ? QStringLiteral(" (forward)") : QStringLiteral(" (reverse)")));
+        imposedField_[strand]->setAccessibleName(
+            Tx("TOrUseThisPrimer") +
+            (strand == 0 ? QStringLiteral(" (forward)") : QStringLiteral(" (reverse)")));
         grid->addWidget(imposedBox_[strand], 3 + strand, 5);
         grid->addWidget(imposedField_[strand], 3 + strand, 6);
         connect(imposedBox_[strand], &QCheckBox::toggled, this, [this, strand](bool on) {
@@ -85,7 +89,8 @@ PairDesignWindow::PairDesignWindow(AppContext& context, QWidget* parent)
         });
         connect(imposedField_[strand], &QLineEdit::editingFinished, this, [this, strand] {
             Guarded(QStringLiteral("SearchPrimerWindow.ImposedPrimField_TextChange"), [&] {
-                if (imposedField_[strand]->text().trimmed().isEmpty() || !imposedField_[strand]->isModified()) return;
+                if (imposedField_[strand]->text().trimmed().isEmpty() || !imposedField_[strand]->isModified())
+                    return;
                 imposedField_[strand]->setModified(false);
                 imposedBox_[strand]->setChecked(true);
                 if (testImposedPrimer() >= 0) find_->setEnabled(true);
@@ -109,10 +114,13 @@ PairDesignWindow::PairDesignWindow(AppContext& context, QWidget* parent)
     layout->addLayout(ampRow);
     // toggled, not clicked: the accessibility layer's Toggle action does not click.
     connect(amplify_, &QCheckBox::toggled, this, [this](bool on) {
-        if (on) Guarded(QStringLiteral("SearchPrimerWindow.CheckBox2_Action"), [this] { amplifySelection(false); });
+        if (on)
+            Guarded(QStringLiteral("SearchPrimerWindow.CheckBox2_Action"),
+                    [this] { amplifySelection(false); });
     });
     connect(margin_, &QLineEdit::textEdited, this, [this] {
-        Guarded(QStringLiteral("SearchPrimerWindow.margeSelectionField_TextChange"), [this] { amplifySelection(true); });
+        Guarded(QStringLiteral("SearchPrimerWindow.margeSelectionField_TextChange"),
+                [this] { amplifySelection(true); });
     });
 
     optionsArrow_ = new QToolButton(this);
@@ -149,8 +157,15 @@ PairDesignWindow::PairDesignWindow(AppContext& context, QWidget* parent)
         xLabel_->setEnabled(lowerEnd_->isChecked());
     };
     syncX();
-    connect(noLower_, &QCheckBox::toggled, this, [this](bool on) { if (on) lowerEnd_->setChecked(false); find_->setEnabled(true); });
-    connect(lowerEnd_, &QCheckBox::toggled, this, [this, syncX](bool on) { if (on) noLower_->setChecked(false); syncX(); find_->setEnabled(true); });
+    connect(noLower_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) lowerEnd_->setChecked(false);
+        find_->setEnabled(true);
+    });
+    connect(lowerEnd_, &QCheckBox::toggled, this, [this, syncX](bool on) {
+        if (on) noLower_->setChecked(false);
+        syncX();
+        find_->setEnabled(true);
+    });
     connect(optionsArrow_, &QToolButton::clicked, this, [this] {
         const bool show = !options_->isVisible();
         options_->setVisible(show);
@@ -181,9 +196,14 @@ PairDesignWindow::PairDesignWindow(AppContext& context, QWidget* parent)
     buttons->addWidget(export_);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    connect(find_, &QPushButton::clicked, this, [this] { Guarded(QStringLiteral("SearchPrimerWindow.SearchPrimers"), [this] { find(); }); });
-    connect(add_, &QPushButton::clicked, this, [this] { Guarded(QStringLiteral("SearchPrimerWindow.PushButton2_Action"), [this] { addSelectedToPrimerList(); }); });
-    connect(export_, &QPushButton::clicked, this, [this] { Guarded(QStringLiteral("SearchPrimerWindow.Export"), [this] { exportResults(); }); });
+    connect(find_, &QPushButton::clicked, this,
+            [this] { Guarded(QStringLiteral("SearchPrimerWindow.SearchPrimers"), [this] { find(); }); });
+    connect(add_, &QPushButton::clicked, this, [this] {
+        Guarded(QStringLiteral("SearchPrimerWindow.PushButton2_Action"),
+                [this] { addSelectedToPrimerList(); });
+    });
+    connect(export_, &QPushButton::clicked, this,
+            [this] { Guarded(QStringLiteral("SearchPrimerWindow.Export"), [this] { exportResults(); }); });
 
     info_ = new QLabel(this);
     info_->setObjectName(QStringLiteral("SearchPrimersInfos"));
@@ -222,7 +242,8 @@ PairDesignWindow::PairDesignWindow(AppContext& context, QWidget* parent)
         if (chosen == copy) QApplication::clipboard()->setText(selectedRowsText());
     });
     auto* copy = new QShortcut(QKeySequence::Copy, table_, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(copy, &QShortcut::activated, this, [this] { QApplication::clipboard()->setText(selectedRowsText()); });
+    connect(copy, &QShortcut::activated, this,
+            [this] { QApplication::clipboard()->setText(selectedRowsText()); });
 
     for (RangeField* field : f) {
         connect(field, &QLineEdit::textChanged, this, [this, field] { onFieldChanged(field, false); });

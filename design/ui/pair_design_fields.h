@@ -12,12 +12,18 @@ struct DesignFieldSpec {
     const char* label;
 };
 inline constexpr DesignFieldSpec kFields[] = {
-    {"LminField", DesignField::Lmin, "LDesignLength"},        {"LmaxEditField", DesignField::Lmax, "LDesignTo"},
-    {"dTMField", DesignField::dTM, "LDesigndTM"},             {"QminField", DesignField::Qmin, "LDesignQmin"},
-    {"PairNumberField", DesignField::Npairs, "LDesignPairs"}, {"GCclampField", DesignField::GCclamp, "LDesignGCclamp"},
-    {"xFminEditField", DesignField::xFmin, "LDesignForward"}, {"xFmaxEditField", DesignField::xFmax, "LDesignTo"},
-    {"xBminEditField", DesignField::xBmin, "LDesignReverse"}, {"xBmaxEditField", DesignField::xBmax, "LDesignTo"},
-    {"LAmpMinField", DesignField::LAmpMin, "LDesignAmplicon"}, {"LAmpMaxField", DesignField::LAmpMax, "LDesignTo"},
+    {"LminField", DesignField::Lmin, "LDesignLength"},
+    {"LmaxEditField", DesignField::Lmax, "LDesignTo"},
+    {"dTMField", DesignField::dTM, "LDesigndTM"},
+    {"QminField", DesignField::Qmin, "LDesignQmin"},
+    {"PairNumberField", DesignField::Npairs, "LDesignPairs"},
+    {"GCclampField", DesignField::GCclamp, "LDesignGCclamp"},
+    {"xFminEditField", DesignField::xFmin, "LDesignForward"},
+    {"xFmaxEditField", DesignField::xFmax, "LDesignTo"},
+    {"xBminEditField", DesignField::xBmin, "LDesignReverse"},
+    {"xBmaxEditField", DesignField::xBmax, "LDesignTo"},
+    {"LAmpMinField", DesignField::LAmpMin, "LDesignAmplicon"},
+    {"LAmpMaxField", DesignField::LAmpMax, "LDesignTo"},
 };
 
 } // namespace kelvora::gui

@@ -1,5 +1,6 @@
 #include "design/ui/pair_design_window.h"
 
+#include "app/dialogs/progress_window.h"
 #include "app/documents/primer_list_document.h"
 #include "app/documents/target_document.h"
 #include "app/support/app_context.h"
@@ -7,13 +8,12 @@
 #include "app/support/keyed_texts.h"
 #include "app/support/prompts.h"
 #include "app/support/qt_convert.h"
-#include "app/dialogs/progress_window.h"
 #include "app/support/task_runner.h"
 #include "core/errors.h"
 #include "design/design_fields.h"
 #include "design/ui/design_search_task.h"
-#include "design/ui/pair_design_fields.h"
 #include "design/ui/design_ui_support.h"
+#include "design/ui/pair_design_fields.h"
 #include "design/ui/range_field.h"
 #include "documents/preferences.h"
 #include "documents/primer_list.h"
@@ -25,11 +25,11 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDate>
-#include <QLocale>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
@@ -38,17 +38,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
 namespace kelvora::gui {
 
-
-PairDesignWindow::~PairDesignWindow() { runner_->cancelAndWait(); }
+PairDesignWindow::~PairDesignWindow() {
+    runner_->cancelAndWait();
+}
 
 RangeField* PairDesignWindow::field(const char* objectName) const {
     return findChild<RangeField*>(QLatin1String(objectName));
 }
 
-QString PairDesignWindow::infoText() const { return info_->text(); }
+QString PairDesignWindow::infoText() const {
+    return info_->text();
+}
 
 void PairDesignWindow::setInfo(const QStringList& lines) {
     infoLines_ = lines;
@@ -140,9 +142,8 @@ int PairDesignWindow::testImposedPrimer() {
     XqFastString typed(toStd(imposedField_[strand]->text()));
     const std::string primer = trimTarget(typed, false);
     if (toQ(primer) != imposedField_[strand]->text()) imposedField_[strand]->setText(toQ(primer));
-    const ImposedPrimerCheck check = TestImposedPrimer(primer, strand == 0,
-                                                       state.upper, field("QminField")->value(), tools.preset,
-                                                       tools.quality);
+    const ImposedPrimerCheck check = TestImposedPrimer(
+        primer, strand == 0, state.upper, field("QminField")->value(), tools.preset, tools.quality);
     if (!check.accepted) {
         ctx_.prompts->message(toQ(check.message));
         return -1;
@@ -241,7 +242,9 @@ bool PairDesignWindow::find() {
     options.cancellable = true;
     options.title = Tx("TDesignPleaseWait");
     options.label = toQ(DesignStageLabel(0));
-    std::function<DesignSearchOutcome(TaskControl&)> work = [input](TaskControl& c) { return RunDesignSearch(input, c); };
+    std::function<DesignSearchOutcome(TaskControl&)> work = [input](TaskControl& c) {
+        return RunDesignSearch(input, c);
+    };
     std::function<void(DesignSearchOutcome)> finished = [this, meta, before](DesignSearchOutcome out) {
         if (out.result.cancelled) {
             ctx_.prompts->message(out.cancelText);
@@ -253,7 +256,8 @@ bool PairDesignWindow::find() {
         model_->setRun(std::move(run));
         table_->resizeColumnsToContents();
         QStringList lines = before;
-        for (const auto& l : out.result.info) lines << toQ(l);
+        for (const auto& l : out.result.info)
+            lines << toQ(l);
         setInfo(lines);
         find_->setEnabled(false);
         justSearched_ = true;
@@ -263,14 +267,16 @@ bool PairDesignWindow::find() {
         ctx_.prompts->message(out.cancelText);
         return true;
     };
-    return runner_->start<DesignSearchOutcome>(options, std::move(work), std::move(finished), std::move(cancelled));
+    return runner_->start<DesignSearchOutcome>(options, std::move(work), std::move(finished),
+                                               std::move(cancelled));
 }
 
 void PairDesignWindow::addSelectedToPrimerList() {
     if (!ctx_.primers) return;
     const DesignRun& run = model_->run();
     QList<int> rows;
-    for (const QModelIndex& i : table_->selectionModel()->selectedRows()) rows << proxy_->mapToSource(i).row();
+    for (const QModelIndex& i : table_->selectionModel()->selectedRows())
+        rows << proxy_->mapToSource(i).row();
     std::sort(rows.begin(), rows.end());
     const std::string date = toStd(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
     const std::string comment = DesignedPrimerComment(date, kProgramVersion, run.targetName);
@@ -278,10 +284,12 @@ void PairDesignWindow::addSelectedToPrimerList() {
     for (int r : rows) {
         const DesignPair& pair = run.pairs[static_cast<std::size_t>(r)];
         if (!imposedBox_[0]->isChecked())
-            last = ctx_.primers->addPrimer(pair.forward.seq, run.targetName + "(" + std::to_string(pair.forward.pos) + ") Fwd",
+            last = ctx_.primers->addPrimer(pair.forward.seq,
+                                           run.targetName + "(" + std::to_string(pair.forward.pos) + ") Fwd",
                                            comment, true);
         if (!imposedBox_[1]->isChecked())
-            last = ctx_.primers->addPrimer(pair.reverse.seq, run.targetName + "(" + std::to_string(pair.reverse.pos) + ") Rev",
+            last = ctx_.primers->addPrimer(pair.reverse.seq,
+                                           run.targetName + "(" + std::to_string(pair.reverse.pos) + ") Rev",
                                            comment, true);
     }
     if (last > 0 && ctx_.selectPrimer) ctx_.selectPrimer(toQ(ctx_.primers->record(last)[kColUID]));
@@ -290,7 +298,8 @@ void PairDesignWindow::addSelectedToPrimerList() {
 QString PairDesignWindow::selectedRowsText() const {
     const DesignRun& run = model_->run();
     QList<int> rows;
-    for (const QModelIndex& i : table_->selectionModel()->selectedRows()) rows << proxy_->mapToSource(i).row();
+    for (const QModelIndex& i : table_->selectionModel()->selectedRows())
+        rows << proxy_->mapToSource(i).row();
     std::sort(rows.begin(), rows.end());
     std::vector<DesignPair> pairs;
     std::vector<int> products;
@@ -320,7 +329,8 @@ void PairDesignWindow::writeBackPreferences() {
     if (!modified_ || !ctx_.preferences) return;
     Preferences& prefs = *ctx_.preferences;
     auto store = [&](const char* name, DesignField which, int& target) {
-        if (auto v = ClampedFieldValue(toStd(field(name)->text()), DesignFieldRange(which, lenSeq_))) target = *v;
+        if (auto v = ClampedFieldValue(toStd(field(name)->text()), DesignFieldRange(which, lenSeq_)))
+            target = *v;
     };
     store("LminField", DesignField::Lmin, prefs.PrimerLengthMin);
     store("LmaxEditField", DesignField::Lmax, prefs.PrimerLengthMax);

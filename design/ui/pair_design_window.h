@@ -26,7 +26,7 @@ class TaskRunner;
 
 class PairDesignWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PairDesignWindow(AppContext& context, QWidget* parent = nullptr);
     ~PairDesignWindow() override;
 
@@ -56,11 +56,11 @@ public:
     QTableView* table() const { return table_; }
     QString infoText() const;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
+  private:
     void onFieldChanged(RangeField* f, bool byUser);
     void paintConflicts();
     void setInfo(const QStringList& lines);

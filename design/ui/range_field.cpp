@@ -5,8 +5,8 @@
 
 #include <QRegularExpressionValidator>
 
-#include <algorithm>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace kelvora::gui {
 

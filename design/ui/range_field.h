@@ -10,7 +10,7 @@ namespace kelvora::gui {
 
 class RangeField : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit RangeField(QWidget* parent = nullptr);
 
     void setRange(int minimum, int maximum);
@@ -25,11 +25,11 @@ public:
     // Applies the focus-out clamping now.
     void clampToRange();
 
-protected:
+  protected:
     void focusOutEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
-private:
+  private:
     int min_ = 0, max_ = 0;
     int wheelStep_ = 1;
 };

@@ -7,8 +7,8 @@ namespace kelvora::map {
 namespace {
 
 template <class ValueAt>
-void fillPrefixes(long long n, std::vector<std::uint64_t>& gc, std::vector<std::uint64_t>& cx, ValueAt&& valueAt,
-                  RunControl* control, bool& cancelled) {
+void fillPrefixes(long long n, std::vector<std::uint64_t>& gc, std::vector<std::uint64_t>& cx,
+                  ValueAt&& valueAt, RunControl* control, bool& cancelled) {
     const long long blocks = n / CompositionTracks::kBlock;
     gc.assign(static_cast<std::size_t>(blocks) + 1, 0);
     cx.assign(static_cast<std::size_t>(blocks) + 1, 0);
@@ -35,37 +35,41 @@ void fillPrefixes(long long n, std::vector<std::uint64_t>& gc, std::vector<std::
 } // namespace
 
 std::shared_ptr<const CompositionTracks> CompositionTracks::Build(std::shared_ptr<const std::string> upper,
-                                                                  std::uint64_t generation, RunControl* control) {
+                                                                  std::uint64_t generation,
+                                                                  RunControl* control) {
     auto t = std::make_shared<CompositionTracks>();
     t->upper_ = upper ? std::move(upper) : std::make_shared<const std::string>();
     t->generation_ = generation;
     t->n_ = static_cast<long long>(t->upper_->size());
     bool cancelled = false;
     const std::string_view text = *t->upper_;
-    fillPrefixes(t->n_, t->gcPrefix_, t->cxPrefix_, [&](long long i) { return CompositionAt(text, static_cast<int>(i)); },
-                 control, cancelled);
+    fillPrefixes(
+        t->n_, t->gcPrefix_, t->cxPrefix_,
+        [&](long long i) { return CompositionAt(text, static_cast<int>(i)); }, control, cancelled);
     if (cancelled) return nullptr;
     if (control) control->setProgress(100);
     return t;
 }
 
-std::shared_ptr<const CompositionTracks> CompositionTracks::FromArrays(std::shared_ptr<const std::string> upper,
-                                                                       std::uint64_t generation,
-                                                                       const CompositionArrays& arrays) {
+std::shared_ptr<const CompositionTracks>
+CompositionTracks::FromArrays(std::shared_ptr<const std::string> upper, std::uint64_t generation,
+                              const CompositionArrays& arrays) {
     auto t = std::make_shared<CompositionTracks>();
     t->upper_ = upper ? std::move(upper) : std::make_shared<const std::string>();
     t->generation_ = generation;
     t->n_ = static_cast<long long>(t->upper_->size());
     const auto last = static_cast<long long>(std::min(arrays.TargetGCcompositionArray.size(),
-                                                      arrays.TargetComplexityArray.size())) - 1;
+                                                      arrays.TargetComplexityArray.size())) -
+                      1;
     bool cancelled = false;
-    fillPrefixes(t->n_, t->gcPrefix_, t->cxPrefix_,
-                 [&](long long i) {
-                     if (i > last) return CompositionValue{};
-                     return CompositionValue{arrays.TargetGCcompositionArray[static_cast<std::size_t>(i)],
-                                             arrays.TargetComplexityArray[static_cast<std::size_t>(i)]};
-                 },
-                 nullptr, cancelled);
+    fillPrefixes(
+        t->n_, t->gcPrefix_, t->cxPrefix_,
+        [&](long long i) {
+            if (i > last) return CompositionValue{};
+            return CompositionValue{arrays.TargetGCcompositionArray[static_cast<std::size_t>(i)],
+                                    arrays.TargetComplexityArray[static_cast<std::size_t>(i)]};
+        },
+        nullptr, cancelled);
     return t;
 }
 
@@ -88,9 +92,11 @@ long long CompositionTracks::prefix(long long i, bool complexity) const {
         return complexity ? v.complexity : v.gc;
     };
     if (up) {
-        for (long long pos = i + 1; pos <= k * kBlock; ++pos) sum -= value(pos);
+        for (long long pos = i + 1; pos <= k * kBlock; ++pos)
+            sum -= value(pos);
     } else {
-        for (long long pos = k * kBlock + 1; pos <= i; ++pos) sum += value(pos);
+        for (long long pos = k * kBlock + 1; pos <= i; ++pos)
+            sum += value(pos);
     }
     return sum;
 }

@@ -18,12 +18,12 @@
 namespace kelvora::map {
 
 class CompositionTracks {
-public:
+  public:
     static constexpr int kBlock = 32;
 
     // Walks the upper-cased target once. Cancelled: returns nullptr.
-    static std::shared_ptr<const CompositionTracks> Build(std::shared_ptr<const std::string> upper,
-                                                          std::uint64_t generation, RunControl* control = nullptr);
+    static std::shared_ptr<const CompositionTracks>
+    Build(std::shared_ptr<const std::string> upper, std::uint64_t generation, RunControl* control = nullptr);
     // From full arrays (indexes 0..N) of the same target (tests, callers that have them).
     static std::shared_ptr<const CompositionTracks> FromArrays(std::shared_ptr<const std::string> upper,
                                                                std::uint64_t generation,
@@ -37,7 +37,7 @@ public:
     long long complexitySum(long long first, long long last) const { return sum(first, last, true); }
     std::size_t memoryBytes() const noexcept;
 
-private:
+  private:
     long long sum(long long first, long long last, bool complexity) const;
     long long prefix(long long i, bool complexity) const; // sum over 1..i
 

@@ -34,7 +34,8 @@ void MapEffects::merge(MapEffects&& o) {
     contextMenu = contextMenu || o.contextMenu;
     hoverChanged = hoverChanged || o.hoverChanged;
     rowsChanged = rowsChanged || o.rowsChanged;
-    for (auto& a : o.delivered) delivered.push_back(a);
+    for (auto& a : o.delivered)
+        delivered.push_back(a);
     if (!failure) failure = o.failure;
 }
 
@@ -242,15 +243,17 @@ void MapPointer::handle(const MapAction& a, MapEffects& out) {
         if (a.item.kind == ItemKind::Match) {
             const auto& m = matches[static_cast<std::size_t>(a.item.index)];
             out.info = m.PrimerGeneralInfo;
-            out.targetSelection = withinTarget(m.targetStartMatch - 1LL, static_cast<long long>(m.targetSequence.size()),
-                                               scene_.target().length());
+            out.targetSelection =
+                withinTarget(m.targetStartMatch - 1LL, static_cast<long long>(m.targetSequence.size()),
+                             scene_.target().length());
             out.primerUID = m.PrimerUID;
             out.matchClicked = a.item.index;
         } else if (a.item.kind == ItemKind::Amplicon) {
             scene_.ensureAmpliconValues(a.item.index);
             const auto& amp = scene_.amplicons()[static_cast<std::size_t>(a.item.index)];
             out.info = AmpliconInfo(amp, matches, words_) + scene_.clickDimerReport(a.item.index);
-            out.targetSelection = withinTarget(amp.MatchStart - 1LL, std::max(0, amp.size()), scene_.target().length());
+            out.targetSelection =
+                withinTarget(amp.MatchStart - 1LL, std::max(0, amp.size()), scene_.target().length());
             out.product = ProductOf(amp, matches, scene_.target().text);
             out.summary = CopyNotice(amp, words_);
             out.ampliconClicked = a.item.index;
@@ -266,7 +269,8 @@ void MapPointer::handle(const MapAction& a, MapEffects& out) {
         if (a.item.isTargetRow()) {
             const double p = downX_;
             const double x = a.x;
-            long long start = x >= p ? static_cast<long long>(v.scale * p + v.origin) : static_cast<long long>(v.scale * x + v.origin);
+            long long start = x >= p ? static_cast<long long>(v.scale * p + v.origin)
+                                     : static_cast<long long>(v.scale * x + v.origin);
             long long length = static_cast<long long>(v.scale * std::abs(x - p));
             const long long n = scene_.target().length();
             start = std::clamp(start, 0LL, n);

@@ -18,7 +18,15 @@
 namespace kelvora::map {
 
 // What an action record says happened (SGAction labels).
-enum class ActionLabel : int { Entered = 0, Left = 1, Resting = 2, Clicked = 3, Opened = 4, DoubleClicked = 5, Dragged = 6 };
+enum class ActionLabel : int {
+    Entered = 0,
+    Left = 1,
+    Resting = 2,
+    Clicked = 3,
+    Opened = 4,
+    DoubleClicked = 5,
+    Dragged = 6
+};
 
 struct MapAction {
     ItemRef item;
@@ -28,18 +36,18 @@ struct MapAction {
 
 struct MapEffects {
     bool repaint = false;
-    std::optional<std::string> toolTip;   // show at the pointer; "" hides it
-    std::optional<std::string> summary;   // the one-line summary under the map (InfoClipboard)
-    std::optional<std::string> info;      // text for the information panel
+    std::optional<std::string> toolTip;       // show at the pointer; "" hides it
+    std::optional<std::string> summary;       // the one-line summary under the map (InfoClipboard)
+    std::optional<std::string> info;          // text for the information panel
     std::optional<Selection> targetSelection; // select this in the target field (and on the map)
-    std::optional<std::string> primerUID; // select this primer's row in the list
+    std::optional<std::string> primerUID;     // select this primer's row in the list
     std::optional<int> matchClicked;
     std::optional<int> ampliconClicked;
-    std::optional<StyledText> product;    // copy to the clipboard (styled and plain)
-    bool contextMenu = false;             // the map's contextual menu (target rows)
+    std::optional<StyledText> product; // copy to the clipboard (styled and plain)
+    bool contextMenu = false;          // the map's contextual menu (target rows)
     bool hoverChanged = false;
-    bool rowsChanged = false;             // row order or offset changed
-    std::vector<MapAction> delivered;     // the actions handled, in order (for tests and logs)
+    bool rowsChanged = false;         // row order or offset changed
+    std::vector<MapAction> delivered; // the actions handled, in order (for tests and logs)
     // A failure while handling an action: the window reports it; the actions
     // after it in the same delivery were not handled.
     std::exception_ptr failure;
@@ -48,10 +56,10 @@ struct MapEffects {
 };
 
 class MapPointer {
-public:
-    static constexpr std::int64_t kMoveIntervalUs = 50'000;  // moves closer than this are ignored
-    static constexpr std::int64_t kTimerUs = 100'000;        // period of the action timer
-    static constexpr std::int64_t kDoubleClickUs = 500'000;  // 30 ticks of 1/60 s
+  public:
+    static constexpr std::int64_t kMoveIntervalUs = 50'000; // moves closer than this are ignored
+    static constexpr std::int64_t kTimerUs = 100'000;       // period of the action timer
+    static constexpr std::int64_t kDoubleClickUs = 500'000; // 30 ticks of 1/60 s
 
     enum class Timer { Off, Once, Repeating };
 
@@ -72,7 +80,7 @@ public:
     void reset();
     bool buttonDown() const noexcept { return pressTaken_; }
 
-private:
+  private:
     MapEffects deliver(std::vector<MapAction> actions);
     void handle(const MapAction& action, MapEffects& out);
     void launchTimer() { timer_ = Timer::Repeating; }

@@ -13,13 +13,14 @@ namespace {
 constexpr double kForwardX[3] = {2, 2, 10};
 constexpr double kBackwardX[3] = {10, 10, 2};
 constexpr double kGlyphY[3] = {15, 5, 10};
-constexpr double kGlyphWidth = 8;  // extent of the triangle's points
-constexpr double kBarAbove = 3;    // pointer tolerance around an amplicon bar
+constexpr double kGlyphWidth = 8; // extent of the triangle's points
+constexpr double kBarAbove = 3;   // pointer tolerance around an amplicon bar
 constexpr double kBarBelow = 5;
 constexpr double kMinBarWidth = 3; // a bar narrower than this is still hit over 3 pixels
 
-
-bool isForward(const PrimerMatchQueueElement& m) { return m.direction == "F" || m.direction == "f"; }
+bool isForward(const PrimerMatchQueueElement& m) {
+    return m.direction == "F" || m.direction == "f";
+}
 
 void appendMerged(std::vector<Segment>& out, Segment s) {
     if (!out.empty() && out.back().cls == s.cls && out.back().x1 == s.x0) {
@@ -57,7 +58,8 @@ void MapScene::setTarget(std::shared_ptr<const TargetState> target) {
 }
 
 bool MapScene::setComposition(std::shared_ptr<const CompositionTracks> tracks) {
-    if (tracks && (tracks->generation() != target_->generation || tracks->length() != target_->length())) return false;
+    if (tracks && (tracks->generation() != target_->generation || tracks->length() != target_->length()))
+        return false;
     tracks_ = std::move(tracks);
     dirty_ = true;
     return true;
@@ -74,9 +76,11 @@ bool MapScene::setRun(MapRun run) {
     matchesByPosition_.resize(run_.matches.size());
     std::iota(matchesByPosition_.begin(), matchesByPosition_.end(), 0);
     std::vector<double> anchor(run_.matches.size());
-    for (std::size_t i = 0; i < anchor.size(); ++i) anchor[i] = matchAnchor(static_cast<int>(i));
-    std::stable_sort(matchesByPosition_.begin(), matchesByPosition_.end(),
-                     [&](int a, int b) { return anchor[static_cast<std::size_t>(a)] < anchor[static_cast<std::size_t>(b)]; });
+    for (std::size_t i = 0; i < anchor.size(); ++i)
+        anchor[i] = matchAnchor(static_cast<int>(i));
+    std::stable_sort(matchesByPosition_.begin(), matchesByPosition_.end(), [&](int a, int b) {
+        return anchor[static_cast<std::size_t>(a)] < anchor[static_cast<std::size_t>(b)];
+    });
     resetRows();
     return true;
 }
@@ -114,7 +118,10 @@ const std::string& MapScene::clickDimerReport(int amplicon) {
         const Amplicon& a = run_.amplicons[i];
         const auto& f = run_.matches[static_cast<std::size_t>(a.PrimerF)];
         const auto& b = run_.matches[static_cast<std::size_t>(a.PrimerB)];
-        dimerReports_[i] = EndPrimerDimerMatch(f.sequence, b.sequence, f.PrimerID, b.PrimerID, run_.tables, run_.quality).report + "\n";
+        dimerReports_[i] =
+            EndPrimerDimerMatch(f.sequence, b.sequence, f.PrimerID, b.PrimerID, run_.tables, run_.quality)
+                .report +
+            "\n";
         dimerDone_[i] = 1;
     }
     return dimerReports_[i];
@@ -139,11 +146,14 @@ void MapScene::setSelection(Selection selection) {
 
 int MapScene::maxRowOffset() const noexcept {
     // Rows x 10 + 69 + 30 - height: room below the last row.
-    const double over = kAmpliconSpacer * static_cast<double>(rowOrder_.size()) + kAmpliconFirstTop + 30 - height_;
+    const double over =
+        kAmpliconSpacer * static_cast<double>(rowOrder_.size()) + kAmpliconFirstTop + 30 - height_;
     return over > 0 ? static_cast<int>(over) : 0;
 }
 
-void MapScene::setRowOffset(int pixels) { rowOffset_ = std::clamp(pixels, 0, std::max(0, maxRowOffset())); }
+void MapScene::setRowOffset(int pixels) {
+    rowOffset_ = std::clamp(pixels, 0, std::max(0, maxRowOffset()));
+}
 
 double MapScene::rowTop(int row) const noexcept {
     return kAmpliconFirstTop + kAmpliconSpacer * (row + 1.0) - rowOffset_;
@@ -169,9 +179,11 @@ bool MapScene::orderRowsFor(int match) {
     }
     const auto& amps = run_.amplicons;
     if (forward)
-        std::stable_sort(own.begin(), own.end(), [&](int a, int b) { return amps[a].MatchEnd < amps[b].MatchEnd; });
+        std::stable_sort(own.begin(), own.end(),
+                         [&](int a, int b) { return amps[a].MatchEnd < amps[b].MatchEnd; });
     else
-        std::stable_sort(own.begin(), own.end(), [&](int a, int b) { return amps[a].MatchStart > amps[b].MatchStart; });
+        std::stable_sort(own.begin(), own.end(),
+                         [&](int a, int b) { return amps[a].MatchStart > amps[b].MatchStart; });
     std::vector<char> taken(amps.size(), 0);
     rowOrder_.clear();
     for (int i : own) {
@@ -180,18 +192,24 @@ bool MapScene::orderRowsFor(int match) {
     }
     for (int i = 0; i < static_cast<int>(amps.size()); ++i)
         if (!taken[static_cast<std::size_t>(i)]) rowOrder_.push_back(i);
-    for (int r = 0; r < static_cast<int>(rowOrder_.size()); ++r) rowOf_[static_cast<std::size_t>(rowOrder_[static_cast<std::size_t>(r)])] = r;
+    for (int r = 0; r < static_cast<int>(rowOrder_.size()); ++r)
+        rowOf_[static_cast<std::size_t>(rowOrder_[static_cast<std::size_t>(r)])] = r;
     rowOffset_ = 0;
     return true;
 }
 
 // ---- Hover and selection ---------------------------------------------------------
 
-void MapScene::setHovered(ItemRef item) { hovered_ = item; }
-void MapScene::setSelectedItem(ItemRef item) { selected_ = item; }
+void MapScene::setHovered(ItemRef item) {
+    hovered_ = item;
+}
+void MapScene::setSelectedItem(ItemRef item) {
+    selected_ = item;
+}
 
 void MapScene::setPulse(int match, int lutIndex) {
-    if (match >= 0 && match < static_cast<int>(pulse_.size())) pulse_[static_cast<std::size_t>(match)] = lutIndex;
+    if (match >= 0 && match < static_cast<int>(pulse_.size()))
+        pulse_[static_cast<std::size_t>(match)] = lutIndex;
 }
 
 // ---- Display lists ---------------------------------------------------------------
@@ -212,7 +230,8 @@ void MapScene::rebuild() {
     // Case runs from the run holding the origin; runs ending at or before it draw nothing.
     double u = o;
     double x0 = 0;
-    for (std::size_t k = runs_.runAt(static_cast<long long>(o)); k < runs_.size() && u < static_cast<double>(e); ++k) {
+    for (std::size_t k = runs_.runAt(static_cast<long long>(o));
+         k < runs_.size() && u < static_cast<double>(e); ++k) {
         const auto b = static_cast<double>(runs_.ends[k]);
         const double t = b - o;
         if (t <= 0) continue;
@@ -223,14 +242,16 @@ void MapScene::rebuild() {
             // Only the bases in view: from the origin (at least 1) to the visible end.
             const long long first = std::max(static_cast<long long>(u), 1LL);
             const long long last = std::min(static_cast<long long>(b) - 1, std::min(e, n));
-            if (last >= first) line_.texts.push_back({view_.xOf(static_cast<double>(first)), first, last - first + 1});
+            if (last >= first)
+                line_.texts.push_back({view_.xOf(static_cast<double>(first)), first, last - first + 1});
         }
         u = b;
         x0 = x1;
     }
     if (selection_.length > 0) {
         const double a = std::clamp((static_cast<double>(selection_.start) - o + 1) / s, 0.0, w + 1);
-        const double b = std::clamp((static_cast<double>(selection_.start + selection_.length) - o + 1) / s, 0.0, w + 1);
+        const double b =
+            std::clamp((static_cast<double>(selection_.start + selection_.length) - o + 1) / s, 0.0, w + 1);
         if (b > a || (a > 0 && a < w)) line_.selection = Segment{a, b, 0};
     }
     if (tracks_) {
@@ -269,15 +290,18 @@ std::vector<Segment> MapScene::trackWalk(bool complexity) const {
         const auto pi = static_cast<long long>(p);
         const long long qi = std::min(static_cast<long long>(q), n);
         long long before;
-        if (lastQ >= 0 && pi == lastQ) before = lastPrefix - (pi >= 1 ? valueAt(pi) : 0);
-        else before = prefix(pi - 1);
+        if (lastQ >= 0 && pi == lastQ)
+            before = lastPrefix - (pi >= 1 ? valueAt(pi) : 0);
+        else
+            before = prefix(pi - 1);
         const long long upto = prefix(qi);
         lastQ = qi;
         lastPrefix = upto;
         const long long sum = upto - before;
         const long long count = qi - pi + 1;
         int v = 0;
-        if (sum >= 1 && count > 0) v = static_cast<int>(static_cast<float>(static_cast<double>(sum) / static_cast<double>(count)));
+        if (sum >= 1 && count > 0)
+            v = static_cast<int>(static_cast<float>(static_cast<double>(sum) / static_cast<double>(count)));
         const TrackClass cls = complexity ? ComplexityClass(v) : GCClass(v, quality_.GCmin, quality_.GCmax);
         appendMerged(out, {x0, x1, static_cast<std::uint8_t>(cls)});
         x0 = x1;
@@ -310,8 +334,8 @@ double MapScene::glyphScale(int match) const {
 double MapScene::matchAnchor(int match) const {
     const auto& m = run_.matches[static_cast<std::size_t>(match)];
     if (isForward(m)) return std::max(1, m.targetStartMatch);
-    return static_cast<double>(std::min<long long>(m.targetStartMatch + static_cast<long long>(m.sequence.size()),
-                                                   target_->length()));
+    return static_cast<double>(std::min<long long>(
+        m.targetStartMatch + static_cast<long long>(m.sequence.size()), target_->length()));
 }
 
 MatchGlyph MapScene::glyphOf(int match) const {
@@ -347,10 +371,12 @@ std::vector<MatchGlyph> MapScene::visibleMatches() const {
     const auto first = std::lower_bound(matchesByPosition_.begin(), matchesByPosition_.end(), lo,
                                         [&](int i, double v) { return matchAnchor(i) < v; });
     std::vector<int> in;
-    for (auto it = first; it != matchesByPosition_.end() && matchAnchor(*it) <= hi; ++it) in.push_back(*it);
+    for (auto it = first; it != matchesByPosition_.end() && matchAnchor(*it) <= hi; ++it)
+        in.push_back(*it);
     std::sort(in.begin(), in.end());
     out.reserve(in.size());
-    for (int i : in) out.push_back(glyphOf(i));
+    for (int i : in)
+        out.push_back(glyphOf(i));
     return out;
 }
 
@@ -405,11 +431,15 @@ std::vector<AmpliconBar> MapScene::allAmplicons() {
 
 Box MapScene::boxOf(ItemRef item) const {
     const double w = view_.width;
-    const double lineEnd = view_.drawable() ? std::clamp(view_.xOf(static_cast<double>(target_->length() + 1)), 0.0, w) : 0;
+    const double lineEnd =
+        view_.drawable() ? std::clamp(view_.xOf(static_cast<double>(target_->length() + 1)), 0.0, w) : 0;
     switch (item.kind) {
-    case ItemKind::TargetLine: return {0, kTargetTop, lineEnd, kTargetTop + kRowThickness};
-    case ItemKind::GCTrack: return {0, kGCTrackTop, lineEnd, kGCTrackTop + kRowThickness};
-    case ItemKind::CXTrack: return {0, kCXTrackTop, lineEnd, kCXTrackTop + kRowThickness};
+    case ItemKind::TargetLine:
+        return {0, kTargetTop, lineEnd, kTargetTop + kRowThickness};
+    case ItemKind::GCTrack:
+        return {0, kGCTrackTop, lineEnd, kGCTrackTop + kRowThickness};
+    case ItemKind::CXTrack:
+        return {0, kCXTrackTop, lineEnd, kCXTrackTop + kRowThickness};
     case ItemKind::Match: {
         const MatchGlyph g = glyphOf(item.index);
         const auto [xl, xh] = std::minmax({g.px[0], g.px[1], g.px[2]});
@@ -422,7 +452,8 @@ Box MapScene::boxOf(ItemRef item) const {
         const double x1 = std::max(bar.x1, bar.x0 + kMinBarWidth);
         return {bar.x0 - 1, bar.y - kBarAbove, x1 + 1, bar.y + kBarBelow};
     }
-    case ItemKind::None: break;
+    case ItemKind::None:
+        break;
     }
     return {};
 }
@@ -457,7 +488,8 @@ int MapScene::nextMatchByPosition(int current, bool forward) const {
     const auto n = static_cast<int>(matchesByPosition_.size());
     if (n == 0) return -1;
     const auto it = std::find(matchesByPosition_.begin(), matchesByPosition_.end(), current);
-    if (it == matchesByPosition_.end()) return forward ? matchesByPosition_.front() : matchesByPosition_.back();
+    if (it == matchesByPosition_.end())
+        return forward ? matchesByPosition_.front() : matchesByPosition_.back();
     const auto k = static_cast<int>(it - matchesByPosition_.begin());
     return matchesByPosition_[static_cast<std::size_t>((k + (forward ? 1 : n - 1)) % n)];
 }
@@ -468,7 +500,8 @@ std::vector<ItemRef> MapScene::itemsInView() const {
     out.push_back({ItemKind::TargetLine, -1});
     out.push_back({ItemKind::GCTrack, -1});
     out.push_back({ItemKind::CXTrack, -1});
-    for (const MatchGlyph& g : visibleMatches()) out.push_back({ItemKind::Match, g.match});
+    for (const MatchGlyph& g : visibleMatches())
+        out.push_back({ItemKind::Match, g.match});
     for (int r = std::max(0, rowOffset_ / kAmpliconSpacer); r < rowCount(); ++r) {
         const double top = rowTop(r);
         if (top < kAmpliconFirstTop + kAmpliconSpacer) continue;

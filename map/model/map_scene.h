@@ -57,21 +57,21 @@ struct TargetLineList {
 
 // The three points of a match triangle (already scaled and placed).
 struct MatchGlyph {
-    int match = 0;          // index into the run's matches
+    int match = 0;            // index into the run's matches
     double left = 0, top = 0; // origin of the glyph's group (Left, Top)
     double px[3]{}, py[3]{};
     bool forward = true;
-    bool strong = false;    // ANS above the strong cut-off
+    bool strong = false; // ANS above the strong cut-off
     bool selected = false;
-    bool hovered = false;   // FlyOver (all sites of the hovered primer)
-    int pulse = -1;         // FireLUT index of the border, -1 = black
+    bool hovered = false; // FlyOver (all sites of the hovered primer)
+    int pulse = -1;       // FireLUT index of the border, -1 = black
 };
 
 struct AmpliconBar {
     int amplicon = 0;
     double x0 = 0, x1 = 0;
-    double y = 0;           // centre line
-    int lineWidth = 2;      // 3 when the score is above 80
+    double y = 0;      // centre line
+    int lineWidth = 2; // 3 when the score is above 80
     bool hovered = false;
     bool selected = false;
 };
@@ -91,7 +91,9 @@ struct ItemRef {
 
 struct Box {
     double left = 0, top = 0, right = 0, bottom = 0;
-    bool contains(double x, double y) const noexcept { return left <= x && x <= right && top <= y && y <= bottom; }
+    bool contains(double x, double y) const noexcept {
+        return left <= x && x <= right && top <= y && y <= bottom;
+    }
     bool operator==(const Box&) const = default;
 };
 
@@ -101,15 +103,15 @@ struct Box {
 struct MapRun {
     std::vector<PrimerMatchQueueElement> matches; // 0-based; Amplicon::PrimerF/B index into it
     std::vector<Amplicon> amplicons;
-    std::vector<RGB> matchColors;  // family colour of each match (empty: grey)
-    int strongCutOff = 80;         // a match whose ANS is above it is strong
-    ScoringTables tables;          // for lazy amplicon scores and the dimer report of a click
+    std::vector<RGB> matchColors; // family colour of each match (empty: grey)
+    int strongCutOff = 80;        // a match whose ANS is above it is strong
+    ScoringTables tables;         // for lazy amplicon scores and the dimer report of a click
     QualityParameters quality;
-    std::uint64_t generation = 0;  // target generation the run was made for
+    std::uint64_t generation = 0; // target generation the run was made for
 };
 
 class MapScene {
-public:
+  public:
     MapScene();
 
     // A new target (whole view, no run, no composition, no selection).
@@ -117,7 +119,10 @@ public:
     const TargetState& target() const noexcept { return *target_; }
     std::shared_ptr<const TargetState> targetPtr() const noexcept { return target_; }
     const CaseRuns& caseRuns() const noexcept { return runs_; }
-    void setQuality(const QualityParameters& quality) { quality_ = quality; dirty_ = true; }
+    void setQuality(const QualityParameters& quality) {
+        quality_ = quality;
+        dirty_ = true;
+    }
     const QualityParameters& quality() const noexcept { return quality_; }
 
     // Composition of the current target; ignored (false) for another generation.
@@ -197,7 +202,7 @@ public:
     // Items in view in painting order (accessibility).
     std::vector<ItemRef> itemsInView() const;
 
-private:
+  private:
     void rebuild();
     double glyphScale(int match) const;
     double matchAnchor(int match) const; // Left of the glyph group

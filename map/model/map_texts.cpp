@@ -13,9 +13,13 @@ std::string FormatHash(double value) {
     return std::to_string(static_cast<long long>(r));
 }
 
-std::string MatchToolTip(const PrimerMatchQueueElement& match) { return match.PrimerID; }
+std::string MatchToolTip(const PrimerMatchQueueElement& match) {
+    return match.PrimerID;
+}
 
-std::string AmpliconToolTip(const Amplicon& amplicon) { return amplicon.caption(); }
+std::string AmpliconToolTip(const Amplicon& amplicon) {
+    return amplicon.caption();
+}
 
 std::string MatchSummary(const PrimerMatchQueueElement& match) {
     return match.PrimerID + " (" + std::to_string(match.targetStartMatch) + ")";
@@ -36,9 +40,12 @@ std::string AmpliconSummary(const Amplicon& amplicon, std::span<const PrimerMatc
            std::to_string(amplicon.size()) + " nucl." + FormatHash(amplicon.GCpercent) + "%GC)";
 }
 
-std::string MatchAccessibleName(const PrimerMatchQueueElement& match) { return MatchSummary(match); }
+std::string MatchAccessibleName(const PrimerMatchQueueElement& match) {
+    return MatchSummary(match);
+}
 
-std::string AmpliconAccessibleName(const Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches) {
+std::string AmpliconAccessibleName(const Amplicon& amplicon,
+                                   std::span<const PrimerMatchQueueElement> matches) {
     return idOf(matches, amplicon.PrimerF) + "+" + idOf(matches, amplicon.PrimerB) + " " + amplicon.caption();
 }
 
@@ -71,15 +78,18 @@ StyledText ProductOf(const Amplicon& amplicon, std::span<const PrimerMatchQueueE
     out.emphasised.push_back({0, fw.size()});
     // Target positions MatchStart + P .. MatchEnd - 1 - len(c): the stretch between the primers.
     const long long p = static_cast<long long>(fw.size());
-    long long from = static_cast<long long>(amplicon.MatchStart) + p;           // 1-based
-    long long count = static_cast<long long>(amplicon.MatchEnd) - amplicon.MatchStart - p - static_cast<long long>(rc.size());
+    long long from = static_cast<long long>(amplicon.MatchStart) + p; // 1-based
+    long long count = static_cast<long long>(amplicon.MatchEnd) - amplicon.MatchStart - p -
+                      static_cast<long long>(rc.size());
     const auto n = static_cast<long long>(targetText.size());
     if (from < 1) {
         count -= 1 - from;
         from = 1;
     }
     count = std::min(count, n - from + 1);
-    if (count > 0) out.text.append(targetText.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(count)));
+    if (count > 0)
+        out.text.append(
+            targetText.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(count)));
     out.emphasised.push_back({out.text.size(), rc.size()});
     out.text += rc;
     return out;
@@ -91,7 +101,8 @@ std::string ProductFasta(const Amplicon& amplicon, std::span<const PrimerMatchQu
     std::string out(1, '>');
     out.append(idOf(matches, amplicon.PrimerF)).append(1, '+').append(idOf(matches, amplicon.PrimerB));
     out.append(1, ' ').append(std::to_string(p.text.size())).append(" bp\n");
-    for (std::size_t i = 0; i < p.text.size(); i += 60) out.append(p.text, i, 60).push_back('\n');
+    for (std::size_t i = 0; i < p.text.size(); i += 60)
+        out.append(p.text, i, 60).push_back('\n');
     return out;
 }
 

@@ -36,7 +36,8 @@ std::string MatchSummary(const PrimerMatchQueueElement& match);
 std::string AmpliconSummary(const Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches);
 // Accessible names: "Pr0001 (123)" and "Pr0001+Pr0002 157 bp".
 std::string MatchAccessibleName(const PrimerMatchQueueElement& match);
-std::string AmpliconAccessibleName(const Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches);
+std::string AmpliconAccessibleName(const Amplicon& amplicon,
+                                   std::span<const PrimerMatchQueueElement> matches);
 
 // Information text of a clicked amplicon (TA and score already computed; a
 // score not computed reads as 0), without its dimer report.

@@ -3,7 +3,9 @@
 namespace kelvora {
 
 namespace {
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+bool isLower(char c) {
+    return c >= 'a' && c <= 'z';
+}
 } // namespace
 
 std::vector<CaseRun> CaseRunsOf(std::string_view text) {
@@ -13,7 +15,8 @@ std::vector<CaseRun> CaseRunsOf(std::string_view text) {
     while (i < n) {
         const bool upper = !isLower(text[static_cast<std::size_t>(i)]);
         long long j = i + 1;
-        while (j < n && !isLower(text[static_cast<std::size_t>(j)]) == upper) ++j;
+        while (j < n && !isLower(text[static_cast<std::size_t>(j)]) == upper)
+            ++j;
         runs.push_back({i + 1, j, upper});
         i = j;
     }

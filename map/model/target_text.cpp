@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 
 namespace kelvora::map {
 
@@ -23,7 +23,8 @@ CaseRuns CaseRuns::FromList(std::string_view list) {
     std::size_t pos = list.find(',');
     while (pos != std::string_view::npos) {
         const std::size_t next = list.find(',', pos + 1);
-        const std::string_view field = list.substr(pos + 1, next == std::string_view::npos ? std::string_view::npos : next - pos - 1);
+        const std::string_view field =
+            list.substr(pos + 1, next == std::string_view::npos ? std::string_view::npos : next - pos - 1);
         long long v = 0;
         std::from_chars(field.data(), field.data() + field.size(), v);
         runs.ends.push_back(v);
@@ -70,7 +71,9 @@ long long findNoCase1(std::string_view hay, std::string_view needle, long long s
     return at == std::string_view::npos ? 0 : static_cast<long long>(at) + 1;
 }
 
-int roundHalfAway(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+int roundHalfAway(double v) {
+    return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
+}
 
 std::string tagValue(std::string_view report, std::string_view tag) {
     const std::string open = std::string(1, '<').append(tag).append(1, '>');
@@ -119,7 +122,8 @@ FindResult FindInTarget(std::string_view target, std::string_view text, long lon
     return out;
 }
 
-std::string SelectionDescription(std::string_view target, Selection selection, const QualityParameters& quality) {
+std::string SelectionDescription(std::string_view target, Selection selection,
+                                 const QualityParameters& quality) {
     const auto n = static_cast<long long>(target.size());
     const long long s = std::clamp(selection.start, 0LL, n);
     const long long l = std::clamp(selection.length, 0LL, n - s);

@@ -57,15 +57,16 @@ OriginChange SetOrigin(std::string_view text, long long a, Selection selection);
 struct FindResult {
     enum class Status { Found, EmptyText, NotFound, NoMore };
     Status status = Status::EmptyText;
-    Selection selection;   // when found
+    Selection selection;      // when found
     long long remembered = 0; // the remembered position after the call
-    std::string message;   // for NotFound / NoMore: the message shown to the user
+    std::string message;      // for NotFound / NoMore: the message shown to the user
 };
 FindResult FindInTarget(std::string_view target, std::string_view text, long long remembered, bool restart,
                         bool bothStrands);
 
 // The selection label: "No selection", or "L selected nucleotides (From: a to b)"
 // followed, below 60 bases, by " TM: .. Quality: Forward=.. - Reverse=.. GC%=..".
-std::string SelectionDescription(std::string_view target, Selection selection, const QualityParameters& quality);
+std::string SelectionDescription(std::string_view target, Selection selection,
+                                 const QualityParameters& quality);
 
 } // namespace kelvora::map

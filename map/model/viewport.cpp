@@ -7,10 +7,14 @@ namespace kelvora::map {
 
 namespace {
 
-double trunc(double v) { return std::trunc(v); }
+double trunc(double v) {
+    return std::trunc(v);
+}
 
 // The largest useful origin: the last positions fill the view.
-double maxOrigin(const Viewport& v) { return std::max(0.0, trunc(static_cast<double>(v.length) - v.width * v.scale)); }
+double maxOrigin(const Viewport& v) {
+    return std::max(0.0, trunc(static_cast<double>(v.length) - v.width * v.scale));
+}
 
 Viewport clampOrigin(Viewport v) {
     v.origin = std::clamp(trunc(v.origin), 0.0, maxOrigin(v));
@@ -23,16 +27,21 @@ long long Viewport::visibleCount() const noexcept {
     return width > 0 ? static_cast<long long>(width * scale) : 0;
 }
 
-long long Viewport::visibleEnd() const noexcept { return static_cast<long long>(scale * width + origin + 1); }
+long long Viewport::visibleEnd() const noexcept {
+    return static_cast<long long>(scale * width + origin + 1);
+}
 
-long long Viewport::positionAt(double x) const noexcept { return static_cast<long long>(origin + scale * x); }
+long long Viewport::positionAt(double x) const noexcept {
+    return static_cast<long long>(origin + scale * x);
+}
 
 Viewport Zoom(const Viewport& view, int mode, Selection selection) {
     if (!view.drawable()) return view;
     Viewport v = view;
     const double n = static_cast<double>(v.length);
     const double w = v.width;
-    const double c = trunc(static_cast<double>(selection.start) + static_cast<double>(selection.length) * 0.5);
+    const double c =
+        trunc(static_cast<double>(selection.start) + static_cast<double>(selection.length) * 0.5);
     const bool selected = selection.length > 0;
     switch (mode) {
     case 1:
@@ -50,7 +59,8 @@ Viewport Zoom(const Viewport& view, int mode, Selection selection) {
         v.origin = std::max(0.0, v.origin);
         break;
     case 2: {
-        const double o = trunc(std::min(trunc(n - v.scaleMin * w), std::max(1.0, v.origin + w * v.scale * 0.5)));
+        const double o =
+            trunc(std::min(trunc(n - v.scaleMin * w), std::max(1.0, v.origin + w * v.scale * 0.5)));
         v.origin = std::max(1.0, o);
         v.scale = v.scaleMin;
         break;
@@ -127,12 +137,18 @@ Viewport ScrollByKey(const Viewport& view, ScrollKey key) {
     const ScrollRange r = ScrollRangeOf(view);
     const auto o = static_cast<long long>(view.origin);
     switch (key) {
-    case ScrollKey::Left: return ScrollTo(view, o - r.singleStep);
-    case ScrollKey::Right: return ScrollTo(view, o + r.singleStep);
-    case ScrollKey::PageLeft: return ScrollTo(view, o - r.pageStep);
-    case ScrollKey::PageRight: return ScrollTo(view, o + r.pageStep);
-    case ScrollKey::Home: return ScrollTo(view, 0);
-    case ScrollKey::End: return ScrollTo(view, r.maximum);
+    case ScrollKey::Left:
+        return ScrollTo(view, o - r.singleStep);
+    case ScrollKey::Right:
+        return ScrollTo(view, o + r.singleStep);
+    case ScrollKey::PageLeft:
+        return ScrollTo(view, o - r.pageStep);
+    case ScrollKey::PageRight:
+        return ScrollTo(view, o + r.pageStep);
+    case ScrollKey::Home:
+        return ScrollTo(view, 0);
+    case ScrollKey::End:
+        return ScrollTo(view, r.maximum);
     }
     return view;
 }

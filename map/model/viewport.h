@@ -11,12 +11,12 @@
 namespace kelvora::map {
 
 // Layout of the map, pixels from its top.
-inline constexpr int kRowThickness = 14;   // target line, each track and every segment
+inline constexpr int kRowThickness = 14; // target line, each track and every segment
 inline constexpr int kGCTrackTop = 5;
 inline constexpr int kCXTrackTop = 20;
-inline constexpr int kForwardTop = 35;     // forward match glyphs
-inline constexpr int kTargetTop = 45;      // target line
-inline constexpr int kBackwardTop = 54;    // backward match glyphs
+inline constexpr int kForwardTop = 35;  // forward match glyphs
+inline constexpr int kTargetTop = 45;   // target line
+inline constexpr int kBackwardTop = 54; // backward match glyphs
 inline constexpr int kAmpliconFirstTop = 69;
 inline constexpr int kAmpliconSpacer = 10; // row n (from 1) lies at 69 + 10 n
 inline constexpr int kBaseFontSize = 12;   // pixel size of the bases on the target line

@@ -32,12 +32,13 @@ QString accessibleName(const map::MapScene& scene, map::ItemRef item) {
     if (item.kind == map::ItemKind::Match && item.index < static_cast<int>(scene.matches().size()))
         return toQ(map::MatchAccessibleName(scene.matches()[static_cast<std::size_t>(item.index)]));
     if (item.kind == map::ItemKind::Amplicon && item.index < static_cast<int>(scene.amplicons().size()))
-        return toQ(map::AmpliconAccessibleName(scene.amplicons()[static_cast<std::size_t>(item.index)], scene.matches()));
+        return toQ(map::AmpliconAccessibleName(scene.amplicons()[static_cast<std::size_t>(item.index)],
+                                               scene.matches()));
     return {};
 }
 
 class MapItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
-public:
+  public:
     MapItemAccessible(MapCanvas* canvas, map::ItemRef item) : canvas_(canvas), item_(item) {}
 
     bool isValid() const override { return !canvas_.isNull(); }
@@ -72,7 +73,8 @@ public:
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
@@ -80,13 +82,13 @@ public:
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
-private:
+  private:
     QPointer<MapCanvas> canvas_;
     map::ItemRef item_;
 };
 
 class MapCanvasAccessible : public QAccessibleWidget {
-public:
+  public:
     explicit MapCanvasAccessible(MapCanvas* canvas) : QAccessibleWidget(canvas, QAccessible::Graphic) {}
 
     MapCanvas* canvas() const { return static_cast<MapCanvas*>(widget()); }
@@ -109,7 +111,7 @@ public:
         return canvas()->accessibleChild(item);
     }
 
-private:
+  private:
     const std::vector<map::ItemRef>& items() const { return canvas()->accessibleItems(); }
 };
 
@@ -137,10 +139,13 @@ MapCanvas::MapCanvas(SequenceMapView& view, QWidget* parent) : QWidget(parent), 
     setMinimumSize(200, 120);
 }
 
-MapCanvas::~MapCanvas() { dropAccessibleChildren(); }
+MapCanvas::~MapCanvas() {
+    dropAccessibleChildren();
+}
 
 void MapCanvas::dropAccessibleChildren() {
-    for (const auto& [key, id] : a11yIds_) QAccessible::deleteAccessibleInterface(id);
+    for (const auto& [key, id] : a11yIds_)
+        QAccessible::deleteAccessibleInterface(id);
     a11yIds_.clear();
 }
 
@@ -199,14 +204,18 @@ void MapCanvas::mousePressEvent(QMouseEvent* e) {
 }
 
 void MapCanvas::mouseReleaseEvent(QMouseEvent*) {
-    Guarded(QStringLiteral("SequenceObjectContainerCanvas.MouseUp"), [&] { view_.apply(view_.pointer().release()); });
+    Guarded(QStringLiteral("SequenceObjectContainerCanvas.MouseUp"),
+            [&] { view_.apply(view_.pointer().release()); });
 }
 
 void MapCanvas::leaveEvent(QEvent*) {
-    Guarded(QStringLiteral("SequenceObjectContainerCanvas.MouseExit"), [&] { view_.apply(view_.pointer().leave()); });
+    Guarded(QStringLiteral("SequenceObjectContainerCanvas.MouseExit"),
+            [&] { view_.apply(view_.pointer().leave()); });
 }
 
-void MapCanvas::enterEvent(QEnterEvent*) { setFocus(Qt::MouseFocusReason); }
+void MapCanvas::enterEvent(QEnterEvent*) {
+    setFocus(Qt::MouseFocusReason);
+}
 
 void MapCanvas::wheelEvent(QWheelEvent* e) {
     Guarded(QStringLiteral("SequenceObjectContainerCanvas.MouseWheel"), [&] { view_.wheel(e); });
@@ -216,8 +225,10 @@ void MapCanvas::wheelEvent(QWheelEvent* e) {
 void MapCanvas::keyPressEvent(QKeyEvent* e) {
     bool handled = false;
     Guarded(QStringLiteral("SequenceObjectContainerCanvas.KeyDown"), [&] { handled = view_.key(e); });
-    if (handled) e->accept();
-    else QWidget::keyPressEvent(e);
+    if (handled)
+        e->accept();
+    else
+        QWidget::keyPressEvent(e);
 }
 
 bool MapCanvas::focusNextPrevChild(bool next) {

@@ -19,7 +19,7 @@ class SequenceMapView;
 
 class MapCanvas : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit MapCanvas(SequenceMapView& view, QWidget* parent = nullptr);
     ~MapCanvas() override;
     SequenceMapView& view() const { return view_; }
@@ -30,7 +30,7 @@ public:
     const std::vector<map::ItemRef>& accessibleItems();
     QAccessibleInterface* accessibleChild(map::ItemRef item);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -42,7 +42,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
-private:
+  private:
     void dropAccessibleChildren();
 
     SequenceMapView& view_;

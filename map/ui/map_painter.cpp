@@ -55,7 +55,8 @@ void drawGlyph(QPainter& p, const map::MatchGlyph& g, RGB fillRgb, double dx, do
     pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
     p.setBrush(withOpacity(QColor(fillRgb.r, fillRgb.g, fillRgb.b), fillOpacity));
-    const QPointF pts[3] = {{g.px[0] - dx, g.py[0] - dy}, {g.px[1] - dx, g.py[1] - dy}, {g.px[2] - dx, g.py[2] - dy}};
+    const QPointF pts[3] = {
+        {g.px[0] - dx, g.py[0] - dy}, {g.px[1] - dx, g.py[1] - dy}, {g.px[2] - dx, g.py[2] - dy}};
     p.drawPolygon(pts, 3);
 }
 
@@ -65,12 +66,14 @@ const QImage& glyphSprite(const map::MatchGlyph& g, RGB fill) {
     static std::unordered_map<std::uint64_t, QImage> cache;
     // Everything that changes the glyph's pixels: direction, scale, strength,
     // selection, fill colour, border colour, and the fractional part of its origin.
-    const auto frac = [](double v) { return static_cast<std::uint64_t>(std::lround((v - std::floor(v)) * 8)) & 15; };
-    const std::uint64_t key = (g.forward ? 1ULL : 0) | (g.hovered ? 2ULL : 0) | (g.strong ? 4ULL : 0) |
-                              (g.selected ? 8ULL : 0) | (frac(g.left) << 4) | (frac(g.top) << 8) |
-                              (static_cast<std::uint64_t>(g.pulse + 1) << 12) |
-                              (static_cast<std::uint64_t>(fill.r) << 24) | (static_cast<std::uint64_t>(fill.g) << 32) |
-                              (static_cast<std::uint64_t>(fill.b) << 40);
+    const auto frac = [](double v) {
+        return static_cast<std::uint64_t>(std::lround((v - std::floor(v)) * 8)) & 15;
+    };
+    const std::uint64_t key =
+        (g.forward ? 1ULL : 0) | (g.hovered ? 2ULL : 0) | (g.strong ? 4ULL : 0) | (g.selected ? 8ULL : 0) |
+        (frac(g.left) << 4) | (frac(g.top) << 8) | (static_cast<std::uint64_t>(g.pulse + 1) << 12) |
+        (static_cast<std::uint64_t>(fill.r) << 24) | (static_cast<std::uint64_t>(fill.g) << 32) |
+        (static_cast<std::uint64_t>(fill.b) << 40);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     if (cache.size() > 4096) cache.clear();
@@ -110,11 +113,13 @@ void PaintMapScene(QPainter& p, map::MapScene& scene, const MapPaintOptions& opt
 
     // Target line: case runs, bases at the base scale, selection bar.
     const map::TargetLineList& line = scene.targetLine();
-    for (const map::Segment& s : line.runs) strokeRow(p, map::kTargetTop, s.x0, s.x1, s.cls ? kUpperRun : kLowerRun, 50);
+    for (const map::Segment& s : line.runs)
+        strokeRow(p, map::kTargetTop, s.x0, s.x1, s.cls ? kUpperRun : kLowerRun, 50);
     if (!line.texts.empty()) {
         p.setFont(MapBaseFont());
         p.setPen(Qt::black);
-        const double baseline = map::kTargetTop + map::kRowThickness - (map::kRowThickness - map::kBaseFontSize) / 2.0;
+        const double baseline =
+            map::kTargetTop + map::kRowThickness - (map::kRowThickness - map::kBaseFontSize) / 2.0;
         const double cell = 1.0 / view.scale;
         const std::string& text = scene.target().text;
         for (const map::BaseText& t : line.texts) {
@@ -127,11 +132,14 @@ void PaintMapScene(QPainter& p, map::MapScene& scene, const MapPaintOptions& opt
             }
         }
     }
-    if (line.selection) strokeRow(p, map::kTargetTop, line.selection->x0, line.selection->x1, kSelectionBar, 30);
+    if (line.selection)
+        strokeRow(p, map::kTargetTop, line.selection->x0, line.selection->x1, kSelectionBar, 30);
 
     // Composition tracks.
-    for (const map::Segment& s : scene.gcTrack()) strokeRow(p, map::kGCTrackTop, s.x0, s.x1, kTrackColors[s.cls], 50);
-    for (const map::Segment& s : scene.complexityTrack()) strokeRow(p, map::kCXTrackTop, s.x0, s.x1, kTrackColors[s.cls], 50);
+    for (const map::Segment& s : scene.gcTrack())
+        strokeRow(p, map::kGCTrackTop, s.x0, s.x1, kTrackColors[s.cls], 50);
+    for (const map::Segment& s : scene.complexityTrack())
+        strokeRow(p, map::kCXTrackTop, s.x0, s.x1, kTrackColors[s.cls], 50);
 
     const map::ItemRef selected = scene.selectedItem();
     if (selected.isTargetRow()) drawOutline(p, scene.boxOf(selected), options.highlight);
@@ -147,7 +155,8 @@ void PaintMapScene(QPainter& p, map::MapScene& scene, const MapPaintOptions& opt
         if (g.match < static_cast<int>(colors.size())) fillRgb = colors[static_cast<std::size_t>(g.match)];
         if (sprites) {
             const QImage& sprite = glyphSprite(g, fillRgb);
-            p.drawImage(QPointF(std::floor(g.left) - kSpriteMargin, std::floor(g.top) - kSpriteMargin), sprite);
+            p.drawImage(QPointF(std::floor(g.left) - kSpriteMargin, std::floor(g.top) - kSpriteMargin),
+                        sprite);
         } else {
             p.setRenderHint(QPainter::Antialiasing, true);
             drawGlyph(p, g, fillRgb, 0, 0);
@@ -164,7 +173,8 @@ void PaintMapScene(QPainter& p, map::MapScene& scene, const MapPaintOptions& opt
         const double x0 = std::max(b.x0, -10.0);
         const double x1 = std::min(b.x1, view.width + 10);
         if (x1 >= x0) p.drawLine(QPointF(x0, b.y), QPointF(std::max(x1, x0 + 1), b.y));
-        if (b.selected && !options.allRows) drawOutline(p, scene.boxOf({map::ItemKind::Amplicon, b.amplicon}), options.highlight);
+        if (b.selected && !options.allRows)
+            drawOutline(p, scene.boxOf({map::ItemKind::Amplicon, b.amplicon}), options.highlight);
     }
     p.restore();
 }
@@ -211,8 +221,10 @@ double PaintLegend(QPainter& p, double x, double y) {
         QColor colour;
         const char* label;
     };
-    static const Key keys[] = {{kUpperRun, "TMapLegendUpper"}, {kLowerRun, "TMapLegendLower"},
-                               {kTrackColors[0], "TMapLegendGood"}, {kTrackColors[1], "TMapLegendBorderline"},
+    static const Key keys[] = {{kUpperRun, "TMapLegendUpper"},
+                               {kLowerRun, "TMapLegendLower"},
+                               {kTrackColors[0], "TMapLegendGood"},
+                               {kTrackColors[1], "TMapLegendBorderline"},
                                {kTrackColors[2], "TMapLegendPoor"}};
     p.save();
     QFont f = p.font();

@@ -16,8 +16,8 @@ QFont MapBaseFont();
 double MapBaseFontWidth();
 
 struct MapPaintOptions {
-    bool allRows = false;      // every amplicon row from the first (export), else the rows in view
-    bool vectorOnly = false;   // draw every shape as a shape (SVG, print), never a cached image
+    bool allRows = false;    // every amplicon row from the first (export), else the rows in view
+    bool vectorOnly = false; // draw every shape as a shape (SVG, print), never a cached image
     QColor background = Qt::white;
     QColor highlight = QColor(0x30, 0x8c, 0xc6);
 };

@@ -29,13 +29,13 @@ namespace {
 
 // The ruler strip over the canvas, with the legend at its right.
 class MapRuler : public QWidget {
-public:
+  public:
     explicit MapRuler(SequenceMapView& view) : view_(view) {
         setObjectName(QStringLiteral("MapRuler"));
         setFixedHeight(20);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         Guarded(QStringLiteral("MapRuler.Paint"), [&] {
             QPainter p(this);
@@ -44,19 +44,19 @@ protected:
         });
     }
 
-private:
+  private:
     SequenceMapView& view_;
 };
 
 class MapLegend : public QWidget {
-public:
+  public:
     MapLegend() {
         setObjectName(QStringLiteral("MapLegend"));
         setFixedHeight(14);
         setMinimumWidth(420);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         PaintLegend(p, 2, 11);
@@ -111,7 +111,8 @@ SequenceMapView::SequenceMapView(QWidget* parent)
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(2);
-    for (QToolButton* b : {zoomInButton_, zoomOutButton_, basesButton_, restoreButton_}) bar->addWidget(b);
+    for (QToolButton* b : {zoomInButton_, zoomOutButton_, basesButton_, restoreButton_})
+        bar->addWidget(b);
     bar->addWidget(positionLabel_);
     bar->addStretch(1);
     bar->addWidget(new MapLegend);
@@ -131,7 +132,8 @@ SequenceMapView::SequenceMapView(QWidget* parent)
     connect(restoreButton_, &QToolButton::clicked, this, [this] { restoreView(); });
     connect(hScroll_, &QScrollBar::valueChanged, this, [this](int v) {
         if (settingScroll_) return;
-        Guarded(QStringLiteral("Window1.HScrollMap_ValueChanged"), [&] { applyViewport(map::ScrollTo(scene_->viewport(), v)); });
+        Guarded(QStringLiteral("Window1.HScrollMap_ValueChanged"),
+                [&] { applyViewport(map::ScrollTo(scene_->viewport(), v)); });
     });
     connect(vScroll_, &QScrollBar::valueChanged, this, [this](int v) {
         if (settingScroll_) return;
@@ -157,9 +159,13 @@ SequenceMapView::SequenceMapView(QWidget* parent)
 
 SequenceMapView::~SequenceMapView() = default;
 
-void SequenceMapView::setTarget(const TargetState& target) { setTarget(std::make_shared<const TargetState>(target)); }
+void SequenceMapView::setTarget(const TargetState& target) {
+    setTarget(std::make_shared<const TargetState>(target));
+}
 
-void SequenceMapView::setTarget(std::shared_ptr<const TargetState> target) { setTarget(std::move(target), false); }
+void SequenceMapView::setTarget(std::shared_ptr<const TargetState> target) {
+    setTarget(std::move(target), false);
+}
 
 void SequenceMapView::setTarget(std::shared_ptr<const TargetState> target, bool keepView) {
     pointer_->reset();
@@ -204,16 +210,23 @@ void SequenceMapView::setQualityParameters(const QualityParameters& quality) {
 }
 
 void SequenceMapView::zoom(int mode) {
-    Guarded(QStringLiteral("Window1.ZoomMethod"), [&] { applyViewport(map::Zoom(scene_->viewport(), mode, scene_->selection())); });
+    Guarded(QStringLiteral("Window1.ZoomMethod"),
+            [&] { applyViewport(map::Zoom(scene_->viewport(), mode, scene_->selection())); });
 }
 
 void SequenceMapView::restoreView() {
     Guarded(QStringLiteral("Window1.ZoomMethod"), [&] { applyViewport(map::Restore(scene_->viewport())); });
 }
 
-bool SequenceMapView::canZoomIn() const { return scene_->viewport().canZoomIn(); }
-bool SequenceMapView::canZoomOut() const { return scene_->viewport().canZoomOut(); }
-const map::Viewport& SequenceMapView::viewport() const { return scene_->viewport(); }
+bool SequenceMapView::canZoomIn() const {
+    return scene_->viewport().canZoomIn();
+}
+bool SequenceMapView::canZoomOut() const {
+    return scene_->viewport().canZoomOut();
+}
+const map::Viewport& SequenceMapView::viewport() const {
+    return scene_->viewport();
+}
 
 void SequenceMapView::applyViewport(const map::Viewport& view) {
     scene_->setViewport(view);
@@ -231,7 +244,9 @@ void SequenceMapView::applyViewport(const map::Viewport& view) {
 void SequenceMapView::syncScrollBars() {
     settingScroll_ = true;
     const map::ScrollRange r = map::ScrollRangeOf(scene_->viewport());
-    const auto clampInt = [](long long v) { return static_cast<int>(std::clamp<long long>(v, 0, 2'000'000'000)); };
+    const auto clampInt = [](long long v) {
+        return static_cast<int>(std::clamp<long long>(v, 0, 2'000'000'000));
+    };
     hScroll_->setRange(0, clampInt(r.maximum));
     hScroll_->setPageStep(clampInt(r.pageStep));
     hScroll_->setSingleStep(clampInt(r.singleStep));
@@ -256,14 +271,17 @@ void SequenceMapView::setSelection(qint64 start0, qint64 length) {
     canvas_->update();
 }
 
-map::Selection SequenceMapView::selection() const { return scene_->selection(); }
+map::Selection SequenceMapView::selection() const {
+    return scene_->selection();
+}
 
 QString SequenceMapView::selectionDescription() const {
     return toQ(map::SelectionDescription(scene_->target().text, scene_->selection(), scene_->quality()));
 }
 
 map::FindResult SequenceMapView::findInTarget(const QString& text, bool restart, bool bothStrands) {
-    map::FindResult r = map::FindInTarget(scene_->target().text, toStd(text), findPosition_, restart, bothStrands);
+    map::FindResult r =
+        map::FindInTarget(scene_->target().text, toStd(text), findPosition_, restart, bothStrands);
     findPosition_ = r.remembered;
     if (r.status == map::FindResult::Status::Found) {
         scene_->setSelection(r.selection);
@@ -309,7 +327,8 @@ void SequenceMapView::walkMatches(bool forward) {
     const map::Viewport& v = scene_->viewport();
     const double x = v.xOf(scene_->matchPosition(next));
     if (x < 0 || x > v.width)
-        applyViewport(map::ScrollTo(v, static_cast<long long>(scene_->matchPosition(next) - v.width * v.scale / 2)));
+        applyViewport(
+            map::ScrollTo(v, static_cast<long long>(scene_->matchPosition(next) - v.width * v.scale / 2)));
     emit hoverChanged(toQ(map::MatchSummary(scene_->matches()[static_cast<std::size_t>(next)])));
     canvas_->update();
     if (QAccessible::isActive()) {
@@ -322,7 +341,9 @@ void SequenceMapView::walkMatches(bool forward) {
 
 void SequenceMapView::syncTimer() {
     switch (pointer_->timerState()) {
-    case map::MapPointer::Timer::Off: actionTimer_.stop(); break;
+    case map::MapPointer::Timer::Off:
+        actionTimer_.stop();
+        break;
     case map::MapPointer::Timer::Once:
         if (!actionTimer_.isActive() || !actionTimer_.isSingleShot()) {
             actionTimer_.setSingleShot(true);
@@ -341,8 +362,10 @@ void SequenceMapView::syncTimer() {
 void SequenceMapView::apply(map::MapEffects fx) {
     syncTimer();
     if (fx.toolTip) {
-        if (fx.toolTip->empty()) QToolTip::hideText();
-        else QToolTip::showText(QCursor::pos(), toQ(*fx.toolTip), canvas_);
+        if (fx.toolTip->empty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(QCursor::pos(), toQ(*fx.toolTip), canvas_);
     }
     if (fx.info) emit infoRequested(toQ(*fx.info));
     if (fx.targetSelection) {
@@ -368,8 +391,10 @@ void SequenceMapView::copyProduct(const map::StyledText& product) {
     QString html = QStringLiteral("<span style=\"font-family:Courier\">");
     std::size_t at = 0;
     for (const auto& r : product.emphasised) {
-        if (r.start > at) html += toQ(std::string_view(product.text).substr(at, r.start - at)).toHtmlEscaped();
-        html += QStringLiteral("<i><u>") + toQ(std::string_view(product.text).substr(r.start, r.length)).toHtmlEscaped() +
+        if (r.start > at)
+            html += toQ(std::string_view(product.text).substr(at, r.start - at)).toHtmlEscaped();
+        html += QStringLiteral("<i><u>") +
+                toQ(std::string_view(product.text).substr(r.start, r.length)).toHtmlEscaped() +
                 QStringLiteral("</u></i>");
         at = r.start + r.length;
     }
@@ -411,7 +436,8 @@ void SequenceMapView::wheel(QWheelEvent* e) {
     if (horizontal != 0) {
         // Wheel units of three lines a notch, d^2 x scale positions.
         const double lines = -horizontal / 40.0;
-        applyViewport(map::ScrollTo(v, static_cast<long long>(v.origin) + map::WheelScrollStep(lines, v.scale)));
+        applyViewport(
+            map::ScrollTo(v, static_cast<long long>(v.origin) + map::WheelScrollStep(lines, v.scale)));
     }
     if (vertical != 0) vScroll_->setValue(vScroll_->value() - vertical / 120 * 3 * map::kAmpliconSpacer);
 }
@@ -419,14 +445,30 @@ void SequenceMapView::wheel(QWheelEvent* e) {
 bool SequenceMapView::key(QKeyEvent* e) {
     const map::Viewport& v = scene_->viewport();
     switch (e->key()) {
-    case Qt::Key_Left: applyViewport(map::ScrollByKey(v, map::ScrollKey::Left)); return true;
-    case Qt::Key_Right: applyViewport(map::ScrollByKey(v, map::ScrollKey::Right)); return true;
-    case Qt::Key_PageUp: applyViewport(map::ScrollByKey(v, map::ScrollKey::PageLeft)); return true;
-    case Qt::Key_PageDown: applyViewport(map::ScrollByKey(v, map::ScrollKey::PageRight)); return true;
-    case Qt::Key_Home: applyViewport(map::ScrollByKey(v, map::ScrollKey::Home)); return true;
-    case Qt::Key_End: applyViewport(map::ScrollByKey(v, map::ScrollKey::End)); return true;
-    case Qt::Key_Up: vScroll_->setValue(vScroll_->value() - map::kAmpliconSpacer); return true;
-    case Qt::Key_Down: vScroll_->setValue(vScroll_->value() + map::kAmpliconSpacer); return true;
+    case Qt::Key_Left:
+        applyViewport(map::ScrollByKey(v, map::ScrollKey::Left));
+        return true;
+    case Qt::Key_Right:
+        applyViewport(map::ScrollByKey(v, map::ScrollKey::Right));
+        return true;
+    case Qt::Key_PageUp:
+        applyViewport(map::ScrollByKey(v, map::ScrollKey::PageLeft));
+        return true;
+    case Qt::Key_PageDown:
+        applyViewport(map::ScrollByKey(v, map::ScrollKey::PageRight));
+        return true;
+    case Qt::Key_Home:
+        applyViewport(map::ScrollByKey(v, map::ScrollKey::Home));
+        return true;
+    case Qt::Key_End:
+        applyViewport(map::ScrollByKey(v, map::ScrollKey::End));
+        return true;
+    case Qt::Key_Up:
+        vScroll_->setValue(vScroll_->value() - map::kAmpliconSpacer);
+        return true;
+    case Qt::Key_Down:
+        vScroll_->setValue(vScroll_->value() + map::kAmpliconSpacer);
+        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (scene_->selectedItem()) {
@@ -434,7 +476,8 @@ bool SequenceMapView::key(QKeyEvent* e) {
             return true;
         }
         return false;
-    default: return false;
+    default:
+        return false;
     }
 }
 

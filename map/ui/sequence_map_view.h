@@ -2,19 +2,21 @@
 //
 // ---- API (stable; the target panel builds on it) ---------------------------
 //   SequenceMapView(QWidget* parent = nullptr)
-//   setTarget(const TargetState&)                 new target: whole view, run, composition and selection cleared
-//   setTarget(std::shared_ptr<const TargetState>) the same without copying the text
+//   setTarget(const TargetState&)                 new target: whole view, run, composition and selection
+//   cleared setTarget(std::shared_ptr<const TargetState>) the same without copying the text
 //   setTarget(std::shared_ptr<const TargetState>, bool keepView)
 //                                                 keepView: an edit of the target; scale and origin stay
 //                                                 (the map only redraws), run, composition, selection cleared
 //   setComposition(std::shared_ptr<const map::CompositionTracks>)
 //                                                 tracks of the current target (built on the runner with
-//                                                 map::CompositionTracks::Build(upper, generation, &control));
-//                                                 ignored for another generation; nullptr = not ready
+//                                                 map::CompositionTracks::Build(upper, generation,
+//                                                 &control)); ignored for another generation; nullptr = not
+//                                                 ready
 //   setRun(map::MapRun)                           matches (MatchesOf(queue) copied), amplicons
 //                                                 (CreateAmplicons), family colours, strong cut-off, scoring
 //                                                 tables, quality, target generation (ignored when stale).
-//                                                 Amplicon TA and score are computed lazily for the rows in view.
+//                                                 Amplicon TA and score are computed lazily for the rows in
+//                                                 view.
 //   clearRun()
 //   setQualityParameters(const QualityParameters&) GC bounds of the track and the selection label
 //   zoom(int mode)                                1 in, -1 out, 2 bases, -2 whole target, 0 redraw
@@ -75,7 +77,7 @@ class MapCanvas;
 
 class SequenceMapView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit SequenceMapView(QWidget* parent = nullptr);
     ~SequenceMapView() override;
 
@@ -121,7 +123,7 @@ public:
     // Tab: selects the next (or previous) match in position order and brings it into view.
     void walkMatches(bool forward);
 
-signals:
+  signals:
     void matchClicked(int match);
     void ampliconClicked(int amplicon);
     void selectionChanged(qint64 start0, qint64 length);
@@ -131,7 +133,7 @@ signals:
     void originRequested(qint64 start0);
     void viewChanged();
 
-private:
+  private:
     friend class MapCanvas;
     void applyViewport(const map::Viewport& view);
     void apply(map::MapEffects effects);

@@ -32,8 +32,9 @@ TEST(PrimerInput, KelvoraPrimerListsAreReadInListOrder) {
 
 TEST(PrimerInput, RefusedListsGiveTheirMessage) {
     const auto path = (std::filesystem::temp_directory_path() / "kelvora_cli_newer.kpl").string();
-    writeFileAtomically(path, "// Kelvora Primer list created with Kelvora <version> 3.0.0</version><parameters>"
-                              "</parameters>\n<primer><SEQ>ACGT</SEQ></primer>\n");
+    writeFileAtomically(path,
+                        "// Kelvora Primer list created with Kelvora <version> 3.0.0</version><parameters>"
+                        "</parameters>\n<primer><SEQ>ACGT</SEQ></primer>\n");
     expectThrowMessage<InputError>([&] { readPrimerFile(path); }, "more recent version of Kelvora");
     std::filesystem::remove(path);
 }
@@ -55,12 +56,13 @@ TEST(PrimerInput, LineEndsAndEncodingsDoNotChangeThePrimers) {
                                                  : ">P1 first\nACGT\nTGCA\n>P2\nGGCCAATT\n>P3\nTTTTAAAA\n";
         auto withEnds = [&](const std::string& end) {
             std::string out;
-            for (char c : lines) out += c == '\n' ? end : std::string(1, c);
+            for (char c : lines)
+                out += c == '\n' ? end : std::string(1, c);
             return out;
         };
-        for (const std::string& bytes : {withEnds("\n"), withEnds("\r\n"), withEnds("\r"),
-                                         "\xEF\xBB\xBF" + withEnds("\r\n"), utf16(withEnds("\r"), true),
-                                         utf16(withEnds("\n"), false)}) {
+        for (const std::string& bytes :
+             {withEnds("\n"), withEnds("\r\n"), withEnds("\r"), "\xEF\xBB\xBF" + withEnds("\r\n"),
+              utf16(withEnds("\r"), true), utf16(withEnds("\n"), false)}) {
             writeFileAtomically(path, bytes);
             const auto primers = readPrimerFile(path);
             ASSERT_EQ(primers.size(), 3u) << form << ": " << bytes;

@@ -14,10 +14,11 @@ namespace {
 // list's parameters are those in force, recomputed when they differ.
 TEST(PrimerInput, ListRowsKeepTheirCellsUnlessTheParametersDiffer) {
     const auto path = (std::filesystem::temp_directory_path() / "kelvora_cli_cells.kpl").string();
-    writeFileAtomically(path, "// Kelvora Primer list created with Kelvora <version> 2.1.1</version>"
-                              "<parameters>40/60/50/68</parameters>\n<OwnerIndex></OwnerIndex>\n<Familly></Familly>\n"
-                              "<primer><UID>0000007</UID><Cat>2</Cat><ID>P7</ID><SEQ>ACCAGACACCCATCAACAG</SEQ>"
-                              "<NAME>n</NAME><OWNER></OWNER><L>19</L><Q>42</Q><TM>61(70)</TM><details></details></primer>\n");
+    writeFileAtomically(
+        path, "// Kelvora Primer list created with Kelvora <version> 2.1.1</version>"
+              "<parameters>40/60/50/68</parameters>\n<OwnerIndex></OwnerIndex>\n<Familly></Familly>\n"
+              "<primer><UID>0000007</UID><Cat>2</Cat><ID>P7</ID><SEQ>ACCAGACACCCATCAACAG</SEQ>"
+              "<NAME>n</NAME><OWNER></OWNER><L>19</L><Q>42</Q><TM>61(70)</TM><details></details></primer>\n");
     const auto kept = readPrimerFile(path);
     ASSERT_EQ(kept.size(), 1u);
     ASSERT_TRUE(kept[0].listCells);

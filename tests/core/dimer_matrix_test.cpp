@@ -34,9 +34,11 @@ TEST(DimerMatrix, ParallelEqualsPairByPairOnRealPrimers) {
         EXPECT_TRUE(parallel.complete);
     }
     int nonZero = 0;
-    for (int v : serial.scores) nonZero += v > 0;
+    for (int v : serial.scores)
+        nonZero += v > 0;
     EXPECT_GT(nonZero, 0);
-    for (int i = 0; i < serial.size; ++i) EXPECT_EQ(serial.at(i, i), 0);
+    for (int i = 0; i < serial.size; ++i)
+        EXPECT_EQ(serial.at(i, i), 0);
 }
 
 TEST(DimerMatrix, CellIsTheOrderedPairScore) {
@@ -48,14 +50,15 @@ TEST(DimerMatrix, CellIsTheOrderedPairScore) {
     EXPECT_EQ(m.at(0, 1), EndPrimerDimerMatch(seqs[0], seqs[1], "a", "b", tables, q).score);
     EXPECT_EQ(m.at(1, 0), EndPrimerDimerMatch(seqs[1], seqs[0], "a", "b", tables, q).score);
     EXPECT_GT(m.at(0, 1), q.EndDimerScoreThreshold);
-    EXPECT_EQ(DimerMatrixTSV(m, {"P1", "P2"}),
-              "\tP1\tP2\nP1\t0\t" + std::to_string(m.at(0, 1)) + "\nP2\t" + std::to_string(m.at(1, 0)) + "\t0\n");
+    EXPECT_EQ(DimerMatrixTSV(m, {"P1", "P2"}), "\tP1\tP2\nP1\t0\t" + std::to_string(m.at(0, 1)) + "\nP2\t" +
+                                                   std::to_string(m.at(1, 0)) + "\t0\n");
 }
 
 TEST(DimerMatrix, CancelledRunIsMarkedIncomplete) {
     RunControl control;
     control.cancel = true;
-    const DimerMatrix m = ComputeDimerMatrix({"ACGTACGTAAC", "GTTACGTACGT"}, ScoringTables(16), QualityParameters{}, &control, 1);
+    const DimerMatrix m = ComputeDimerMatrix({"ACGTACGTAAC", "GTTACGTACGT"}, ScoringTables(16),
+                                             QualityParameters{}, &control, 1);
     EXPECT_FALSE(m.complete);
     EXPECT_EQ(m.scores, std::vector<int>(4, 0));
 }

@@ -34,7 +34,8 @@ struct Folder {
     }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(path)) out.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(path))
+            out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -46,22 +47,27 @@ TEST(DecodeText, ByteOrderMarksAreRecognised) {
     const struct {
         std::string bytes, text;
     } cases[] = {
-        {">p1\r\nACGT", ">p1\r\nACGT"},                        // no mark: as it is
-        {"\xEF\xBB\xBF>p1\nACGT", ">p1\nACGT"},                 // UTF-8 mark dropped
-        {"\xFF\xFE>\0p\0\r\0A\0"s, ">p\rA"},                    // UTF-16 little endian
-        {"\xFE\xFF\0>\0p\0\n\0A"s, ">p\nA"},                    // UTF-16 big endian
-        {"\xFF\xFE\xE9\0"s, "\xC3\xA9"},                        // é
-        {"\xFF\xFE\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},      // a surrogate pair
-        {"\xFF\xFE\x00\xD8\x41\0"s, "\xEF\xBF\xBD" "A"},        // an unpaired surrogate
-        {"\xFF\xFE\x41\0\x42"s, "A"},                           // an odd last byte
+        {">p1\r\nACGT", ">p1\r\nACGT"},                    // no mark: as it is
+        {"\xEF\xBB\xBF>p1\nACGT", ">p1\nACGT"},            // UTF-8 mark dropped
+        {"\xFF\xFE>\0p\0\r\0A\0"s, ">p\rA"},               // UTF-16 little endian
+        {"\xFE\xFF\0>\0p\0\n\0A"s, ">p\nA"},               // UTF-16 big endian
+        {"\xFF\xFE\xE9\0"s, "\xC3\xA9"},                   // é
+        {"\xFF\xFE\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"}, // a surrogate pair
+        {"\xFF\xFE\x00\xD8\x41\0"s, "\xEF\xBF\xBD"
+                                    "A"}, // an unpaired surrogate
+        {"\xFF\xFE\x41\0\x42"s, "A"},     // an odd last byte
     };
-    for (const auto& c : cases) EXPECT_EQ(DecodeText(c.bytes), c.text) << c.bytes;
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeText(c.bytes), c.text) << c.bytes;
 }
 
 TEST(ReadWholeFile, OnlyRegularFilesAreRead) {
     Folder folder;
     EXPECT_EQ(readWholeFile(folder.write("a.txt", std::string("AC\0GT", 5))), std::string("AC\0GT", 5));
-    EXPECT_EQ(readTextFile(folder.write("b.txt", std::string("\xFF\xFE" "A\0", 4))), "A");
+    EXPECT_EQ(readTextFile(folder.write("b.txt", std::string("\xFF\xFE"
+                                                             "A\0",
+                                                             4))),
+              "A");
     const std::string fifo = (folder.path / "pipe").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {fifo, std::string("/dev/zero")}) {
@@ -92,8 +98,9 @@ TEST(WriteFileAtomically, StaleTemporariesOfTheSameDocumentAreRemoved) {
     folder.write(TemporarySaveName("other.kpl", deadPid), "another document");
     writeFileAtomically(doc, "new");
     EXPECT_EQ(readWholeFile(doc), "new");
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{TemporarySaveName("list.kpl", 1),
-                                                        TemporarySaveName("other.kpl", deadPid), "list.kpl"}));
+    EXPECT_EQ(folder.names(),
+              (std::vector<std::string>{TemporarySaveName("list.kpl", 1),
+                                        TemporarySaveName("other.kpl", deadPid), "list.kpl"}));
 }
 
 } // namespace

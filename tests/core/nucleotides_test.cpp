@@ -20,7 +20,8 @@ TEST(SequenceHelpers, ComplementReverseAndCase) {
         {"MRWSYKVHDBNI ", " INVHDBMRSWYK"},
         {"", ""},
     };
-    for (const auto& r : rows) EXPECT_EQ(complement(r.in), r.complement) << r.in;
+    for (const auto& r : rows)
+        EXPECT_EQ(complement(r.in), r.complement) << r.in;
     EXPECT_EQ(reverse("CGTT"), "TTGC");
     EXPECT_EQ(invertcase("AcGt"), "aCgT");
     EXPECT_EQ(invertcase("a-[1"), "A-[1"); // '[' (91) is lowered: nothing changes for non-letters
@@ -42,7 +43,8 @@ TEST(SequenceHelpers, ResolveDegeneratePrimerOrder) {
     ASSERT_EQ(rr.size(), 5u);
     EXPECT_EQ(rr, (std::vector<std::string>{"", "GA", "AG", "GG", "AA"}));
     EXPECT_EQ(ResolveDegeneratePrimer("ACR", 256), (std::vector<std::string>{"", "ACG", "ACA"}));
-    EXPECT_EQ(ResolveDegeneratePrimer("acn", 256), (std::vector<std::string>{"", "ACT", "ACC", "ACG", "ACA"}));
+    EXPECT_EQ(ResolveDegeneratePrimer("acn", 256),
+              (std::vector<std::string>{"", "ACT", "ACC", "ACG", "ACA"}));
 
     // Over the limit: limit + 1 variants, which the caller reads as "too degenerate".
     const auto many = ResolveDegeneratePrimer("NNNNN", 100);
@@ -104,7 +106,8 @@ TEST(NucleotideTables, MismatchClasses) {
         {'D', {0, 1, 0, 0}}, {'B', {1, 0, 0, 0}}, {'N', {0, 0, 0, 0}},
     };
     for (const auto& [primer, classes] : rows)
-        for (int t = 0; t < 4; ++t) EXPECT_EQ(MismatchClassTable(primer, "ACGT"[t]), classes[t]) << primer << "ACGT"[t];
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ(MismatchClassTable(primer, "ACGT"[t]), classes[t]) << primer << "ACGT"[t];
 }
 
 TEST(NucleotideTables, Weights) {
@@ -134,7 +137,8 @@ TEST(NucleotideTables, FirePalette) {
     EXPECT_EQ(lut[64], (RGB{146, 0, 210}));
     EXPECT_EQ(lut[128], (RGB{240, 79, 0}));
     EXPECT_EQ(lut[224], (RGB{255, 255, 98}));
-    for (int i = 248; i < 256; ++i) EXPECT_EQ(lut[i], (RGB{255, 255, 255}));
+    for (int i = 248; i < 256; ++i)
+        EXPECT_EQ(lut[i], (RGB{255, 255, 255}));
     EXPECT_EQ(lut[4], (RGB{0, 0, 30})); // halfway between 0 and 61, fraction dropped
 }
 

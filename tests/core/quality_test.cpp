@@ -21,19 +21,22 @@ std::string element(const std::string& report, const std::string& tag) {
     return report.substr(open + tag.size() + 2, close - open - tag.size() - 2);
 }
 
-std::string value(const std::string& report, const std::string& tag) { return element(element(report, tag), "Value"); }
-std::string cls(const std::string& report, const std::string& tag) { return element(element(report, tag), "Class"); }
+std::string value(const std::string& report, const std::string& tag) {
+    return element(element(report, tag), "Value");
+}
+std::string cls(const std::string& report, const std::string& tag) {
+    return element(element(report, tag), "Class");
+}
 
 TEST(PrimerQuality, FullReportOfAGoodPrimer) {
     std::string tmText;
     const std::string report = NewPrimerQuality("TGACCTGAAGCTTGAGCAAC", tmText, QualityParameters{});
-    EXPECT_EQ(report,
-              "<TM><Value>55</Value><Class>Good</Class></TM>"
-              "<GC><Value>50</Value><Class>Good</Class></GC>"
-              "<EndStability><Value>3</Value><Class>Good</Class></EndStability>"
-              "<Complexity><Value>83</Value><Class>Good</Class></Complexity>"
-              "<SelfEndDimer><Value>0</Value><Class>Good</Class></SelfEndDimer>"
-              "<GlobalNote>100</GlobalNote>");
+    EXPECT_EQ(report, "<TM><Value>55</Value><Class>Good</Class></TM>"
+                      "<GC><Value>50</Value><Class>Good</Class></GC>"
+                      "<EndStability><Value>3</Value><Class>Good</Class></EndStability>"
+                      "<Complexity><Value>83</Value><Class>Good</Class></Complexity>"
+                      "<SelfEndDimer><Value>0</Value><Class>Good</Class></SelfEndDimer>"
+                      "<GlobalNote>100</GlobalNote>");
     EXPECT_EQ(tmText, "55");
     EXPECT_NEAR(TMmethodNN("TGACCTGAAGCTTGAGCAAC", false), 55.1, 0.05);
 }
@@ -43,7 +46,8 @@ TEST(PrimerQuality, LowComplexityCostsTwentyPoints) {
     const std::string report = NewPrimerQuality("CAGTCAGTCAGTCAGTCAGT", tmText, QualityParameters{});
     EXPECT_EQ(value(report, "Complexity"), "22"); // 4 distinct triplets x 100 / 18
     EXPECT_EQ(cls(report, "Complexity"), "Very bad");
-    for (const char* tag : {"TM", "GC", "EndStability", "SelfEndDimer"}) EXPECT_EQ(cls(report, tag), "Good") << tag;
+    for (const char* tag : {"TM", "GC", "EndStability", "SelfEndDimer"})
+        EXPECT_EQ(cls(report, tag), "Good") << tag;
     EXPECT_EQ(element(report, "GlobalNote"), "80");
 }
 
@@ -52,7 +56,7 @@ TEST(PrimerQuality, DeviationAndClasses) {
     EXPECT_EQ(DeviationClass(QualityDeviation(71.5, 50, 68)), 1);
     EXPECT_EQ(QualityDeviation(60, 40, 60), 0);
     EXPECT_EQ(DeviationClass(QualityDeviation(61, 40, 60)), 1);
-    EXPECT_EQ(DeviationClass(QualityDeviation(30, 40, 60)), 1);    // one half-range below: still "Bad"
+    EXPECT_EQ(DeviationClass(QualityDeviation(30, 40, 60)), 1); // one half-range below: still "Bad"
     EXPECT_EQ(DeviationClass(QualityDeviation(29.9, 40, 60)), 2);
     // Equal bounds: 0 at the bound, class 2 anywhere else.
     EXPECT_EQ(QualityDeviation(55, 55, 55), 0);
@@ -86,7 +90,8 @@ TEST(PrimerQuality, PassPrimerQualityGivesTheReportNoteOnRealPrimers) {
     const QualityParameters q;
     int compared = 0;
     for (const auto& p : testdata::realPrimers()) {
-        if (getdegeneracy(p.sequence, q.DegAnalysisLimit) != 1 || AnalysedPart(p.sequence) != p.sequence) continue;
+        if (getdegeneracy(p.sequence, q.DegAnalysisLimit) != 1 || AnalysedPart(p.sequence) != p.sequence)
+            continue;
         std::string tmText;
         const std::string report = NewPrimerQuality(p.sequence, tmText, q);
         const int note = PassPrimerQuality(p.sequence, TMmethodNN(p.sequence, false), 0, q);
@@ -126,15 +131,18 @@ TEST(PrimerQuality, DegeneratePrimersGetTheUndeterminedReport) {
                            "<SelfDimer><Value>ND</Value><Class>ND</Class></SelfDimer>"
                            "<SelfEndDimer><Value>ND</Value><Class>ND</Class></SelfEndDimer>";
     std::string tmText = "as passed";
-    EXPECT_EQ(NewPrimerQuality("ACGTNACGTACGTACGTACG", tmText, QualityParameters{}), nd + "<GlobalNote>deg</GlobalNote>");
+    EXPECT_EQ(NewPrimerQuality("ACGTNACGTACGTACGTACG", tmText, QualityParameters{}),
+              nd + "<GlobalNote>deg</GlobalNote>");
     EXPECT_EQ(tmText, "as passed");
     const std::string long36 = "ACGTNACGTACGTACGTACGACGTACGTACGTACGT";
     EXPECT_EQ(NewPrimerQuality(long36, tmText, QualityParameters{}), nd + "<GlobalNote>?</GlobalNote>");
     // Too degenerate to expand is still the degenerate report.
-    EXPECT_EQ(NewPrimerQuality("NNNNNNNNNNACGT", tmText, QualityParameters{}), nd + "<GlobalNote>deg</GlobalNote>");
+    EXPECT_EQ(NewPrimerQuality("NNNNNNNNNNACGT", tmText, QualityParameters{}),
+              nd + "<GlobalNote>deg</GlobalNote>");
     // A degenerate tail outside the analysed part does not make the primer degenerate.
     const std::string report = NewPrimerQuality("nnnnACGTTGCAGGCTAAGC", tmText, QualityParameters{});
-    EXPECT_EQ(value(report, "TM"), std::to_string(static_cast<long>(std::round(TMmethodNN("ACGTTGCAGGCTAAGC", false)))));
+    EXPECT_EQ(value(report, "TM"),
+              std::to_string(static_cast<long>(std::round(TMmethodNN("ACGTTGCAGGCTAAGC", false)))));
 }
 
 TEST(PrimerQuality, OddSequencesDoNotBreakTheReport) {
@@ -156,12 +164,14 @@ TEST(PrimerQuality, ComplexityCountsDistinctTripletsWithoutRegardToCase) {
         std::set<std::string> seen;
         for (std::size_t i = 0; i + 2 < s.size(); ++i) {
             std::string t = s.substr(i, 3);
-            for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (char& c : t)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             seen.insert(t);
         }
         return static_cast<int>(seen.size() * 100 / (s.size() - 2));
     };
-    for (const auto& p : testdata::realPrimers()) EXPECT_EQ(SequenceComplexity(p.sequence), reference(p.sequence)) << p.sequence;
+    for (const auto& p : testdata::realPrimers())
+        EXPECT_EQ(SequenceComplexity(p.sequence), reference(p.sequence)) << p.sequence;
     EXPECT_EQ(SequenceComplexity("ACGacg"), 75); // ACG, CGA, GAC, (acg = ACG)
     EXPECT_EQ(SequenceComplexity("ACNacn"), 75);
     EXPECT_EQ(SequenceComplexity(std::string(300, 'N')), 0);

@@ -19,7 +19,8 @@ const std::string kBar = "\xC7\x80"; // the symbol of a paired base
 
 std::string bars(int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += kBar;
+    for (int i = 0; i < n; ++i)
+        s += kBar;
     return s;
 }
 
@@ -30,14 +31,15 @@ std::string withBase(std::string s, std::size_t pos1, char base) {
 
 std::size_t countOf(const std::string& text, const std::string& what) {
     std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
     return n;
 }
 
 TEST(SiteScore, ScoresOfSingleSites) {
     const ScoringTables tables(16);
     const QualityParameters q;
-    const std::string p20 = "TGACCTGAAGCTTGAGCAAC"; // ends in C
+    const std::string p20 = "TGACCTGAAGCTTGAGCAAC";  // ends in C
     const std::string p20a = "TGACCTGAAGCTTGAGCAAA"; // ends in A
     struct Row {
         const char* what;
@@ -51,7 +53,8 @@ TEST(SiteScore, ScoresOfSingleSites) {
         {"class 1 at distance 3", withBase(p20a, 18, 'A'), withBase(p20a, 18, 'G'), 16, 91},
         {"class 2 (C against A) at the 3' base", p20, withBase(p20, 20, 'A'), 16, 80},
         // 1 + 1 + DoublemismatchPenalityCoeff(1) x PenalityCoeff(1) = 5, + 16/16 for the second mismatch.
-        {"class 1 at distances 1 and 2", withBase(p20a, 19, 'A'), withBase(withBase(p20a, 19, 'G'), 20, 'G'), 16, 20},
+        {"class 1 at distances 1 and 2", withBase(p20a, 19, 'A'), withBase(withBase(p20a, 19, 'G'), 20, 'G'),
+         16, 20},
         {"mismatch beyond the priming length weighs nothing", p20, withBase(p20, 2, 'A'), 16, 100},
         {"lower case pairs like upper case", "tgacctgaagcttgagcaac", p20, 16, 100},
         {"degenerate primer code against a base it holds", withBase(p20, 20, 'S'), p20, 16, 100},
@@ -81,7 +84,8 @@ TEST(SiteScore, RecordOfAnAcceptedSite) {
     // Three mismatches among four neighbouring 5' positions cut the annealed part:
     // positions 2, 3 and 4 differ, the walk stops at 2 with "*", position 1 is blank.
     std::string window = p20;
-    for (std::size_t i : {2, 3, 4}) window[i - 1] = p20[i - 1] == 'A' ? 'C' : 'A';
+    for (std::size_t i : {2, 3, 4})
+        window[i - 1] = p20[i - 1] == 'A' ? 'C' : 'A';
     s = matchQuality_v6(p20, window, 16, 0, tables, q);
     EXPECT_EQ(s.ANS, 100);
     EXPECT_EQ(s.identitySequence, " *  " + bars(16));
@@ -150,7 +154,8 @@ TEST(EndDimers, NothingToSearch) {
         {"query shorter than a seed", "GTGATTGCTTGAGCTGGACA", "CAC"},
         {"no seed in the partner's reverse complement", "AAAAAAAAAAAAAAAAAAAA", "GGGGGGGGGGGGGGGGGGGG"},
         {"empty primers", "", "ACGT"},
-        {"a character that is not a nucleotide code in a seed", "GTGATTGCTTGAGCTGGACA", "TGTCCAGCTCAAGCAAXCAC"},
+        {"a character that is not a nucleotide code in a seed", "GTGATTGCTTGAGCTGGACA",
+         "TGTCCAGCTCAAGCAAXCAC"},
     };
     for (const auto& r : rows) {
         const DimerResult d = EndPrimerDimerMatch(r.a, r.b, "A", "B", tables, q);
@@ -160,13 +165,17 @@ TEST(EndDimers, NothingToSearch) {
     // Too degenerate a query is not searched.
     QualityParameters strict = q;
     strict.DegAnalysisLimit = 15; // NN makes 16 variants
-    EXPECT_EQ(EndPrimerDimerMatch("GTGATTGCTTGAGCTGGACA", "NNTCCAGCTCAAGCAATCAC", "A", "B", tables, strict).score, 0);
-    EXPECT_EQ(EndPrimerDimerMatch("GTGATTGCTTGAGCTGGACA", "NNTCCAGCTCAAGCAATCAC", "A", "B", tables, q).score, 100);
+    EXPECT_EQ(
+        EndPrimerDimerMatch("GTGATTGCTTGAGCTGGACA", "NNTCCAGCTCAAGCAATCAC", "A", "B", tables, strict).score,
+        0);
+    EXPECT_EQ(EndPrimerDimerMatch("GTGATTGCTTGAGCTGGACA", "NNTCCAGCTCAAGCAATCAC", "A", "B", tables, q).score,
+              100);
     // A seed whose degenerate codes pass the limit before its non-code character is
     // reached still fails as a whole: the search gives nothing.
     QualityParameters one = q;
     one.DegAnalysisLimit = 1;
-    const DimerResult bad = EndPrimerDimerMatch("GTGATTGCTTGAGCTGGACA", "XTGTCCAGCTCAAGCANNXC", "A", "B", tables, one);
+    const DimerResult bad =
+        EndPrimerDimerMatch("GTGATTGCTTGAGCTGGACA", "XTGTCCAGCTCAAGCANNXC", "A", "B", tables, one);
     EXPECT_EQ(bad.report, "");
     EXPECT_EQ(bad.score, 0);
 }
@@ -180,9 +189,11 @@ TEST(EndDimers, ReportOfTwoRealPrimersInBothOrders) {
     EXPECT_EQ(d.score, 20);
     EXPECT_EQ(d.report, "End Primer Dimer : Pr0013 versus Pr0047\n"
                         "5'TCCCAAATGTAGATCGTAGCAA 3'\n"
-                        "         *  " + kBar + "::" + bars(5) + ":" + bars(3) + "\n"
-                        "3'          AAGTCGTAACAAGGTAACC 5'(complement)\n"
-                        "\n");
+                        "         *  " +
+                            kBar + "::" + bars(5) + ":" + bars(3) +
+                            "\n"
+                            "3'          AAGTCGTAACAAGGTAACC 5'(complement)\n"
+                            "\n");
     // Swapped: Pr0047's 3' end finds nothing above the threshold.
     const DimerResult swapped = EndPrimerDimerMatch(pr13, pr47, "Pr0013", "Pr0047", tables, q);
     EXPECT_EQ(swapped.report, "");
@@ -199,11 +210,14 @@ TEST(EndDimers, ShiftedQueryAndOffsetsScoredOnce) {
     EXPECT_EQ(d.score, 100);
     EXPECT_EQ(d.report, "End Primer Dimer : P2 versus P1\n"
                         "5'          TGTCCAGCTCAAGCAATCAC 3'\n"
-                        "            //////" + bars(14) + "\n"
-                        "3'CCCCCCCCCCTGTCCAGCTCAAGCAATCAC 5'(complement)\n"
-                        "\n");
+                        "            //////" +
+                            bars(14) +
+                            "\n"
+                            "3'CCCCCCCCCCTGTCCAGCTCAAGCAATCAC 5'(complement)\n"
+                            "\n");
     // The query keeps its case in the drawing, the target is upper case.
-    const DimerResult lower = EndPrimerDimerMatch("gtgattgcttgagctggaca", "tgtccagctcaagcaatcac", "P1", "P2", tables, q);
+    const DimerResult lower =
+        EndPrimerDimerMatch("gtgattgcttgagctggaca", "tgtccagctcaagcaatcac", "P1", "P2", tables, q);
     EXPECT_EQ(lower.score, 100);
     EXPECT_EQ(countOf(lower.report, "5'(complement)"), 1u);
     EXPECT_NE(lower.report.find("5'tgtccagctcaagcaatcac 3'\n"), std::string::npos);
@@ -221,15 +235,17 @@ TEST(EndDimers, DegenerateSeedsAndTargetLetters) {
     EXPECT_GT(d.score, 0);
     EXPECT_EQ(countOf(d.report, "5'(complement)"), 1u);
     // A degenerate letter in the partner matches nothing byte for byte.
-    EXPECT_EQ(EndPrimerDimerMatch(complement("GGCTTCAGGTNNNN"), "GGCTTCAGGTACGT", "P", "Q", tables, q).score, 0);
+    EXPECT_EQ(EndPrimerDimerMatch(complement("GGCTTCAGGTNNNN"), "GGCTTCAGGTACGT", "P", "Q", tables, q).score,
+              0);
 }
 
 // The end-dimer search written plainly: every seed expanded, every occurrence
 // found with std::string::find, offsets kept in a list.
-DimerResult plainEndDimer(const std::string& a, const std::string& b, const std::string& n1, const std::string& n2,
-                          const ScoringTables& tables, const QualityParameters& q) {
+DimerResult plainEndDimer(const std::string& a, const std::string& b, const std::string& n1,
+                          const std::string& n2, const ScoringTables& tables, const QualityParameters& q) {
     auto upper = [](std::string s) {
-        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : s)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return s;
     };
     if (upper(a) == upper(b)) return {};
@@ -247,7 +263,8 @@ DimerResult plainEndDimer(const std::string& a, const std::string& b, const std:
             return {};
         }
         for (std::size_t k = 1; k < variants.size(); ++k)
-            for (auto pos = target.find(variants[k]); pos != std::string::npos; pos = target.find(variants[k], pos + 1)) {
+            for (auto pos = target.find(variants[k]); pos != std::string::npos;
+                 pos = target.find(variants[k], pos + 1)) {
                 const long offset = static_cast<long>(pos) + 1 - i + 1;
                 if (std::find(seen.begin(), seen.end(), offset) != seen.end()) continue;
                 seen.push_back(offset);
@@ -280,10 +297,12 @@ TEST(EndDimers, SameAsPlainSearchOnRealPrimers) {
     const std::size_t n = primers.size();
     for (std::size_t i = 0; i < n; i += 5) {
         auto p = primers[i];
-        for (char& c : p.sequence) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : p.sequence)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         primers.push_back(p);
         auto r = primers[i];
-        r.sequence = complement(primers[(i + 1) % n].sequence).substr(0, 12) + "N" + primers[i].sequence.substr(primers[i].sequence.size() - 4);
+        r.sequence = complement(primers[(i + 1) % n].sequence).substr(0, 12) + "N" +
+                     primers[i].sequence.substr(primers[i].sequence.size() - 4);
         primers.push_back(r);
     }
     int withReport = 0;
@@ -303,7 +322,8 @@ TEST(EndDimers, CheckOfAllOrderedPairs) {
     const QualityParameters q;
     std::vector<NamedPrimer> primers;
     for (const auto& p : testdata::realPrimers())
-        if (p.id == "Pr0013" || p.id == "Pr0018" || p.id == "Pr0021" || p.id == "Pr0047") primers.push_back({p.id, p.sequence});
+        if (p.id == "Pr0013" || p.id == "Pr0018" || p.id == "Pr0021" || p.id == "Pr0047")
+            primers.push_back({p.id, p.sequence});
     ASSERT_EQ(primers.size(), 4u);
     std::string expected;
     int best = 0;

@@ -17,11 +17,13 @@ namespace {
 // float. Only for plain A/C/G/T sequences of at most 100 bases.
 float referenceTm(const std::string& seq) {
     std::string text(NearestNeighbourParameters);
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     float dH = 0, dS = 0;
     for (std::size_t j = 0; j + 1 < seq.size(); ++j) {
         std::string di = seq.substr(j, 2);
-        for (char& c : di) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : di)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const auto at = text.find(di);
         const std::string entry = text.substr(at, text.find(';', at) - at);
         const auto c1 = entry.find(','), c2 = entry.find(',', c1 + 1);
@@ -33,9 +35,8 @@ float referenceTm(const std::string& seq) {
         dH = static_cast<float>(dH + (at ? 2.3 : 0.1));
         dS = static_cast<float>(dS + (at ? 4.1 : -2.8));
     }
-    return static_cast<float>(1000.0 * dH /
-                                  (dS + 0.368 * (seq.size() - 1.0) * std::log(0.05) + 1.987 * std::log(7.5e-8)) -
-                              273.15);
+    return static_cast<float>(
+        1000.0 * dH / (dS + 0.368 * (seq.size() - 1.0) * std::log(0.05) + 1.987 * std::log(7.5e-8)) - 273.15);
 }
 
 TEST(TMmethodNN, QuotedValuesAndCase) {
@@ -52,7 +53,8 @@ TEST(TMmethodNN, QuotedValuesAndCase) {
         const float tm = TMmethodNN(r.seq, false);
         EXPECT_NEAR(tm, r.tm, 0.05) << r.seq;
         std::string lower = r.seq;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         EXPECT_EQ(TMmethodNN(lower, false), tm) << lower;
         EXPECT_EQ(TMmethodNN(r.seq, true), tm) << "a plain sequence is its only variant";
     }
@@ -82,7 +84,8 @@ TEST(TMmethodNN, SameAsPlainComputationOnRealPrimers) {
 
 TEST(TMmethodNN, LongSequencesUseTheGcFormula) {
     std::string s;
-    for (int i = 0; i < 101; ++i) s += "ACGTG"[i % 5]; // 101 bases
+    for (int i = 0; i < 101; ++i)
+        s += "ACGTG"[i % 5]; // 101 bases
     const double expected = 81.5 + 16.6 * std::log10(0.05) + 0.41 * GCcomposition(s) - 675.0 / 101;
     EXPECT_FLOAT_EQ(TMmethodNN(s, false), static_cast<float>(expected));
     // 100 bases still use the stacks.
@@ -104,7 +107,8 @@ TEST(TMmethodNN, DegenerateMeanAsOverTheExpandedVariants) {
     auto expandedMean = [](const std::string& s, long limit) {
         const auto variants = ResolveDegeneratePrimer(s, limit);
         float sum = 0;
-        for (std::size_t k = 1; k < variants.size(); ++k) sum += TMmethodNN(variants[k], false);
+        for (std::size_t k = 1; k < variants.size(); ++k)
+            sum += TMmethodNN(variants[k], false);
         return static_cast<float>(static_cast<double>(sum) / static_cast<double>(variants.size() - 1));
     };
     int compared = 0;
@@ -116,7 +120,8 @@ TEST(TMmethodNN, DegenerateMeanAsOverTheExpandedVariants) {
     }
     EXPECT_GE(compared, 5);
     std::string longDegenerate;
-    for (int i = 0; i < 150; ++i) longDegenerate += "ACGTTACGGTC"[i % 11];
+    for (int i = 0; i < 150; ++i)
+        longDegenerate += "ACGTTACGGTC"[i % 11];
     longDegenerate[10] = 'R';
     longDegenerate[70] = 'y';
     longDegenerate[140] = 'N'; // 16 variants of 150 bases
@@ -127,8 +132,10 @@ TEST(TMmethodNN, ShortAndOddSequences) {
     EXPECT_EQ(TMmethodNN("", false), 0.0f);
     EXPECT_EQ(TMmethodNN("", true), 0.0f);
     // One base: both end terms, no salt term.
-    EXPECT_FLOAT_EQ(TMmethodNN("A", false), static_cast<float>(1000.0 * 4.6 / (8.2 + 1.987 * std::log(7.5e-8)) - 273.15));
-    EXPECT_FLOAT_EQ(TMmethodNN("G", false), static_cast<float>(1000.0 * 0.2 / (-5.6 + 1.987 * std::log(7.5e-8)) - 273.15));
+    EXPECT_FLOAT_EQ(TMmethodNN("A", false),
+                    static_cast<float>(1000.0 * 4.6 / (8.2 + 1.987 * std::log(7.5e-8)) - 273.15));
+    EXPECT_FLOAT_EQ(TMmethodNN("G", false),
+                    static_cast<float>(1000.0 * 0.2 / (-5.6 + 1.987 * std::log(7.5e-8)) - 273.15));
     // A dinucleotide holding a non-plain character adds nothing; the end terms stay.
     const float withN = TMmethodNN("ACGTNACGT", false);
     EXPECT_TRUE(std::isfinite(withN));

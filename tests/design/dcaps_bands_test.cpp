@@ -18,10 +18,10 @@ TEST(DcapsBands, CutSitesOfRecognitionTexts) {
         {"G^AATTC", "GAATTC", {1}},
         {"^GATC", "GATC", {0}},
         {"CATG^", "CATG", {4}},
-        {"GGTCTC(1/5)", "GGTCTC", {7}},        // one base past the site's 3' end
-        {"CCGC(-3/-1)", "CCGC", {1}},          // three bases back from its 3' end
+        {"GGTCTC(1/5)", "GGTCTC", {7}}, // one base past the site's 3' end
+        {"CCGC(-3/-1)", "CCGC", {1}},   // three bases back from its 3' end
         {"(8/13)GAACNNNNTAC(12/7)", "GAACNNNNTAC", {23, -8}},
-        {"GATC", "GATC", {2}},                 // no mark: the middle
+        {"GATC", "GATC", {2}}, // no mark: the middle
     };
     for (const auto& r : rows) {
         const CutSite cs = ParseCutSite(r.text);
@@ -44,13 +44,17 @@ TEST(DcapsBands, DigestionByHand) {
         {"two sites", "AAGAATTCAAAAAAGAATTCAA", "G^AATTC", {12, 7, 3}},
         // GAGACC at 10 is GGTCTC on the other strand: its cut, one base 3' of the
         // site on that strand, falls 9 bases from the top strand's start -> 9 + 21
-        {"site on the other strand", std::string(10, 'A') + "GAGACC" + std::string(14, 'A'), "GGTCTC(1/5)", {21, 9}},
+        {"site on the other strand",
+         std::string(10, 'A') + "GAGACC" + std::string(14, 'A'),
+         "GGTCTC(1/5)",
+         {21, 9}},
         // a palindrome is counted once: not a second, shifted cut
         {"palindrome once", "TTTTGGATCCTTTT", "G^GATCC", {9, 5}},
         {"degenerate site", "AAAAGGACCAAAAAA", "G^GNCC", {10, 5}},
         {"cut outside the product is ignored", "GGTCTCA", "GGTCTC(1/5)", {7}},
     };
-    for (const auto& r : rows) EXPECT_EQ(DigestFragments(r.product, r.recognition), r.want) << r.name;
+    for (const auto& r : rows)
+        EXPECT_EQ(DigestFragments(r.product, r.recognition), r.want) << r.name;
 }
 
 TEST(DcapsBands, GenotypeBandsOnTheLambdaSample) {
@@ -83,7 +87,8 @@ TEST(DcapsBands, GenotypeBandsOnTheLambdaSample) {
         const auto& uncut = r.WTversion ? b.MUT : b.WT;
         // (A site of two specified bases, such as CNNR, cuts every few bases: its
         // fragment sizes are the same either way.)
-        const auto specified = std::count_if(r.EnzSite.begin(), r.EnzSite.end(), [](char c) { return c != 'N'; });
+        const auto specified =
+            std::count_if(r.EnzSite.begin(), r.EnzSite.end(), [](char c) { return c != 'N'; });
         if (specified >= 4) EXPECT_NE(cut, uncut) << r.EnzName << " row " << i;
         if (r.Score == 0) {
             ++capsChecked;
@@ -94,8 +99,10 @@ TEST(DcapsBands, GenotypeBandsOnTheLambdaSample) {
             EXPECT_EQ(b.partner, r.ForwardStrand ? b.reverse : b.forward);
         }
         // Heterozygous samples show both alleles' bands.
-        for (int s : b.WT) EXPECT_NE(std::find(b.HET.begin(), b.HET.end(), s), b.HET.end());
-        for (int s : b.MUT) EXPECT_NE(std::find(b.HET.begin(), b.HET.end(), s), b.HET.end());
+        for (int s : b.WT)
+            EXPECT_NE(std::find(b.HET.begin(), b.HET.end(), s), b.HET.end());
+        for (int s : b.MUT)
+            EXPECT_NE(std::find(b.HET.begin(), b.HET.end(), s), b.HET.end());
     }
     EXPECT_GT(capsChecked, 0);
     EXPECT_GT(dcapsChecked, 0);
@@ -107,8 +114,8 @@ TEST(DcapsBands, CapsRowCheckedByHand) {
     const MATCH_preset preset = *StandardPreset("Smart");
     const DcapsAnalysis a = dCAPSAnalyse(target, "c", cat, preset, QualityParameters{});
     ASSERT_EQ(a.rows[0][0], "AsuHPI"); // GGTGA(8/7), WT Fwd at 299: the g at 300 belongs to the site
-    const GenotypeBands b =
-        dCAPSGenotypeBands(a, 0, target, 'c', RecognitionOf(cat, "AsuHPI"), BandOptions{}, preset, QualityParameters{});
+    const GenotypeBands b = dCAPSGenotypeBands(a, 0, target, 'c', RecognitionOf(cat, "AsuHPI"), BandOptions{},
+                                               preset, QualityParameters{});
     ASSERT_TRUE(b.designed);
     EXPECT_EQ(b.forwardPos, 40);
     EXPECT_EQ(b.reversePos, 338);
@@ -131,6 +138,6 @@ TEST(DcapsBands, AmbiguousMarkWarning) {
     many[9] = 'z'; // not a possible mark: the first a..t is taken
     many[99] = 'g';
     many[199] = 'c';
-    EXPECT_EQ(dCAPSMarkWarning(many),
-              "The target holds 3 lower-case letters: the first one, 'g' at position 100, is taken as the marked base.");
+    EXPECT_EQ(dCAPSMarkWarning(many), "The target holds 3 lower-case letters: the first one, 'g' at position "
+                                      "100, is taken as the marked base.");
 }

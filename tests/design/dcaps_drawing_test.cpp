@@ -7,7 +7,9 @@ using namespace kelvora;
 namespace {
 
 // Every character 10 pixels wide, whatever the font.
-double tenPerChar(std::string_view text, const DrawFont&) { return 10.0 * static_cast<double>(text.size()); }
+double tenPerChar(std::string_view text, const DrawFont&) {
+    return 10.0 * static_cast<double>(text.size());
+}
 
 dCAPS_result capsResult() {
     dCAPS_result r;
@@ -19,7 +21,9 @@ dCAPS_result capsResult() {
     return r;
 }
 
-DcapsRow capsRow() { return {"AsuHPI", "GGTGA", "GgTGA", "CAPS", "WT ", "Fwd", "", "151", "None", "0"}; }
+DcapsRow capsRow() {
+    return {"AsuHPI", "GGTGA", "GgTGA", "CAPS", "WT ", "Fwd", "", "151", "None", "0"};
+}
 
 const DrawText* findText(const DcapsPicture& p, const std::string& text, double y) {
     for (const auto& t : p.texts)

@@ -31,7 +31,8 @@ std::string flank(std::size_t n, unsigned seed) {
         x = x * 1103515245u + 12345u;
         s += "ACGT"[(x >> 16) & 3];
         for (const char* site : {"GAATTC", "GACTC", "GAGTC", "GAATC", "GATTC"})
-            if (s.size() >= std::strlen(site) && s.compare(s.size() - std::strlen(site), std::string::npos, site) == 0)
+            if (s.size() >= std::strlen(site) &&
+                s.compare(s.size() - std::strlen(site), std::string::npos, site) == 0)
                 s.pop_back();
     }
     return s;
@@ -76,8 +77,9 @@ TEST(DcapsInput, TargetLengthThenMarkThenSubstitution) {
             dCAPSCheckSubstitution(a, typed);
             ADD_FAILURE() << typed;
         } catch (const InputError& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("You typed: ' ") + typed +
-                                                 " ' but you can only choose a single nucleotide substitution with  c, t, g.");
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("You typed: ' ") + typed +
+                          " ' but you can only choose a single nucleotide substitution with  c, t, g.");
         }
     }
 }
@@ -191,8 +193,10 @@ TEST(DcapsAnalyse, DegenerateSiteFittingBothVersionsGivesNoRow) {
     EnzymeCatalogue cat;
     cat.REArray = {enzyme("HinfI", "G^ANTC")};
     const DcapsAnalysis res = dCAPSAnalyse(target, "g", cat, StandardPresets()[0], QualityParameters{});
-    for (const auto& r : res.RSLT) EXPECT_NE(r.Score, 0) << r.position;
-    for (const auto& r : res.RSLT) EXPECT_NE(r.position, 121);
+    for (const auto& r : res.RSLT)
+        EXPECT_NE(r.Score, 0) << r.position;
+    for (const auto& r : res.RSLT)
+        EXPECT_NE(r.position, 121);
 }
 
 TEST(DcapsAnalyse, EnzymesNotInUseAreSkipped) {
@@ -206,8 +210,9 @@ TEST(DcapsAnalyse, EnzymesNotInUseAreSkipped) {
 TEST(DcapsExport, ElevenFieldsTabForXls) {
     DcapsRow row = {"EcoRI", "GAATTC", "GAATTC", "CAPS", "WT ", "Fwd", "", "12", "None", "0"};
     const std::string semi = dCAPSExportText({row}, ';');
-    EXPECT_EQ(semi, "Name;RE site;Target seq.;Analysis type;Version;Strand;Suggested primer;Next up;Next Dwn;;\n"
-                    "EcoRI;GAATTC;GAATTC;CAPS;WT ;Fwd;;12;None;0;\n");
+    EXPECT_EQ(semi,
+              "Name;RE site;Target seq.;Analysis type;Version;Strand;Suggested primer;Next up;Next Dwn;;\n"
+              "EcoRI;GAATTC;GAATTC;CAPS;WT ;Fwd;;12;None;0;\n");
     const auto dir = std::filesystem::temp_directory_path() / "kelvora_dcaps_export";
     std::filesystem::create_directories(dir);
     dCAPSExport((dir / "r.xls").string(), {row});
@@ -225,9 +230,11 @@ TEST(DcapsExport, ElevenFieldsTabForXls) {
 TEST(DcapsPrimer, SuggestedPrimersCarryTheSiteUpToTheMarkedBase) {
     const std::string target = LoadTarget(KELVORA_TEST_DATA "/design_dcaps_lambda600.fasta").sequence;
     std::string upper = target;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const int P = dCAPSMarkedBase(target).P;
-    const DcapsAnalysis res = dCAPSAnalyse(target, "c", BuiltInCatalogue(), StandardPresets()[0], QualityParameters{});
+    const DcapsAnalysis res =
+        dCAPSAnalyse(target, "c", BuiltInCatalogue(), StandardPresets()[0], QualityParameters{});
     int checked = 0;
     for (std::size_t i = 0; i < res.RSLT.size(); ++i) {
         const dCAPS_result& r = res.RSLT[i];
@@ -244,10 +251,13 @@ TEST(DcapsPrimer, SuggestedPrimersCarryTheSiteUpToTheMarkedBase) {
         const int e = r.ForwardStrand ? P : static_cast<int>(target.size()) - P + 1;
         // The primer copies the template up to its last m bases ...
         const std::string templ = strand.substr(static_cast<std::size_t>(e - 1 - 35), 35);
-        for (auto& c : strand) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        EXPECT_EQ(primer.substr(0, 35 - m), strand.substr(static_cast<std::size_t>(e - 1 - 35), 35 - m)) << r.EnzName;
+        for (auto& c : strand)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(primer.substr(0, 35 - m), strand.substr(static_cast<std::size_t>(e - 1 - 35), 35 - m))
+            << r.EnzName;
         // ... and its product holds the site: primer 3' end, then the version from the marked base.
-        const std::string product = primer.substr(35 - m) + strand.substr(static_cast<std::size_t>(e - 1), r.EnzSite.size() - m);
+        const std::string product =
+            primer.substr(35 - m) + strand.substr(static_cast<std::size_t>(e - 1), r.EnzSite.size() - m);
         for (std::size_t j = 0; j < r.EnzSite.size(); ++j)
             EXPECT_EQ(MismatchClassTable(r.EnzSite[j], product[j]), 0) << r.EnzName << " " << product;
         EXPECT_EQ(res.rows[i][r.ForwardStrand ? 7 : 8], "NR");

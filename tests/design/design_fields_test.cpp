@@ -13,10 +13,12 @@ TEST(DesignFields, RangesFollowTheTargetLength) {
     struct Row {
         F field;
         DesignRange want;
-    } rows[] = {{F::Lmin, {17, 25}},   {F::Lmax, {17, 30}},    {F::dTM, {0, 50}},      {F::Qmin, {50, 100}},
-                {F::Npairs, {1, 999}}, {F::GCclamp, {0, 2}},   {F::xFmin, {1, 7477}},  {F::xBmax, {1, 7477}},
-                {F::LAmpMin, {20, 7477}}, {F::LAmpMax, {20, 7477}}};
-    for (const auto& r : rows) EXPECT_EQ(DesignFieldRange(r.field, 7477), r.want) << static_cast<int>(r.field);
+    } rows[] = {{F::Lmin, {17, 25}},     {F::Lmax, {17, 30}},   {F::dTM, {0, 50}},
+                {F::Qmin, {50, 100}},    {F::Npairs, {1, 999}}, {F::GCclamp, {0, 2}},
+                {F::xFmin, {1, 7477}},   {F::xBmax, {1, 7477}}, {F::LAmpMin, {20, 7477}},
+                {F::LAmpMax, {20, 7477}}};
+    for (const auto& r : rows)
+        EXPECT_EQ(DesignFieldRange(r.field, 7477), r.want) << static_cast<int>(r.field);
 }
 
 TEST(DesignFields, ClampingKeepsEmptyFieldsEmpty) {
@@ -25,14 +27,14 @@ TEST(DesignFields, ClampingKeepsEmptyFieldsEmpty) {
         DesignRange range;
         std::optional<int> want;
     } rows[] = {
-        {"", {1, 999}, std::nullopt},     // an emptied "pairs" field stores nothing (not 0)
-        {"0", {1, 999}, 1},               // below the minimum
-        {"1500", {1, 999}, 999},          // above the maximum
-        {"24", {17, 30}, 24},
-        {"99999999999999", {17, 30}, 30}, // no overflow
-        {"30", {20, 10}, 20},             // emptied target: max first, then min
+        {"", {1, 999}, std::nullopt}, // an emptied "pairs" field stores nothing (not 0)
+        {"0", {1, 999}, 1},           // below the minimum
+        {"1500", {1, 999}, 999},      // above the maximum
+        {"24", {17, 30}, 24},         {"99999999999999", {17, 30}, 30}, // no overflow
+        {"30", {20, 10}, 20},                                           // emptied target: max first, then min
     };
-    for (const auto& r : rows) EXPECT_EQ(ClampedFieldValue(r.text, r.range), r.want) << r.text;
+    for (const auto& r : rows)
+        EXPECT_EQ(ClampedFieldValue(r.text, r.range), r.want) << r.text;
 }
 
 TEST(DesignFields, ConflictsNameEveryFieldOfAFailedRelation) {
@@ -61,7 +63,8 @@ TEST(DesignFields, ConflictsNameEveryFieldOfAFailedRelation) {
         {"largest amplicon beyond the windows", make(1, 0, 0, 300, 0, 400), {F::xFmin, F::xBmax, F::LAmpMax}},
         {"sizes reversed", make(0, 0, 0, 0, 300, 200), {F::LAmpMin, F::LAmpMax}},
     };
-    for (const auto& r : rows) EXPECT_EQ(ConflictingDesignFields(r.p), r.want) << r.name;
+    for (const auto& r : rows)
+        EXPECT_EQ(ConflictingDesignFields(r.p), r.want) << r.name;
 }
 
 TEST(DesignFields, AmplifyTheSelectedRegion) {
@@ -71,7 +74,8 @@ TEST(DesignFields, AmplifyTheSelectedRegion) {
         int s, n, M, L;
         AmplifyWindows want;
     } rows[] = {
-        // box: xFmax = s+1, xFmin = max(1, s+1-M), xBmin = s+n, xBmax = min(xBmin+M, L), LAmpMin = L, LAmpMax = 2M+n
+        // box: xFmax = s+1, xFmin = max(1, s+1-M), xBmin = s+n, xBmax = min(xBmin+M, L), LAmpMin = L, LAmpMax
+        // = 2M+n
         {"box, near the start", false, 99, 50, 100, 1000, {1, 100, 149, 249, 1000, 250}},
         {"box, near the end", false, 900, 80, 50, 1000, {851, 901, 980, 1000, 1000, 180}},
         // margin: xFmax = s, xFmin = max(1, s-M), LAmpMin = n
@@ -79,7 +83,8 @@ TEST(DesignFields, AmplifyTheSelectedRegion) {
         {"margin, inside", true, 400, 30, 60, 1000, {340, 400, 430, 490, 30, 150}},
     };
     for (const auto& r : rows)
-        EXPECT_EQ(r.margin ? AmplifyFromMargin(r.s, r.n, r.M, r.L) : AmplifyFromBox(r.s, r.n, r.M, r.L), r.want)
+        EXPECT_EQ(r.margin ? AmplifyFromMargin(r.s, r.n, r.M, r.L) : AmplifyFromBox(r.s, r.n, r.M, r.L),
+                  r.want)
             << r.name;
 
     // The box writes the target length as smallest amplicon; the search's

@@ -62,12 +62,15 @@ TEST(DesignWindows, CompletionCases) {
         {"C: reverse end capped by L - 1", P(501, 600, 0, 0, 100, 800), {501, 600, 600, 999, 100, 800}},
         {"D: reverse window", P(0, 0, 500, 600, 0, 0), {1, 579, 500, 600, 20, 601}},
         {"E: forward start and reverse start", P(50, 0, 400, 0, 0, 0), {50, 1000, 400, 999, 20, 950}},
-        {"E: everything given but a bad minimum", P(100, 200, 300, 400, 50, 250), {100, 200, 300, 400, 101, 250}},
+        {"E: everything given but a bad minimum",
+         P(100, 200, 300, 400, 50, 250),
+         {100, 200, 300, 400, 101, 250}},
     };
     for (const auto& c : cases) {
         DesignParameters p = c.given;
         CompleteDesignWindows(p, 1000);
-        EXPECT_EQ((std::array<int, 6>{p.xFmin, p.xFmax, p.xBmin, p.xBmax, p.LAmpMin, p.LAmpMax}), c.expected) << c.name;
+        EXPECT_EQ((std::array<int, 6>{p.xFmin, p.xFmax, p.xBmin, p.xBmax, p.LAmpMin, p.LAmpMax}), c.expected)
+            << c.name;
     }
 }
 
@@ -98,7 +101,8 @@ TEST(DesignCandidates, EveryPairObeysTheWindowsAndTests) {
         const auto& f = pair.forward;
         const auto& r = pair.reverse;
         EXPECT_EQ(f.seq, target.substr(static_cast<std::size_t>(f.pos - 1), f.seq.size()));
-        EXPECT_EQ(r.seq, complement(target.substr(static_cast<std::size_t>(r.pos) - r.seq.size(), r.seq.size())));
+        EXPECT_EQ(r.seq,
+                  complement(target.substr(static_cast<std::size_t>(r.pos) - r.seq.size(), r.seq.size())));
         for (const auto* c : {&f, &r}) {
             EXPECT_GE(static_cast<int>(c->seq.size()), 19);
             EXPECT_LE(static_cast<int>(c->seq.size()), 24);
@@ -151,15 +155,17 @@ TEST(DesignCandidates, TmBoundsQualityBoundAndLengthening) {
         EXPECT_EQ(c.Quality, PassPrimerQuality(c.seq, static_cast<float>(c.TM), p.Qmin, q));
         // No candidate is longer than the first length whose Tm passed TMmax.
         for (std::size_t len = 17; len < c.seq.size(); ++len)
-            EXPECT_LE(static_cast<int>(TMmethodNN(target.substr(static_cast<std::size_t>(c.pos - 1), len), false)),
-                      q.TMmax)
+            EXPECT_LE(
+                static_cast<int>(TMmethodNN(target.substr(static_cast<std::size_t>(c.pos - 1), len), false)),
+                q.TMmax)
                 << c.pos << " " << c.seq;
     }
     EXPECT_TRUE(atTmMax); // a truncated Tm equal to TMmax is kept
     // Raising Qmin to a candidate's quality rejects it: the quality must be above Qmin.
     DesignParameters strict = p;
     strict.Qmin = cands.front().Quality;
-    for (const auto& c : SearchPrimerCandidates(target, strict, q, false, control)) EXPECT_GT(c.Quality, strict.Qmin);
+    for (const auto& c : SearchPrimerCandidates(target, strict, q, false, control))
+        EXPECT_GT(c.Quality, strict.Qmin);
     control.cancel = true;
     EXPECT_TRUE(SearchPrimerCandidates(target, p, q, false, control).empty());
 }
@@ -258,7 +264,8 @@ TEST(DesignSearch, CancellingWhilePairingStopsTheRun) {
     RunControl control;
     DesignResult res;
     std::thread worker([&] { res = SearchPrimerPairs(in, control); });
-    while (stage.load() != 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (stage.load() != 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     control.cancel = true;
     worker.join();
     EXPECT_TRUE(res.cancelled);
@@ -277,13 +284,17 @@ TEST(DesignImposed, CheckAndUseAsTheOnlyCandidateOfItsStrand) {
     EXPECT_EQ(upper.substr(static_cast<std::size_t>(fwd.candidate.pos - 1), 19), "ACCAGACACCCATCAACAG");
     EXPECT_EQ(fwd.candidate.TM, static_cast<int>(TMmethodNN("ACCAGACACCCATCAACAG", false)));
 
-    const ImposedPrimerCheck rev = TestImposedPrimer("TATTTATGCCAGCCAGCCAG", false, upper, 90, preset, quality);
+    const ImposedPrimerCheck rev =
+        TestImposedPrimer("TATTTATGCCAGCCAGCCAG", false, upper, 90, preset, quality);
     ASSERT_TRUE(rev.accepted) << rev.message;
     // Placed by its rightmost base, as searched reverse candidates are.
-    EXPECT_EQ(complement(upper.substr(static_cast<std::size_t>(rev.candidate.pos) - 20, 20)), "TATTTATGCCAGCCAGCCAG");
+    EXPECT_EQ(complement(upper.substr(static_cast<std::size_t>(rev.candidate.pos) - 20, 20)),
+              "TATTTATGCCAGCCAGCCAG");
 
-    EXPECT_EQ(TestImposedPrimer("ACCAGACACCCATCAACAG", false, upper, 90, preset, quality).message, kImposedWrongStrand);
-    EXPECT_EQ(TestImposedPrimer("GGGGGGGGGGCCCCCCCCCC", true, upper, 90, preset, quality).message, kImposedNoMatch);
+    EXPECT_EQ(TestImposedPrimer("ACCAGACACCCATCAACAG", false, upper, 90, preset, quality).message,
+              kImposedWrongStrand);
+    EXPECT_EQ(TestImposedPrimer("GGGGGGGGGGCCCCCCCCCC", true, upper, 90, preset, quality).message,
+              kImposedNoMatch);
     const std::string repeated = upper.substr(0, 800) + upper.substr(0, 200);
     const ImposedPrimerCheck twice =
         TestImposedPrimer(upper.substr(50, 20), true, repeated, 90, preset, quality);
@@ -294,7 +305,8 @@ TEST(DesignImposed, CheckAndUseAsTheOnlyCandidateOfItsStrand) {
     // Score 100 is not below a cut-off of 100: no caution; a Tm outside the bounds is one.
     QualityParameters narrow;
     narrow.TMmin = 60;
-    const ImposedPrimerCheck cautious = TestImposedPrimer("ACCAGACACCCATCAACAG", true, upper, 100, preset, narrow);
+    const ImposedPrimerCheck cautious =
+        TestImposedPrimer("ACCAGACACCCATCAACAG", true, upper, 100, preset, narrow);
     EXPECT_TRUE(cautious.accepted);
     EXPECT_EQ(cautious.cautions, (std::vector<std::string>{std::string(kImposedTmCaution)}));
 
@@ -306,7 +318,8 @@ TEST(DesignImposed, CheckAndUseAsTheOnlyCandidateOfItsStrand) {
     in.imposedForward = &fwd.candidate;
     const DesignResult res = run(in);
     ASSERT_FALSE(res.pairs.empty());
-    for (const auto& pair : res.pairs) EXPECT_TRUE(SamePrimerClass(pair.forward, fwd.candidate));
+    for (const auto& pair : res.pairs)
+        EXPECT_TRUE(SamePrimerClass(pair.forward, fwd.candidate));
     EXPECT_EQ(res.info.front().substr(0, 6), "Found ");
     EXPECT_NE(res.info.front().find("Reverse primer"), std::string::npos); // no forward line
 }
@@ -390,7 +403,8 @@ TEST(DesignSearch, PairsOfExactlyTheSmallestSizeAreAllFound) {
         const DesignResult res = run(in);
         EXPECT_EQ(res.pairsInSizeRange, inRange) << fast;
         std::size_t kept = 0;
-        for (const auto& pair : res.pairs) kept += pair.size == 250;
+        for (const auto& pair : res.pairs)
+            kept += pair.size == 250;
         // Candidate qualities are above 90, so no correction here makes a score negative.
         EXPECT_EQ(kept, valid) << fast;
     }
@@ -398,5 +412,6 @@ TEST(DesignSearch, PairsOfExactlyTheSmallestSizeAreAllFound) {
 
 TEST(DesignSearch, ResultRow) {
     DesignPair pair{{"ACGTACGTACGTACGTACGT", 5, 98, 55}, {"TTTTGGGGCCCCAAAATTTT", 300, 96, 54}, 296, 97};
-    EXPECT_EQ(DesignResultRow(pair), "ACGTACGTACGTACGTACGT\t5\t55\t98\tTTTTGGGGCCCCAAAATTTT\t300\t54\t96\t296\t97");
+    EXPECT_EQ(DesignResultRow(pair),
+              "ACGTACGTACGTACGTACGT\t5\t55\t98\tTTTTGGGGCCCCAAAATTTT\t300\t54\t96\t296\t97");
 }

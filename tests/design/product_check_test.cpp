@@ -39,7 +39,8 @@ TEST(ProductCheck, SharedIndexCountsEqualTheVirtualPcrOnRealTargets) {
         const std::string target = LoadTarget(std::string(KELVORA_TEST_DATA) + file).sequence;
         const std::string upper = [&] {
             std::string u = target;
-            for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (char& c : u)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             return u;
         }();
         const auto pairs = designOn(target, 100, 400, 30);
@@ -49,8 +50,9 @@ TEST(ProductCheck, SharedIndexCountsEqualTheVirtualPcrOnRealTargets) {
             const auto counts = CountPairProducts(upper, pairs, 400, preset, QualityParameters{});
             ASSERT_EQ(counts.size(), pairs.size());
             for (std::size_t i = 0; i < pairs.size(); ++i) {
-                EXPECT_EQ(counts[i], CountProductsByVirtualPcr(upper, pairs[i].forward.seq, pairs[i].reverse.seq, 400,
-                                                               preset, QualityParameters{}))
+                EXPECT_EQ(counts[i],
+                          CountProductsByVirtualPcr(upper, pairs[i].forward.seq, pairs[i].reverse.seq, 400,
+                                                    preset, QualityParameters{}))
                     << file << " pair " << i;
                 EXPECT_GE(counts[i], 1) << "a designed pair amplifies its own product";
             }
@@ -61,16 +63,19 @@ TEST(ProductCheck, SharedIndexCountsEqualTheVirtualPcrOnRealTargets) {
 TEST(ProductCheck, RepeatedRegionAndSizeLimit) {
     // The designed region appears twice: every pair taken in it gives two products.
     const std::string region = randomBases(600, 7);
-    const std::string target = randomBases(2000, 11) + region + randomBases(3000, 13) + region + randomBases(1000, 17);
+    const std::string target =
+        randomBases(2000, 11) + region + randomBases(3000, 13) + region + randomBases(1000, 17);
     const auto pairs = designOn(region, 150, 300, 5);
     ASSERT_FALSE(pairs.empty());
     std::vector<DesignPair> shifted = pairs; // the designed positions do not matter to the count
     for (int limit : {300, 100}) {
-        const auto counts = CountPairProducts(target, shifted, limit, *StandardPreset("Smart"), QualityParameters{});
+        const auto counts =
+            CountPairProducts(target, shifted, limit, *StandardPreset("Smart"), QualityParameters{});
         for (std::size_t i = 0; i < pairs.size(); ++i) {
             EXPECT_EQ(counts[i], limit >= pairs[i].size ? 2 : 0) << "pair " << i << " limit " << limit;
-            EXPECT_EQ(counts[i], CountProductsByVirtualPcr(target, pairs[i].forward.seq, pairs[i].reverse.seq, limit,
-                                                           *StandardPreset("Smart"), QualityParameters{}));
+            EXPECT_EQ(counts[i],
+                      CountProductsByVirtualPcr(target, pairs[i].forward.seq, pairs[i].reverse.seq, limit,
+                                                *StandardPreset("Smart"), QualityParameters{}));
         }
     }
 }
@@ -81,5 +86,7 @@ TEST(ProductCheck, CancelledCheckLeavesUncountedPairsAtMinusOne) {
     ASSERT_FALSE(pairs.empty());
     RunControl control;
     control.cancel = true;
-    for (int c : CountPairProducts(target, pairs, 300, *StandardPreset("Smart"), QualityParameters{}, &control)) EXPECT_EQ(c, -1);
+    for (int c :
+         CountPairProducts(target, pairs, 300, *StandardPreset("Smart"), QualityParameters{}, &control))
+        EXPECT_EQ(c, -1);
 }

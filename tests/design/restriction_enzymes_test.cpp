@@ -13,17 +13,16 @@ using namespace kelvora;
 namespace {
 
 // Two suppliers, one enzyme without a source, one with a degenerate site.
-const char* kSmallRebase =
-    "preamble line\n"
-    "REBASE codes for commercial sources of enzymes\n"
-    "\n"
-    "                B        Thermo Fisher Scientific\n"
-    "                Q        Molecular Biology Resources - CHIMERx\n"
-    "\n"
-    "<1>AatII\n<2>ZraI\n<3>GACGT^C\n<4>\n<5>BQ\n<6>ref\n<7>\n"
-    "<1>NoSource\n<2>\n<3>GGATCC\n<4>\n<5>\n<6>ref\n<7>\n"
-    "<1>BsaJI\n<2>\n<3>C^CNNGG\n<4>\n<5>Q\n<6>ref\n<7>\n"
-    "<1>\n<2>\n<3>\n<4>\n<5>\n<6>\n<7>\n";
+const char* kSmallRebase = "preamble line\n"
+                           "REBASE codes for commercial sources of enzymes\n"
+                           "\n"
+                           "                B        Thermo Fisher Scientific\n"
+                           "                Q        Molecular Biology Resources - CHIMERx\n"
+                           "\n"
+                           "<1>AatII\n<2>ZraI\n<3>GACGT^C\n<4>\n<5>BQ\n<6>ref\n<7>\n"
+                           "<1>NoSource\n<2>\n<3>GGATCC\n<4>\n<5>\n<6>ref\n<7>\n"
+                           "<1>BsaJI\n<2>\n<3>C^CNNGG\n<4>\n<5>Q\n<6>ref\n<7>\n"
+                           "<1>\n<2>\n<3>\n<4>\n<5>\n<6>\n<7>\n";
 
 std::string withCrLf(std::string s) {
     std::string out;
@@ -41,7 +40,8 @@ TEST(REBaseText, ReadsSuppliersAndSkipsEnzymesWithoutSource) {
         const EnzymeCatalogue cat = ParseREBaseText(text);
         EXPECT_TRUE(cat.warning.empty());
         ASSERT_EQ(cat.RestrictionEnzymesSuppliers.size(), 2u);
-        EXPECT_EQ(cat.RestrictionEnzymesSuppliers[0], (std::pair<std::string, std::string>{"B", "Thermo Fisher Scientific"}));
+        EXPECT_EQ(cat.RestrictionEnzymesSuppliers[0],
+                  (std::pair<std::string, std::string>{"B", "Thermo Fisher Scientific"}));
         // The name is what the word-and-blank pattern matches, trailing blank included.
         EXPECT_EQ(cat.RestrictionEnzymesSuppliers[1].second, "Molecular Biology Resources ");
         ASSERT_EQ(cat.REArray.size(), 2u);
@@ -65,11 +65,13 @@ TEST(REBaseText, DamagedTextKeepsWhatWasReadAndWarns) {
     const Case cases[] = {
         {"no supplier header", "<1>AatII\n<2>\n<3>GACGTC\n<4>\n<5>B\n<6>\n<7>\n", 0},
         {"record runs past the end", full.substr(0, full.find("<1>BsaJI") + 20), 1},
-        {"unknown supplier code", [&] {
+        {"unknown supplier code",
+         [&] {
              std::string t = full;
              t.replace(t.find("<5>Q\n"), 5, "<5>Z\n");
              return t;
-         }(), 1},
+         }(),
+         1},
         {"no terminating record", full.substr(0, full.find("<1>\n<2>\n") - 1), 2},
     };
     for (const auto& c : cases) {
@@ -84,16 +86,19 @@ TEST(REBaseText, BuiltInResourceIsTheShippedFile) {
     EXPECT_TRUE(builtIn.warning.empty());
     EXPECT_GT(builtIn.REArray.size(), 500u);
     EXPECT_EQ(builtIn.RestrictionEnzymesSuppliers.size(), 15u);
-    const EnzymeCatalogue fromFile = LoadREBaseFile(KELVORA_TEST_DATA "/../../design/resources/REBase_MAIN.txt");
+    const EnzymeCatalogue fromFile =
+        LoadREBaseFile(KELVORA_TEST_DATA "/../../design/resources/REBase_MAIN.txt");
     EXPECT_EQ(fromFile.REArray, builtIn.REArray);
     EXPECT_EQ(builtIn.REArray.front().Name, "AanI");
-    for (const auto& e : builtIn.REArray) EXPECT_FALSE(e.Suppliers.empty()) << e.Name;
+    for (const auto& e : builtIn.REArray)
+        EXPECT_FALSE(e.Suppliers.empty()) << e.Name;
 }
 
 class REListFile : public ::testing::Test {
-protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("kelvora_krl_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  protected:
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("kelvora_krl_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
 };
@@ -135,9 +140,7 @@ TEST_F(REListFile, VersionBelow182IsRefusedAndTheBuiltInListIsUsed) {
         EnzymeCatalogue out;
         EXPECT_EQ(ReadREListText(text, out), c.accepted) << c.version;
         const std::string path = (dir / "old list.krl").string();
-        {
-            std::ofstream(path, std::ios::binary) << text;
-        }
+        { std::ofstream(path, std::ios::binary) << text; }
         const EnzymeCatalogue opened = OpenREList(path);
         if (c.accepted) {
             EXPECT_EQ(opened.REArray.size(), 2u);
@@ -147,7 +150,8 @@ TEST_F(REListFile, VersionBelow182IsRefusedAndTheBuiltInListIsUsed) {
         }
     }
     EXPECT_EQ(REListUnsupportedMessage("x.krl"),
-              "The restriction enzyme list file x.krl is not supported in this version of Kelvora. The default file "
+              "The restriction enzyme list file x.krl is not supported in this version of Kelvora. The "
+              "default file "
               "will be loaded. All enzymes will be used in analysis until you change and save.");
     EnzymeCatalogue out;
     EXPECT_FALSE(ReadREListText("#Some other file\n#Version: 2.1.1\n", out));
@@ -155,25 +159,28 @@ TEST_F(REListFile, VersionBelow182IsRefusedAndTheBuiltInListIsUsed) {
 
 TEST_F(REListFile, FlagsAreReadWithoutRegardToCaseAndUnknownSupplierIsBadInput) {
     EnzymeCatalogue out;
-    ASSERT_TRUE(ReadREListText("#Kelvora Restriction Enzymes list\r\n#Version: 2.0.0\r\n#Suppliers:N=NEB;\r\n#Name\r\n"
-                               "EcoRI\tx\tG^AATTC\tN\tTRUE\tfalse\ttrue\r\n",
-                               out));
+    ASSERT_TRUE(ReadREListText(
+        "#Kelvora Restriction Enzymes list\r\n#Version: 2.0.0\r\n#Suppliers:N=NEB;\r\n#Name\r\n"
+        "EcoRI\tx\tG^AATTC\tN\tTRUE\tfalse\ttrue\r\n",
+        out));
     ASSERT_EQ(out.REArray.size(), 1u);
     EXPECT_TRUE(out.REArray[0].InStock);
     EXPECT_FALSE(out.REArray[0].UseIt);
     EXPECT_TRUE(out.REArray[0].dCAPSvalidated);
     EXPECT_EQ(out.REArray[0].Suppliers, (SupplierTable{{"N", "NEB"}}));
-    EXPECT_THROW(ReadREListText("#Kelvora Restriction Enzymes list\n#Version: 2.0.0\n#Suppliers:N=NEB;\n#Name\n"
-                                "EcoRI\tx\tG^AATTC\tNB\tTrue\tTrue\tTrue",
-                                out),
-                 InputError);
+    EXPECT_THROW(
+        ReadREListText("#Kelvora Restriction Enzymes list\n#Version: 2.0.0\n#Suppliers:N=NEB;\n#Name\n"
+                       "EcoRI\tx\tG^AATTC\tNB\tTrue\tTrue\tTrue",
+                       out),
+        InputError);
 }
 
 TEST(REListFile2, SupplierCodesAreMatchedWithoutRegardToCase) {
     EnzymeCatalogue cat;
-    ASSERT_TRUE(ReadREListText("#Kelvora Restriction Enzymes list\n#Version: 2.0.0\n#Suppliers:B=Thermo;N=NEB;\n#Name\n"
-                               "EcoRI\t\tG^AATTC\tbN\tFalse\tTrue\tFalse",
-                               cat));
+    ASSERT_TRUE(ReadREListText(
+        "#Kelvora Restriction Enzymes list\n#Version: 2.0.0\n#Suppliers:B=Thermo;N=NEB;\n#Name\n"
+        "EcoRI\t\tG^AATTC\tbN\tFalse\tTrue\tFalse",
+        cat));
     ASSERT_EQ(cat.REArray.size(), 1u);
     EXPECT_EQ(cat.REArray[0].Suppliers, (SupplierTable{{"b", "Thermo"}, {"N", "NEB"}}));
     SelectBySupplier(cat, "B", false);
@@ -205,15 +212,15 @@ TEST(REcutFirstAt, FirstOffsetThroughThePairingTable) {
         int offset;
     };
     const Case cases[] = {
-        {"GGNCC", "AAGGTCCA", 2},      // degenerate site letter
-        {"ggncc", "aaggtcca", 2},      // case-blind
-        {"GGNCC", "GGACCTTGGTCC", 0},  // only the match at offset 0 counts as none
-        {"GAATTCAAAA", "GAATTC", 0},   // site longer than the sequence
-        {"GAATTC", "TTGAATTCGAATTC", 2},
-        {"GAATTC", "TTTTTTTT", 0},
-        {"GATC", "TTGATCAN", 2},        // N in the sequence after the first site is never compared
+        {"GGNCC", "AAGGTCCA", 2},     // degenerate site letter
+        {"ggncc", "aaggtcca", 2},     // case-blind
+        {"GGNCC", "GGACCTTGGTCC", 0}, // only the match at offset 0 counts as none
+        {"GAATTCAAAA", "GAATTC", 0},  // site longer than the sequence
+        {"GAATTC", "TTGAATTCGAATTC", 2}, {"GAATTC", "TTTTTTTT", 0},
+        {"GATC", "TTGATCAN", 2}, // N in the sequence after the first site is never compared
     };
-    for (const auto& c : cases) EXPECT_EQ(REcutFirstAt(c.site, c.sequence), c.offset) << c.site << " " << c.sequence;
+    for (const auto& c : cases)
+        EXPECT_EQ(REcutFirstAt(c.site, c.sequence), c.offset) << c.site << " " << c.sequence;
     // A sequence letter without an entry, met at the first comparison.
     EXPECT_EQ(REcutFirstAt("GATC", "NATCGATC"), 0);
     EXPECT_THROW(REcutFirstAtChecked("GATC", "NATCGATC"), InputError);

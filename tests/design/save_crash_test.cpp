@@ -28,7 +28,8 @@ PrimerList largeList(int primers, const char* comment) {
     for (int i = 0; i < primers; ++i) {
         const int row = NewPrimer(list);
         auto& r = list.PrimerArray[static_cast<std::size_t>(row)];
-        for (int b = 0; b < 22; ++b) r[kColSequence] += "ACGT"[rng() % 4];
+        for (int b = 0; b < 22; ++b)
+            r[kColSequence] += "ACGT"[rng() % 4];
         r[kColName] = "primer " + std::to_string(i);
         r[kColDetails] = WithComment("<TM>60</TM>", comment);
     }
@@ -37,20 +38,24 @@ PrimerList largeList(int primers, const char* comment) {
 
 int temporaries(const fs::path& folder) {
     int n = 0;
-    for (const auto& e : fs::directory_iterator(folder)) n += e.path().filename().string().rfind(".~", 0) == 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        n += e.path().filename().string().rfind(".~", 0) == 0;
     return n;
 }
 
 TEST(SaveCrashSafety, KilledSavesLeaveTheOldOrTheNewVersion) {
     const fs::path folder = fs::temp_directory_path() / ("kelvora-crash-" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    const std::string listPath = (folder / "large.kpl").string(), enzymePath = (folder / "enzymes.krl").string();
+    const std::string listPath = (folder / "large.kpl").string(),
+                      enzymePath = (folder / "enzymes.krl").string();
 
     const PrimerList versions[2] = {largeList(20000, "old"), largeList(20000, "new")};
     EnzymeCatalogue catalogues[2] = {BuiltInCatalogue(), BuiltInCatalogue()};
-    for (auto& e : catalogues[1].REArray) e.InStock = true;
+    for (auto& e : catalogues[1].REArray)
+        e.InStock = true;
     const std::string listTexts[2] = {PrimerListText(versions[0], "p"), PrimerListText(versions[1], "p")};
-    const std::string enzymeTexts[2] = {REListText(catalogues[0], "2.1.1"), REListText(catalogues[1], "2.1.1")};
+    const std::string enzymeTexts[2] = {REListText(catalogues[0], "2.1.1"),
+                                        REListText(catalogues[1], "2.1.1")};
     SavePrimerList(versions[0], listPath, "p");
     SaveREList(enzymePath, catalogues[0], "2.1.1");
 
@@ -72,7 +77,8 @@ TEST(SaveCrashSafety, KilledSavesLeaveTheOldOrTheNewVersion) {
         ::waitpid(child, &status, 0);
         ++kills;
         const std::string list = readWholeFile(listPath), enzymes = readWholeFile(enzymePath);
-        ASSERT_TRUE(list == listTexts[0] || list == listTexts[1]) << "kill " << kills << ": " << list.size() << " bytes";
+        ASSERT_TRUE(list == listTexts[0] || list == listTexts[1])
+            << "kill " << kills << ": " << list.size() << " bytes";
         ASSERT_TRUE(enzymes == enzymeTexts[0] || enzymes == enzymeTexts[1]) << "kill " << kills;
         // At most the one save that was cut per document.
         ASSERT_LE(temporaries(folder), 2) << "kill " << kills;

@@ -7,7 +7,7 @@ namespace {
 
 TEST(DuplicateKey, TailAndCase) {
     EXPECT_EQ(DuplicateKey("gaattcACGTacgt"), "ACGTACGT"); // 5' tail removed, inner lower case kept as a base
-    EXPECT_EQ(DuplicateKey("acgt"), "ACGT");                // all lower case: no tail, kept whole
+    EXPECT_EQ(DuplicateKey("acgt"), "ACGT");               // all lower case: no tail, kept whole
     EXPECT_EQ(DuplicateKey("ACRYN"), "ACRYN");
 }
 
@@ -34,9 +34,13 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DuplicatesTest,
     ::testing::Values(
         DupCase{"none", {"ACGGT", "TTGCA", ""}, {}},
-        DupCase{"identical ignoring case and tail", {"ACCAGT", "ggccACCAGT", "accagt", "TTT"}, {{K::Identical, {0, 1, 2}}}},
+        DupCase{"identical ignoring case and tail",
+                {"ACCAGT", "ggccACCAGT", "accagt", "TTT"},
+                {{K::Identical, {0, 1, 2}}}},
         // GTGATTGCTTGAGCTGGACA / TGTCCAGCTCAAGCAATCAC are reverse complements.
-        DupCase{"reverse complement", {"AAAA", "GTGATTGCTTGAGCTGGACA", "TGTCCAGCTCAAGCAATCAC"}, {{K::ReverseComplement, {1, 2}}}},
+        DupCase{"reverse complement",
+                {"AAAA", "GTGATTGCTTGAGCTGGACA", "TGTCCAGCTCAAGCAATCAC"},
+                {{K::ReverseComplement, {1, 2}}}},
         DupCase{"palindrome only identical", {"GAATTC", "GAATTC"}, {{K::Identical, {0, 1}}}},
         // ACGR reverse-complements to YCGT; degenerate codes are compared as written (no expansion).
         DupCase{"degenerate as written", {"ACGR", "YCGT", "ACGA"}, {{K::ReverseComplement, {0, 1}}}},

@@ -28,7 +28,8 @@ struct Fixture {
     XqFolderItem doc;
 
     explicit Fixture(std::string owner = "me")
-        : doc({"Kelvora primer list", ".kpl;kpl"}, prompts,
+        : doc(
+              {"Kelvora primer list", ".kpl;kpl"}, prompts,
               [this](XqFolderItem& d) {
                   if (d.content() == "REFUSE") return false;
                   window.shown = d.content();
@@ -88,8 +89,9 @@ TEST(DocumentLocks, AnotherUsersLockGivesReadOnlyUntilReleased) {
         f.prompts.lockAnswers = {LockedFileAnswer::OK};
         ASSERT_TRUE(f.doc.Open(path));
         ASSERT_EQ(f.prompts.asked.size(), 1u);
-        EXPECT_EQ(f.prompts.asked[0], "The file \"primers.kpl\" is yet used  by labpc7 since Monday, March 2, 2026 "
-                                      "10:00:00.\nIt will be open in Read-Only mode.");
+        EXPECT_EQ(f.prompts.asked[0],
+                  "The file \"primers.kpl\" is yet used  by labpc7 since Monday, March 2, 2026 "
+                  "10:00:00.\nIt will be open in Read-Only mode.");
         EXPECT_EQ(f.doc.readWriteMode(), XqFolderItem::kReadOnlyLocked);
         EXPECT_TRUE(f.doc.timerRunning());
         EXPECT_EQ(f.doc.TimerAction(), RecheckOutcome::StillLocked);
@@ -132,8 +134,9 @@ TEST(DocumentLocks, ClosingAModifiedDocumentAsks) {
     EXPECT_TRUE(f.doc.userCancelled());
     EXPECT_TRUE(f.doc.fileIsOpen());
     EXPECT_TRUE(fs::exists(f.folder.file(".primers")));
-    EXPECT_EQ(f.prompts.asked.back(), "You are about to close the file primers (of type Kelvora primer list) that you "
-                                      "have modified. Do you want to save the changes?");
+    EXPECT_EQ(f.prompts.asked.back(),
+              "You are about to close the file primers (of type Kelvora primer list) that you "
+              "have modified. Do you want to save the changes?");
     // Opening another list is cancelled with it.
     const std::string other = f.folder.write("other.kpl", "list B");
     f.prompts.saveAnswers = {SaveChangesAnswer::Cancel};
@@ -188,7 +191,8 @@ TEST(DocumentLocks, SaveAsNamesAndRefusals) {
     ASSERT_EQ(f.prompts.dialogs.size(), 2u);
     EXPECT_EQ(f.prompts.dialogs[0].suggestedName, "primers copy.kpl");
     EXPECT_EQ(f.prompts.dialogs[0].startFolder, f.folder.path());
-    EXPECT_EQ(f.prompts.messages, (std::vector<std::string>{"You can't overwrite this file that is used by someone else!"}));
+    EXPECT_EQ(f.prompts.messages,
+              (std::vector<std::string>{"You can't overwrite this file that is used by someone else!"}));
     EXPECT_EQ(readWholeFile(f.folder.file("theirs.kpl")), "their list");
     EXPECT_EQ(f.doc.path(), f.folder.file("primers copy.kpl"));
     EXPECT_EQ(f.doc.readWriteMode(), XqFolderItem::kReadWrite);
@@ -219,8 +223,9 @@ TEST(DocumentLocks, UnreachableFolderAsksWhereToSave) {
     f.prompts.saveFiles = {f.folder.file("local.kpl")};
     ASSERT_TRUE(f.doc.Save(false));
     ASSERT_EQ(f.prompts.messages.size(), 1u);
-    EXPECT_EQ(f.prompts.messages[0], "The volume " + f.folder.file("share") +
-                                         " is not available. Try to connect it again or choose an other one.");
+    EXPECT_EQ(f.prompts.messages[0],
+              "The volume " + f.folder.file("share") +
+                  " is not available. Try to connect it again or choose an other one.");
     ASSERT_EQ(f.prompts.dialogs.size(), 1u);
     EXPECT_EQ(f.prompts.dialogs[0].startFolder, "");
     EXPECT_EQ(readWholeFile(f.folder.file("local.kpl")), "list A");

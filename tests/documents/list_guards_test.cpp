@@ -33,7 +33,8 @@ TEST(ListGuards, FamilyColourOfUndefinedFamilyIsNone) {
     PrimerList list;
     list.FamillyColors.push_back({"255/0/0", "red"});
     EXPECT_EQ(FamilyColourOf(list, "1"), (RGBColor{255, 0, 0}));
-    for (const char* cell : {"", "0", "2", "17", "x", "-1"}) EXPECT_FALSE(FamilyColourOf(list, cell)) << cell;
+    for (const char* cell : {"", "0", "2", "17", "x", "-1"})
+        EXPECT_FALSE(FamilyColourOf(list, cell)) << cell;
 }
 
 TEST(ListGuards, PaletteLoadOnlyWithoutFamilies) {
@@ -68,8 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PreferenceFieldsTest,
     ::testing::Values(FieldCase{"defaults", "40", "60", "50", "68", "256", ""},
                       FieldCase{"equal bounds", "50", "50", "60", "60", "1", ""},
-                      FieldCase{"gc min above max", "61", "60", "50", "68", "256", "The GC minimum is above the GC maximum."},
-                      FieldCase{"tm min above max", "40", "60", "70", "68", "256", "The TM minimum is above the TM maximum."},
+                      FieldCase{"gc min above max", "61", "60", "50", "68", "256",
+                                "The GC minimum is above the GC maximum."},
+                      FieldCase{"tm min above max", "40", "60", "70", "68", "256",
+                                "The TM minimum is above the TM maximum."},
                       FieldCase{"degeneracy bound", "40", "60", "50", "68", "100001",
                                 "Degeneracy analysis limit must be a whole number from 1 to 100000."},
                       FieldCase{"not a number", "4O", "60", "50", "68", "256",
@@ -100,7 +103,8 @@ TEST(ListGuards, NewerPreferenceFileIsNeverOverwritten) {
 
 TEST(ListGuards, BoundsFromAMissingMonitorMoveOntoTheScreen) {
     const std::vector<ScreenRect> screens{{0, 0, 1400, 900}, {1400, 0, 1920, 1080}};
-    EXPECT_EQ(MoveOntoScreens({1500, 100, 800, 600}, screens), (ScreenRect{1500, 100, 800, 600})); // second monitor
+    EXPECT_EQ(MoveOntoScreens({1500, 100, 800, 600}, screens),
+              (ScreenRect{1500, 100, 800, 600})); // second monitor
     EXPECT_EQ(MoveOntoScreens({3600, 200, 800, 600}, {screens[0]}), (ScreenRect{0, 0, 800, 600}));
     EXPECT_EQ(MoveOntoScreens({-2000, -50, 2000, 1200}, {screens[0]}), (ScreenRect{0, 0, 1400, 900}));
 }

@@ -66,7 +66,8 @@ TEST(Preferences, MissingFileGivesTheStandardSettingsWrittenAtOnce) {
     EXPECT_EQ(r.prefs.Pref_Presets, StandardPresets());
     EXPECT_TRUE(r.prefs.HelpTagIsActive);
     const std::string text = readWholeFile(PreferenceFilePath(s.context));
-    EXPECT_EQ(text.rfind("<Version>2.1.1</Version><Match_presets><preset><SeedSize>6</SeedSize>", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("<Version>2.1.1</Version><Match_presets><preset><SeedSize>6</SeedSize>", 0), 0u)
+        << text;
     EXPECT_NE(text.find("<bench><LS></LS></bench>"), std::string::npos);
 }
 
@@ -95,8 +96,9 @@ TEST(Preferences, EverySettingSurvivesSaveAndLoad) {
     SavePrefFile(p, s.context);
     const std::string text = readWholeFile(PreferenceFilePath(s.context));
     EXPECT_NE(text.find("<menu_Key>S</menu_key>"), std::string::npos);
-    EXPECT_NE(text.find("<UserfontSizes><element>List:10.5</element><element>Target:13</element></UserfontSizes>"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("<UserfontSizes><element>List:10.5</element><element>Target:13</element></UserfontSizes>"),
+        std::string::npos);
 
     const Preferences q = LoadPref(s.context).prefs;
     EXPECT_EQ(q.DefaultPrimerListFolderItem, list);
@@ -132,9 +134,11 @@ TEST(Preferences, UnusableFolderGivesTheStandardSettings) {
 
 TEST(Preferences, OlderFilesAreImportedAndNewerOnesNotTrusted) {
     PrefFolder s;
-    writeFileAtomically(s.context.folder + "/Kelvora 1.9 preferences", "<Version>1.9.0</Version><Qmin>70</Qmin>");
+    writeFileAtomically(s.context.folder + "/Kelvora 1.9 preferences",
+                        "<Version>1.9.0</Version><Qmin>70</Qmin>");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    writeFileAtomically(s.context.folder + "/Kelvora 2.0 preferences", "<Version>2.0.3</Version><Qmin>80</Qmin>");
+    writeFileAtomically(s.context.folder + "/Kelvora 2.0 preferences",
+                        "<Version>2.0.3</Version><Qmin>80</Qmin>");
     writeFileAtomically(s.context.folder + "/notes.txt", "<Qmin>1</Qmin>");
     LoadPrefResult r = LoadPref(s.context);
     EXPECT_EQ(r.importedFrom, "Kelvora 2.0 preferences");
@@ -158,7 +162,8 @@ TEST(Preferences, WindowBoundsAreKeptOnScreen) {
         {{-50, 0, 800, 600}, {0, 25, 800, 600}},
         {{100, 100, 2000, 2000}, {100, 100, 1180, 675}},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(ClampToScreen(in, screen), out);
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(ClampToScreen(in, screen), out);
     PrefFolder s;
     s.writePrefs("<Version>2.1.1</Version><MainWindowBounds>-20,0,3000,500</MainWindowBounds>");
     EXPECT_EQ(LoadPref(s.context).prefs.MainWindowBounds, (ScreenRect{0, 25, 1280, 500}));
@@ -168,8 +173,10 @@ TEST(Preferences, RecentListsKeepSixUniqueNames) {
     PrefFolder s;
     Preferences p;
     std::vector<std::string> files;
-    for (int i = 1; i <= 7; ++i) files.push_back(s.home.write("l" + std::to_string(i) + ".kpl", "x"));
-    for (const auto& f : files) AddRecentPrimerList(p, f, s.context.home);
+    for (int i = 1; i <= 7; ++i)
+        files.push_back(s.home.write("l" + std::to_string(i) + ".kpl", "x"));
+    for (const auto& f : files)
+        AddRecentPrimerList(p, f, s.context.home);
     ASSERT_EQ(p.RecentPrimerList.size(), 6u);
     EXPECT_EQ(p.RecentPrimerList.front().displayName, "l7.kpl");
     EXPECT_EQ(p.RecentPrimerList.back().displayName, "l2.kpl"); // the oldest was dropped
@@ -200,7 +207,8 @@ TEST(Preferences, RecentListsKeepSixUniqueNames) {
 
     // A reference whose file is gone is skipped with one beep.
     Preferences saved;
-    for (const auto& f : {files[0], files[1], files[2]}) AddRecentPrimerList(saved, f, s.context.home);
+    for (const auto& f : {files[0], files[1], files[2]})
+        AddRecentPrimerList(saved, f, s.context.home);
     SavePrefFile(saved, s.context);
     fs::remove(files[1]);
     const LoadPrefResult r = LoadPref(s.context);
@@ -243,13 +251,17 @@ TEST(Preferences, ShortcutsFontsAndNumericFields) {
     EXPECT_EQ(SetMenuShortCutString("K", "", "Alt"), "Alt+K");
 
     const std::vector<MenuNode> bar = {
-        {"File", "FileMenu", "", {{"Save", "SaveList", "Ctrl+S", {}}, {"-", "", "", {}}, {"Open", "", "", {}}}},
+        {"File",
+         "FileMenu",
+         "",
+         {{"Save", "SaveList", "Ctrl+S", {}}, {"-", "", "", {}}, {"Open", "", "", {}}}},
         {"PCR", "PCRMenu", "", {{"Run PCR", "RunPCR", "Ctrl+R", {}}}}};
     auto commands = GetMenuBarAsList1(bar);
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[0].path, "File > Save");
     EXPECT_EQ(commands[1].path, "PCR > Run PCR");
-    EXPECT_EQ(SetMenuShortcut(commands, "RunPCR", "Ctrl+S"), "The Ctrl+S shortcut is yet used by an other menu!");
+    EXPECT_EQ(SetMenuShortcut(commands, "RunPCR", "Ctrl+S"),
+              "The Ctrl+S shortcut is yet used by an other menu!");
     EXPECT_EQ(commands[1].shortcut, "Ctrl+R");
     EXPECT_EQ(SetMenuShortcut(commands, "RunPCR", "Ctrl+T"), std::nullopt);
     EXPECT_EQ(commands[1].shortcut, "Ctrl+T");

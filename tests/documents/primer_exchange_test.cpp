@@ -10,13 +10,16 @@
 namespace kelvora {
 namespace {
 
-RGBColor fixedColour() { return {10, 20, 30}; }
+RGBColor fixedColour() {
+    return {10, 20, 30};
+}
 
 TEST(PrimerImport, TabFileWithDefaultColumns) {
     PrimerList list;
     list.LastUID = 41;
-    const auto result = ImportPrimers("ACGTACGTu ACGTAC\tP1\r\nggccNNxx\tP2\r\n\r\n", DefaultExchangeColumns(), false, list,
-                                      StandardQuality(QualityParameters{}), fixedColour);
+    const auto result =
+        ImportPrimers("ACGTACGTu ACGTAC\tP1\r\nggccNNxx\tP2\r\n\r\n", DefaultExchangeColumns(), false, list,
+                      StandardQuality(QualityParameters{}), fixedColour);
     EXPECT_EQ(result.separator, '\t');
     EXPECT_EQ(result.imported, 2);
     ASSERT_EQ(list.count(), 2);
@@ -82,7 +85,8 @@ TEST(PrimerImport, TagsInImportedFieldsCannotBreakTheListFile) {
     EXPECT_EQ(list.FamillyColors[1][1], "red/label>");
     // Saved and read back, the list keeps both primers and their fields.
     PrimerList back;
-    const auto loaded = LoadPrimerList(PrimerListText(list, "40/60/50/68"), "x.kpl", std::string(), QualityFunction(), back);
+    const auto loaded =
+        LoadPrimerList(PrimerListText(list, "40/60/50/68"), "x.kpl", std::string(), QualityFunction(), back);
     ASSERT_EQ(loaded.status, PrimerListLoadStatus::Loaded);
     ASSERT_EQ(back.count(), 2);
     EXPECT_EQ(back.PrimerArray[1][kColName], r[kColName]);
@@ -94,10 +98,13 @@ TEST(PrimerImport, WrongColumnCountIsRefusedAndChangesNothing) {
     PrimerList list;
     NewPrimer(list);
     const PrimerList before = list;
-    EXPECT_THROW(ImportPrimers("a\tb\tc\nd\te\tf\n", DefaultExchangeColumns(), false, list, nullptr, fixedColour), InputError);
+    EXPECT_THROW(
+        ImportPrimers("a\tb\tc\nd\te\tf\n", DefaultExchangeColumns(), false, list, nullptr, fixedColour),
+        InputError);
     EXPECT_THROW(ImportPrimers("", DefaultExchangeColumns(), false, list, nullptr, fixedColour), InputError);
-    EXPECT_THROW(ImportPrimerFile("/no/such/file.txt", DefaultExchangeColumns(), false, list, nullptr, fixedColour),
-                 FileError);
+    EXPECT_THROW(
+        ImportPrimerFile("/no/such/file.txt", DefaultExchangeColumns(), false, list, nullptr, fixedColour),
+        FileError);
     EXPECT_EQ(list.PrimerArray, before.PrimerArray);
     EXPECT_EQ(list.LastUID, before.LastUID);
 }

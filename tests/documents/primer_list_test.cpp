@@ -14,13 +14,14 @@ namespace kelvora {
 namespace {
 
 std::string header(std::string_view version, std::string_view parameters = "40/60/50/68") {
-    return "// Kelvora Primer list created with Kelvora <version> " + std::string(version) + "</version><parameters>" +
-           std::string(parameters) + "</parameters>\n";
+    return "// Kelvora Primer list created with Kelvora <version> " + std::string(version) +
+           "</version><parameters>" + std::string(parameters) + "</parameters>\n";
 }
 
 std::string primerLine(std::string_view uid, std::string_view id, std::string_view seq) {
     return "<primer><UID>" + std::string(uid) + "</UID><Cat></Cat><ID>" + std::string(id) + "</ID><SEQ>" +
-           std::string(seq) + "</SEQ><NAME>n</NAME><OWNER></OWNER><L>3</L><Q>50</Q><TM>40</TM><details>d</details></primer>\n";
+           std::string(seq) +
+           "</SEQ><NAME>n</NAME><OWNER></OWNER><L>3</L><Q>50</Q><TM>40</TM><details>d</details></primer>\n";
 }
 
 PrimerList sampleList() {
@@ -48,7 +49,8 @@ TEST(XmlText, ElementsAndPositions) {
     EXPECT_EQ(parseXML("missing", text), "");
     int p = 0;
     EXPECT_EQ(parseXML("item", text, p), "x");
-    EXPECT_EQ(text.substr(static_cast<std::size_t>(p - 2), 2), "</"); // p is 1-based, just after the "<" of the closing tag
+    EXPECT_EQ(text.substr(static_cast<std::size_t>(p - 2), 2),
+              "</"); // p is 1-based, just after the "<" of the closing tag
     EXPECT_EQ(parseXML("item", text, p), "y");
     EXPECT_EQ(parseXML("item", text, p), "");
     // The byte-exact form skips other letter cases, up to the first exact closing tag.
@@ -69,18 +71,22 @@ TEST(XmlText, CaseInsensitiveSearchMatchesAPlainScan) {
     const std::string alphabet = "aAbB<>/1";
     for (int trial = 0; trial < 3000; ++trial) {
         std::string hay(rng() % 40, ' '), needle(1 + rng() % 4, ' ');
-        for (char& c : hay) c = alphabet[rng() % alphabet.size()];
-        for (char& c : needle) c = alphabet[rng() % alphabet.size()];
+        for (char& c : hay)
+            c = alphabet[rng() % alphabet.size()];
+        for (char& c : needle)
+            c = alphabet[rng() % alphabet.size()];
         const std::size_t from = hay.empty() ? 0 : rng() % (hay.size() + 1);
-        ASSERT_EQ(findNoCase(hay, needle, from), naive(hay, needle, from)) << hay << " / " << needle << " / " << from;
+        ASSERT_EQ(findNoCase(hay, needle, from), naive(hay, needle, from))
+            << hay << " / " << needle << " / " << from;
     }
 }
 
 TEST(XmlText, FormatBasePairNumber) {
     const std::pair<long long, const char*> cases[] = {
-        {0, "0 bp"}, {999, "999 bp"}, {1000, "1 kb"}, {48502, "49 kb"}, {999'499, "999 kb"},
-        {5'000'000, "5E3 kb"}, {12'345'678, "1E4 kb"}, {1'000'000'000, ""}};
-    for (const auto& [n, expected] : cases) EXPECT_EQ(FormatBasePairNumber(n), expected) << n;
+        {0, "0 bp"},         {999, "999 bp"},       {1000, "1 kb"},         {48502, "49 kb"},
+        {999'499, "999 kb"}, {5'000'000, "5E3 kb"}, {12'345'678, "1E4 kb"}, {1'000'000'000, ""}};
+    for (const auto& [n, expected] : cases)
+        EXPECT_EQ(FormatBasePairNumber(n), expected) << n;
 }
 
 TEST(PrimerIdentifiers, NextID) {
@@ -89,10 +95,17 @@ TEST(PrimerIdentifiers, NextID) {
         long long lastUID;
         const char* next;
     };
-    const Case cases[] = {{"Pr0000", 0, "Pr0001"}, {"Pr0009", 9, "Pr0010"}, {"Pr0999", 1, "Pr1000"},
-                          {"P09x", 1, "P10x"},     {"P099", 1, "P100"},     {"P0999", 1, "P1000"},
-                          {"A12b", 1, "A13b"},     {"A99", 1, "A100"},      {"primer", 41, "0000042"},
-                          {"A1b2", 6, "0000007"},  {"7", 1, "8"}};
+    const Case cases[] = {{"Pr0000", 0, "Pr0001"},
+                          {"Pr0009", 9, "Pr0010"},
+                          {"Pr0999", 1, "Pr1000"},
+                          {"P09x", 1, "P10x"},
+                          {"P099", 1, "P100"},
+                          {"P0999", 1, "P1000"},
+                          {"A12b", 1, "A13b"},
+                          {"A99", 1, "A100"},
+                          {"primer", 41, "0000042"},
+                          {"A1b2", 6, "0000007"},
+                          {"7", 1, "8"}};
     for (const auto& c : cases) {
         PrimerList list;
         list.LastID = c.last;
@@ -118,7 +131,8 @@ TEST(PrimerIdentifiers, NewPrimerDuplicateIdsAndIndex) {
     EXPECT_EQ(PrimerArrayFindUID(list, "0000002"), 1);
 
     std::vector<std::string> owners(1);
-    for (const char* o : {"zoe", "Bob", "bob", "alice"}) UpdateIndex(owners, o);
+    for (const char* o : {"zoe", "Bob", "bob", "alice"})
+        UpdateIndex(owners, o);
     EXPECT_EQ(owners, (std::vector<std::string>{"", "alice", "Bob", "zoe"}));
 }
 
@@ -161,9 +175,11 @@ TEST(PrimerListFile, SaveAndLoadGiveTheSameList) {
     ASSERT_EQ(loaded.count(), 3);
     for (int row = 1; row <= 3; ++row)
         for (int col = 0; col < kPrimerColumnCount; ++col) {
-            const auto& got = loaded.PrimerArray[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+            const auto& got =
+                loaded.PrimerArray[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
             if (col >= kColSequence && col <= kColFamily)
-                EXPECT_EQ(got, list.PrimerArray[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)]) << row << "," << col;
+                EXPECT_EQ(got, list.PrimerArray[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)])
+                    << row << "," << col;
             else
                 EXPECT_EQ(got, "") << row << "," << col;
         }
@@ -205,8 +221,9 @@ TEST(PrimerListFile, VersionRulesAndRefusals) {
     }
     PrimerList list;
     const auto old = LoadPrimerList("", "old.kpl", QualityParameters{}, list);
-    EXPECT_EQ(old.messages[0].text, "Kelvora primer list format has changed ! You need to re-import the file old.kpl "
-                                    "with the menu 'import a primer list'");
+    EXPECT_EQ(old.messages[0].text,
+              "Kelvora primer list format has changed ! You need to re-import the file old.kpl "
+              "with the menu 'import a primer list'");
 }
 
 TEST(PrimerListFile, OldFilesAreSortedByUidAndMarkedChanged) {
@@ -233,8 +250,8 @@ TEST(PrimerListFile, OldFilesAreSortedByUidAndMarkedChanged) {
 
     // From 1.6.2 on the file order is kept.
     PrimerList kept;
-    LoadPrimerList(header("1.6.2") + primerLine("0000010", "B", "C") + primerLine("0000002", "A", "A"), "l.kpl",
-                   QualityParameters{}, kept);
+    LoadPrimerList(header("1.6.2") + primerLine("0000010", "B", "C") + primerLine("0000002", "A", "A"),
+                   "l.kpl", QualityParameters{}, kept);
     EXPECT_EQ(kept.PrimerArray[1][kColID], "B");
 }
 
@@ -269,8 +286,13 @@ TEST(PrimerListFile, QualityIsRecomputedOnlyWhenParametersDiffer) {
     // The comparison ignores letter case.
     PrimerList upper;
     int calls = 0;
-    LoadPrimerList(PrimerListText(source, "ABC"), "l.kpl", "abc",
-                   [&](const std::string&) { ++calls; return QualityCells{}; }, upper);
+    LoadPrimerList(
+        PrimerListText(source, "ABC"), "l.kpl", "abc",
+        [&](const std::string&) {
+            ++calls;
+            return QualityCells{};
+        },
+        upper);
     EXPECT_EQ(calls, 0);
 }
 
@@ -281,10 +303,12 @@ TEST(PrimerListFile, UnescapedValuesAndCounting) {
     NewPrimer(list);
     list.PrimerArray[1][kColName] = "a<b>c";
     PrimerList loaded;
-    ASSERT_EQ(LoadPrimerList(PrimerListText(list, "p"), "x", "p", nullptr, loaded).status, PrimerListLoadStatus::Loaded);
+    ASSERT_EQ(LoadPrimerList(PrimerListText(list, "p"), "x", "p", nullptr, loaded).status,
+              PrimerListLoadStatus::Loaded);
     EXPECT_EQ(loaded.PrimerArray[1][kColName], "a<b>c");
     list.PrimerArray[1][kColName] = "<primer>";
-    ASSERT_EQ(LoadPrimerList(PrimerListText(list, "p"), "x", "p", nullptr, loaded).status, PrimerListLoadStatus::Loaded);
+    ASSERT_EQ(LoadPrimerList(PrimerListText(list, "p"), "x", "p", nullptr, loaded).status,
+              PrimerListLoadStatus::Loaded);
     EXPECT_EQ(loaded.count(), 2);
     EXPECT_EQ(loaded.PrimerArray[2][kColUID], "");
 }

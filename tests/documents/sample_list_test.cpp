@@ -19,8 +19,8 @@ TEST(SampleList, IsTheImportOfTheTestPrimers) {
     const std::string data = KELVORA_TEST_DATA;
     const std::string sample = data + "/../../samples/primers.kpl";
     PrimerList list;
-    const auto result = ImportPrimers(readWholeFile(data + "/primers.tsv"), {kColID, kColSequence, kColName}, false,
-                                      list, StandardQuality(QualityParameters{}), nullptr);
+    const auto result = ImportPrimers(readWholeFile(data + "/primers.tsv"), {kColID, kColSequence, kColName},
+                                      false, list, StandardQuality(QualityParameters{}), nullptr);
     ASSERT_EQ(result.imported, 60);
     ASSERT_EQ(result.skipped, 0);
     const std::string parameters = QualityparametersAsString(QualityParameters{});

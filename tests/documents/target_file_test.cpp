@@ -10,7 +10,9 @@
 namespace kelvora {
 namespace {
 
-std::string data(const std::string& name) { return std::string(KELVORA_TEST_DATA) + "/" + name; }
+std::string data(const std::string& name) {
+    return std::string(KELVORA_TEST_DATA) + "/" + name;
+}
 
 // Expected values read with Biopython's parsers (SeqIO genbank / embl /
 // fasta / xdna) and, for GCG and raw text, from the letters after the
@@ -27,9 +29,11 @@ struct RealFile {
 TEST(TargetFiles, RealFilesOfEveryFormat) {
     const RealFile cases[] = {
         {"NC_005816.gb", TargetFormat::GenBank, "NC_005816", 9609, "TGTAACGAACGG", "CCCCGACCCCTG"},
-        {"U87107.embl", TargetFormat::EMBL, " U87107     standard; DNA; SYN; 8840 BP.", 8840, "CAATTACTGCAA", "GGCAGCATCACC"},
-        {"lambda_virus.fasta", TargetFormat::Fasta, "gi|9626243|ref|NC_001416.1| Enterobacteria phage lambda, complete genome",
-         48502, "GGGCGGCGACCT", "CGACAGGTTACG"},
+        {"U87107.embl", TargetFormat::EMBL, " U87107     standard; DNA; SYN; 8840 BP.", 8840, "CAATTACTGCAA",
+         "GGCAGCATCACC"},
+        {"lambda_virus.fasta", TargetFormat::Fasta,
+         "gi|9626243|ref|NC_001416.1| Enterobacteria phage lambda, complete genome", 48502, "GGGCGGCGACCT",
+         "CGACAGGTTACG"},
         {"ECOLAC.gcg", TargetFormat::GCG, "ECOLAC", 7477, "GACACCATCGAA", "AGAGCGGTCGAC"},
         {"HSA1280_raw.txt", TargetFormat::Rough, "HSA1280_raw.txt", 22253, "gatccggagcga", "tgggacccagcc"},
         {"sample-a.xdna", TargetFormat::Strider, "sample-a.xdna", 1000, "acttgctatacc", "accgtagcagat"},
@@ -41,7 +45,8 @@ TEST(TargetFiles, RealFilesOfEveryFormat) {
         EXPECT_EQ(t.name, c.name);
         ASSERT_EQ(t.sequence.size(), c.length);
         EXPECT_TRUE(equalsNoCase(t.sequence.substr(0, 12), c.head)) << t.sequence.substr(0, 12);
-        EXPECT_TRUE(equalsNoCase(t.sequence.substr(c.length - 12), c.tail)) << t.sequence.substr(c.length - 12);
+        EXPECT_TRUE(equalsNoCase(t.sequence.substr(c.length - 12), c.tail))
+            << t.sequence.substr(c.length - 12);
         EXPECT_EQ(t.sequence.find_first_not_of("acgtACGT"), std::string::npos);
         if (c.format != TargetFormat::Strider) {
             // The same text with Windows and classic Mac line ends.
@@ -85,27 +90,31 @@ TEST(TargetFiles, FormatRulesOnSmallTexts) {
         std::string sequence;
     };
     const Case cases[] = {
-        {"fasta, first record only", ">first one\nACGT\nacgu\n>second\nGGGG\n", TargetFormat::Fasta, "first one", "ACGTacgt"},
+        {"fasta, first record only", ">first one\nACGT\nacgu\n>second\nGGGG\n", TargetFormat::Fasta,
+         "first one", "ACGTacgt"},
         {"genbank, lower-case origin, text on the ORIGIN line, second record ignored",
          "LOCUS       X1\nDEFINITION  has origin of replication.\nACCESSION   AB000001 AB2\nFEATURES\n"
          "     rep_origin  1..4\n                     /note=\"origin\"\norigin      Chromosome 7 cut\n"
          "        1 acgtac gt\n//\nLOCUS       X2\nORIGIN\n        1 tttt\n//\n",
          TargetFormat::GenBank, "AB000001 AB2", "acgtacgt"},
-        {"genbank without ACCESSION", "LOCUS       SEQ9 12 bp\nORIGIN\n        1 cc gg\n//\n", TargetFormat::GenBank,
-         "SEQ9 12 bp", "ccgg"},
+        {"genbank without ACCESSION", "LOCUS       SEQ9 12 bp\nORIGIN\n        1 cc gg\n//\n",
+         TargetFormat::GenBank, "SEQ9 12 bp", "ccgg"},
         {"embl, CC lines in the header and after the sequence",
-         "ID   X9; SV 1\nCC   a comment with acgt\nSQ   Sequence 8 BP; 2 A; 2 C; 2 G; 2 T;\n     aacc ggtt        8\n"
+         "ID   X9; SV 1\nCC   a comment with acgt\nSQ   Sequence 8 BP; 2 A; 2 C; 2 G; 2 T;\n     aacc ggtt   "
+         "     8\n"
          "CC   trailing comment cat\n//\n",
          TargetFormat::EMBL, " X9; SV 1", "aaccggtt"},
-        {"embl ends at //", "ID   Y\nSQ   Sequence 4 BP;\n     acgt    4\n//\nXX   gattaca\n", TargetFormat::EMBL, " Y", "acgt"},
+        {"embl ends at //", "ID   Y\nSQ   Sequence 4 BP;\n     acgt    4\n//\nXX   gattaca\n",
+         TargetFormat::EMBL, " Y", "acgt"},
         // The header's own letters a, c, g, t then fall into the sequence.
         // ".." on a line of its own: the name comes from the line above it.
-        {"gcg cut at the first .. line", "Some notes\n..\nNAME  Length: 4  Check: 1 ..\n 1 ACGT\n", TargetFormat::GCG,
-         "Some notes", "AgtCcACGT"},
-        {"gcg .. alone below the header", "ECOLAC  Length: 4  Check: 1\n\n..\n 1 ACGT\n", TargetFormat::GCG, "ECOLAC",
-         "ACGT"},
-        {"gcg name from the header line", "!!NA_SEQUENCE 1.0\n\nlac  operon\n\nECOLAC  Length: 4  Check: 1 ..\n\n 1 ACGT\n",
-         TargetFormat::GCG, "ECOLAC", "ACGT"},
+        {"gcg cut at the first .. line", "Some notes\n..\nNAME  Length: 4  Check: 1 ..\n 1 ACGT\n",
+         TargetFormat::GCG, "Some notes", "AgtCcACGT"},
+        {"gcg .. alone below the header", "ECOLAC  Length: 4  Check: 1\n\n..\n 1 ACGT\n", TargetFormat::GCG,
+         "ECOLAC", "ACGT"},
+        {"gcg name from the header line",
+         "!!NA_SEQUENCE 1.0\n\nlac  operon\n\nECOLAC  Length: 4  Check: 1 ..\n\n 1 ACGT\n", TargetFormat::GCG,
+         "ECOLAC", "ACGT"},
         {"fasta after a byte order mark", "\xEF\xBB\xBF>bom\nACGT\n", TargetFormat::Fasta, "bom", "ACGT"},
         {"rough", "1 acgu nnn ACGT\n", TargetFormat::Rough, "r.txt", "acgtACGT"},
     };
@@ -129,12 +138,14 @@ TEST(TargetFiles, Filters) {
     EXPECT_EQ(CleanPrimerText("acgU NRyk Ii-5'"), "acgTNRykI");
 }
 
-std::string striderBytes(unsigned char version, unsigned char type, std::int32_t length, const std::string& seq) {
+std::string striderBytes(unsigned char version, unsigned char type, std::int32_t length,
+                         const std::string& seq) {
     std::string bytes(112, '\0');
     bytes[0] = static_cast<char>(version);
     bytes[1] = static_cast<char>(type);
     const auto u = static_cast<std::uint32_t>(length);
-    for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(28 + i)] = static_cast<char>((u >> (24 - 8 * i)) & 0xff);
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<std::size_t>(28 + i)] = static_cast<char>((u >> (24 - 8 * i)) & 0xff);
     return bytes + seq;
 }
 

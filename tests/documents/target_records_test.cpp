@@ -10,7 +10,9 @@
 namespace kelvora {
 namespace {
 
-std::string data(const std::string& name) { return std::string(KELVORA_TEST_DATA) + "/" + name; }
+std::string data(const std::string& name) {
+    return std::string(KELVORA_TEST_DATA) + "/" + name;
+}
 
 TargetFile firstRecord(const std::string& path) {
     TargetRecordReader reader(path);
@@ -36,7 +38,8 @@ void expectSameTarget(const TargetFile& a, const TargetFile& b) {
 TEST(TargetRecords, FirstRecordIsWhatLoadTargetReads) {
     test::TempFolder folder;
     std::vector<std::string> paths;
-    for (const char* name : {"NC_005816.gb", "U87107.embl", "lambda_virus.fasta", "ECOLAC.gcg", "HSA1280_raw.txt"}) {
+    for (const char* name :
+         {"NC_005816.gb", "U87107.embl", "lambda_virus.fasta", "ECOLAC.gcg", "HSA1280_raw.txt"}) {
         const std::string text = readWholeFile(data(name));
         std::string crlf, cr;
         for (char ch : text) {
@@ -49,9 +52,11 @@ TEST(TargetRecords, FirstRecordIsWhatLoadTargetReads) {
     }
     const char* texts[] = {
         ">first one\nACGT\nacgu\n>second\nGGGG\n",
-        "LOCUS       X1\nACCESSION   AB000001 AB2\norigin      Chromosome 7 cut\n        1 acgtac gt\n//\nLOCUS  X2\n",
+        "LOCUS       X1\nACCESSION   AB000001 AB2\norigin      Chromosome 7 cut\n        1 acgtac "
+        "gt\n//\nLOCUS  X2\n",
         "LOCUS       SEQ9 12 bp\nORIGIN\n        1 cc gg\n//\n",
-        "ID   X9; SV 1\nCC   a comment with acgt\nSQ   Sequence 8 BP;\n     aacc ggtt        8\nCC   cat\n//\n",
+        "ID   X9; SV 1\nCC   a comment with acgt\nSQ   Sequence 8 BP;\n     aacc ggtt        8\nCC   "
+        "cat\n//\n",
         "ID   Y\nSQ   Sequence 4 BP;\n     acgt    4\n//\nXX   gattaca\n",
         "Some notes\n..\nNAME  Length: 4  Check: 1 ..\n 1 ACGT\n",
         "!!NA_SEQUENCE 1.0\n\nlac  operon\n\nECOLAC  Length: 4  Check: 1 ..\n\n 1 ACGT\n",
@@ -64,7 +69,8 @@ TEST(TargetRecords, FirstRecordIsWhatLoadTargetReads) {
         "",
     };
     int k = 0;
-    for (const char* text : texts) paths.push_back(folder.write("small" + std::to_string(k++) + ".txt", text));
+    for (const char* text : texts)
+        paths.push_back(folder.write("small" + std::to_string(k++) + ".txt", text));
     paths.push_back(data("sample-a.xdna"));
     for (const auto& path : paths) {
         SCOPED_TRACE(path);
@@ -75,8 +81,8 @@ TEST(TargetRecords, FirstRecordIsWhatLoadTargetReads) {
 TEST(TargetRecords, MultiRecordFasta) {
     test::TempFolder folder;
     // CR LF line ends, an empty record, a ">" inside a sequence line.
-    const std::string path =
-        folder.write("m.fa", ">chr1 first\r\nACGT\r\nac\r\n>chr2\r\n>chr3 third one\r\nGG>chr4\r\nTTTT\r\nu\r\n");
+    const std::string path = folder.write(
+        "m.fa", ">chr1 first\r\nACGT\r\nac\r\n>chr2\r\n>chr3 third one\r\nGG>chr4\r\nTTTT\r\nu\r\n");
     const auto records = ListTargetRecords(path);
     ASSERT_EQ(records.size(), 4u);
     const char* names[] = {"chr1 first", "chr2", "chr3 third one", "chr4"};
@@ -118,10 +124,10 @@ TEST(TargetRecords, LongLinesAcrossBlocks) {
 
 TEST(TargetRecords, GenBankAndEmblDivisionFiles) {
     test::TempFolder folder;
-    const std::string gb = folder.write(
-        "d.gb", "LOCUS       A1 8 bp\nACCESSION   A1\nORIGIN\n        1 acgtacgt\n//\n\n"
-                "LOCUS       B2 4 bp\nDEFINITION  no accession\nORIGIN\n        1 ggcc\n//\n"
-                "LOCUS       C3 contig\nCONTIG      join(A1:1..8)\n//\n");
+    const std::string gb =
+        folder.write("d.gb", "LOCUS       A1 8 bp\nACCESSION   A1\nORIGIN\n        1 acgtacgt\n//\n\n"
+                             "LOCUS       B2 4 bp\nDEFINITION  no accession\nORIGIN\n        1 ggcc\n//\n"
+                             "LOCUS       C3 contig\nCONTIG      join(A1:1..8)\n//\n");
     const auto g = ListTargetRecords(gb);
     ASSERT_EQ(g.size(), 3u);
     EXPECT_EQ(g[0].name, "A1");

@@ -64,7 +64,7 @@ struct Fixture {
 
 class TestDcapsWindow : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         FailureLog::setShowDialogs(false);
         FailureLog::clear();
@@ -77,8 +77,10 @@ private slots:
         QVERIFY(f.analyse(w, QStringLiteral("c")));
         const auto rows = w.run().analysis.rows;
         QVERIFY(!rows.empty());
-        QCOMPARE(f.prompts.questions.back().message,
-                 QStringLiteral("Put here what is the substittion (a, c, t) of g at position 300  of the target sequence."));
+        QCOMPARE(
+            f.prompts.questions.back().message,
+            QStringLiteral(
+                "Put here what is the substittion (a, c, t) of g at position 300  of the target sequence."));
 
         struct Case {
             std::string target;
@@ -87,13 +89,17 @@ private slots:
             QString message; // empty: no message (Cancel)
         } cases[] = {
             {f.lambda.substr(0, 199), QStringLiteral("c"), 0,
-             QStringLiteral("You have to trim the target sequence to a length between 200 and 3000 nucl. Take care to have "
-                            "the edited nucleotide (the one subject to the polymorphism/mutation) approximately in the "
-                            "middle of the sequence.")},
+             QStringLiteral(
+                 "You have to trim the target sequence to a length between 200 and 3000 nucl. Take care to "
+                 "have "
+                 "the edited nucleotide (the one subject to the polymorphism/mutation) approximately in the "
+                 "middle of the sequence.")},
             {std::string(250, 'A'), QStringLiteral("c"), 0,
-             QStringLiteral("To use dCAPS design feature you need to mark the nucleotide of interest (ie the SNP) in lowercase.")},
+             QStringLiteral("To use dCAPS design feature you need to mark the nucleotide of interest (ie the "
+                            "SNP) in lowercase.")},
             {f.lambda, QStringLiteral("ct"), 0,
-             QStringLiteral("You typed: ' ct ' but you can only choose a single nucleotide substitution with  a, c, t.")},
+             QStringLiteral("You typed: ' ct ' but you can only choose a single nucleotide substitution with "
+                            " a, c, t.")},
             {f.lambda, QStringLiteral("c"), 1, QString()},
         };
         for (const auto& c : cases) {
@@ -115,7 +121,7 @@ private slots:
         Fixture f;
         f.useSampleEnzymes();
         f.enzymes->setFlag(0, EnzymeListDocument::Flag::UseIt, false); // unsaved: the analysis uses it
-        f.target.setTarget(f.lambda, "", ""); // typed, without a name
+        f.target.setTarget(f.lambda, "", "");                          // typed, without a name
         DcapsWindow w(f.ctx, *f.enzymes);
         QVERIFY(f.analyse(w, QStringLiteral("C"))); // upper case accepted
         QCOMPARE(w.run().targetName, std::string("No title sequence"));
@@ -124,11 +130,13 @@ private slots:
         QVERIFY(w.run().analysis.rows == want.rows);
         QVERIFY(w.run().analysis.RSLT == want.RSLT);
         const std::string skipped = f.enzymes->enzyme(0).Name;
-        for (const auto& row : want.rows) QVERIFY(row[0] != skipped);
+        for (const auto& row : want.rows)
+            QVERIFY(row[0] != skipped);
         auto* m = w.table()->model();
         for (int r = 0; r < m->rowCount(); ++r)
             for (int c = 0; c < 10; ++c)
-                QCOMPARE(m->index(r, c).data().toString().toStdString(), want.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+                QCOMPARE(m->index(r, c).data().toString().toStdString(),
+                         want.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
     }
 
     // The detail panel's texts as written, quirks kept (two blanks after the
@@ -143,19 +151,23 @@ private slots:
             QString heading, text;
         } cases[] = {
             {"BsaJI", "CAPS", "Fwd",
-             QStringLiteral("Found enzymes that can discriminate WT and MUT versions of the sequence (CAPS analysis)"),
+             QStringLiteral(
+                 "Found enzymes that can discriminate WT and MUT versions of the sequence (CAPS analysis)"),
              QStringLiteral("BsaJI (CCNNGG WT  Fwd)")},
             {"BstC8I", "dCAPS", "Rev", QStringLiteral("Enzymes that allow a dCAPS analysis"),
-             QStringLiteral("BstC8I (GCNNGC/GTCAgC MUT  Rev) Suggested primer: ACTTTGGCCAGACCGAGCCTTCAATACGCTTGCCA <!>: "
-                            "BstC8I cut also WT and MUT sequences  191 upstreamof suggested primer")},
+             QStringLiteral(
+                 "BstC8I (GCNNGC/GTCAgC MUT  Rev) Suggested primer: ACTTTGGCCAGACCGAGCCTTCAATACGCTTGCCA <!>: "
+                 "BstC8I cut also WT and MUT sequences  191 upstreamof suggested primer")},
             {"AfiI", "dCAPS", "Fwd", QStringLiteral("Enzymes that allow a dCAPS analysis"),
-             QStringLiteral("AfiI (CCNNNNNNNGG/ACGTTCCTGGg WT  Fwd) - Suggested primer: TGATATTGAACAGGAAGGCTCTCCGCCGTTCCTGG "
+             QStringLiteral("AfiI (CCNNNNNNNGG/ACGTTCCTGGg WT  Fwd) - Suggested primer: "
+                            "TGATATTGAACAGGAAGGCTCTCCGCCGTTCCTGG "
                             "<!>: AfiI cut also WT and MUT sequences  140 downstream of suggested primer")},
         };
         for (const auto& c : cases) {
             int row = -1;
             for (std::size_t i = 0; i < rows.size() && row < 0; ++i)
-                if (rows[i][0] == c.name && rows[i][3] == c.type && rows[i][5] == c.strand) row = static_cast<int>(i);
+                if (rows[i][0] == c.name && rows[i][3] == c.type && rows[i][5] == c.strand)
+                    row = static_cast<int>(i);
             QVERIFY2(row >= 0, c.name);
             w.table()->selectRow(row);
             const QStringList lines = w.details()->toPlainText().split(QLatin1Char('\n'));
@@ -177,7 +189,8 @@ private slots:
         DcapsWindow w(f.ctx, *f.enzymes);
         QVERIFY(f.analyse(w, QStringLiteral("c")));
         QCOMPARE(f.prompts.messages.front(),
-                 QStringLiteral("The target holds 2 lower-case letters: the first one, 'g' at position 300, is taken as the marked base."));
+                 QStringLiteral("The target holds 2 lower-case letters: the first one, 'g' at position 300, "
+                                "is taken as the marked base."));
     }
 
     void addToListExportDrawingAndGel() {
@@ -202,7 +215,8 @@ private slots:
         // Drawing: the canvas lays out the selected result with its target's length.
         const DcapsPicture pic = w.canvas()->picture();
         QVERIFY(!pic.texts.empty());
-        QCOMPARE(QString::fromStdString(pic.texts[0].text), QString::fromStdString(rows[static_cast<std::size_t>(dcapsRow)][0]));
+        QCOMPARE(QString::fromStdString(pic.texts[0].text),
+                 QString::fromStdString(rows[static_cast<std::size_t>(dcapsRow)][0]));
         QCOMPARE(pic.texts[0].y, 20.0);
         QVERIFY(qAbs(pic.lines.front().x2 - w.canvas()->width()) < 1e-3); // 600 bases over the whole width
         // The target emptied afterwards: the drawing keeps the analysed length.
@@ -211,20 +225,21 @@ private slots:
 
         // Gel and text: the bands of the engine.
         const auto idx = static_cast<std::size_t>(dcapsRow);
-        const GenotypeBands want = dCAPSGenotypeBands(w.run().analysis, idx, f.lambda, 'c',
-                                                      RecognitionOf(f.enzymes->catalogue(), rows[idx][0]), BandOptions{},
-                                                      ChosenPreset(f.prefs), QualityParametersOf(f.prefs));
+        const GenotypeBands want = dCAPSGenotypeBands(
+            w.run().analysis, idx, f.lambda, 'c', RecognitionOf(f.enzymes->catalogue(), rows[idx][0]),
+            BandOptions{}, ChosenPreset(f.prefs), QualityParametersOf(f.prefs));
         QVERIFY(w.gel()->bands().has_value());
         QCOMPARE(w.gel()->bands()->WT, want.WT);
         QCOMPARE(w.gel()->bands()->MUT, want.MUT);
         QVERIFY(w.details()->toPlainText().contains(QStringLiteral("Enzymes that allow a dCAPS analysis")));
-        QVERIFY(w.details()->toPlainText().contains(QStringLiteral("Suggested primer: ") + QString::fromStdString(rows[idx][6])));
+        QVERIFY(w.details()->toPlainText().contains(QStringLiteral("Suggested primer: ") +
+                                                    QString::fromStdString(rows[idx][6])));
 
         // Add: name from the template, comment on two lines stored with %LF%.
         w.addSelectedToPrimerList();
         QCOMPARE(f.primers.count(), 1);
-        const std::string name = "dCAPS primer designed against  lambda_1001_1600 Fwd WT  Restriction Enz. " + rows[idx][0] +
-                                 " (" + rows[idx][1] + ")";
+        const std::string name = "dCAPS primer designed against  lambda_1001_1600 Fwd WT  Restriction Enz. " +
+                                 rows[idx][0] + " (" + rows[idx][1] + ")";
         QCOMPARE(f.primers.record(1)[kColName], name);
         QCOMPARE(f.primers.record(1)[kColSequence], rows[idx][6]);
         QVERIFY(f.primers.isChecked(1));

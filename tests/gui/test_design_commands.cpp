@@ -23,7 +23,7 @@ using namespace kelvora::gui;
 
 class TestDesignCommands : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         FailureLog::setShowDialogs(false);
         FailureLog::clear();
@@ -34,7 +34,8 @@ private slots:
         Preferences prefs = StandardPreferences({0, 0, 1400, 900});
         PrimerListDocument primers;
         TargetDocument target;
-        target.setTarget(LoadTarget(KELVORA_TEST_DATA "/design_dcaps_lambda600.fasta").sequence, "lambda", "FASTA");
+        target.setTarget(LoadTarget(KELVORA_TEST_DATA "/design_dcaps_lambda600.fasta").sequence, "lambda",
+                         "FASTA");
         QMainWindow main;
         for (const char* name : {"MprimerSearchForPrimers", "RestrictionEnzymesMenu", "dCAPSMenu"}) {
             auto* action = new QAction(QLatin1String(name), &main);

@@ -3,11 +3,11 @@
 // tested again on Find), the search on the runner with its product counts
 // (equal to the engine's), cancel and close during a run, adding pairs to the
 // primer list, and the exported table.
+#include "app/dialogs/progress_window.h"
 #include "app/documents/primer_list_document.h"
 #include "app/documents/target_document.h"
 #include "app/support/app_context.h"
 #include "app/support/failure_reporter.h"
-#include "app/dialogs/progress_window.h"
 #include "app/support/task_runner.h"
 #include "app/widgets/sequence_view.h"
 #include "core/file_io.h"
@@ -21,13 +21,13 @@
 #include "matching/target.h"
 #include "support/scripted_gui_prompts.h"
 
+#include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QAbstractItemModelTester>
-#include <QAccessible>
 #include <QtTest>
 
 using namespace kelvora;
@@ -58,7 +58,9 @@ struct Fixture {
     }
 };
 
-void setField(PairDesignWindow& w, const char* name, const QString& text) { w.field(name)->setText(text); }
+void setField(PairDesignWindow& w, const char* name, const QString& text) {
+    w.field(name)->setText(text);
+}
 
 // The golden design case: forward 5' ends from 1001, reverse up to 1400, products 200..350, 4 pairs.
 void goldenParameters(PairDesignWindow& w) {
@@ -73,7 +75,7 @@ void goldenParameters(PairDesignWindow& w) {
 
 class TestDesignWindow : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         FailureLog::setShowDialogs(false);
         FailureLog::clear();
@@ -96,14 +98,14 @@ private slots:
             QCOMPARE(pairs->text(), QStringLiteral("999"));
             pairs->setText(QString());
             pairs->clampToRange();
-            QCOMPARE(pairs->text(), QString()); // an emptied field stays empty
+            QCOMPARE(pairs->text(), QString());                          // an emptied field stays empty
             QTest::keyClicks(w.field("LminField"), QStringLiteral("x")); // digits only
             QCOMPARE(w.field("LminField")->text(), QStringLiteral("19"));
             w.field("LminField")->setText(QStringLiteral("30")); // above 25, not yet clamped
             w.close();
         }
         QVERIFY(f.prefs.changed);
-        QCOMPARE(f.prefs.PairNumber, 100); // the emptied field is not stored as 0
+        QCOMPARE(f.prefs.PairNumber, 100);     // the emptied field is not stored as 0
         QCOMPARE(f.prefs.PrimerLengthMin, 25); // stored clamped
     }
 
@@ -171,11 +173,13 @@ private slots:
         in.quality = QualityParametersOf(f.prefs);
         RunControl control;
         const DesignResult want = SearchPrimerPairs(in, control);
-        const auto products = CountPairProducts(UpperCased(text), want.pairs, p.LAmpMax, in.preset, in.quality);
+        const auto products =
+            CountPairProducts(UpperCased(text), want.pairs, p.LAmpMax, in.preset, in.quality);
         const auto& run = w.results().run();
         QCOMPARE(run.pairs.size(), want.pairs.size());
         QCOMPARE(run.pairs.size(), std::size_t{4});
-        for (std::size_t i = 0; i < want.pairs.size(); ++i) QVERIFY(run.pairs[i] == want.pairs[i]);
+        for (std::size_t i = 0; i < want.pairs.size(); ++i)
+            QVERIFY(run.pairs[i] == want.pairs[i]);
         QCOMPARE(run.products, products);
         // As kelvora-cli design --check-products prints it (golden case design_pairs_products).
         QCOMPARE(run.pairs[0].forward.seq, std::string("CAGGCGGTGAAGGGCAATCA"));
@@ -249,7 +253,8 @@ private slots:
         PairDesignWindow w(f.ctx);
         auto* box = w.findChild<QCheckBox*>(QStringLiteral("CheckBox1_0"));
         auto* field = w.findChild<QLineEdit*>(QStringLiteral("ImposedFprimField"));
-        const QString primer = QString::fromStdString(f.target.state().upper.substr(1008, 20)); // CAGGCGGTGAAGGGCAATCA
+        const QString primer =
+            QString::fromStdString(f.target.state().upper.substr(1008, 20)); // CAGGCGGTGAAGGGCAATCA
         field->setText(primer);
         box->setChecked(true);
         QCOMPARE(w.testImposedPrimer(), 0);
@@ -268,14 +273,15 @@ private slots:
         setField(w, "LAmpMaxField", QStringLiteral("350"));
         QVERIFY(w.find());
         QTRY_VERIFY_WITH_TIMEOUT(!w.runner().isRunning(), 20000);
-        for (const auto& p : w.results().run().pairs) QCOMPARE(p.forward.seq, primer.toStdString());
+        for (const auto& p : w.results().run().pairs)
+            QCOMPARE(p.forward.seq, primer.toStdString());
         QVERIFY(!w.results().run().pairs.empty());
 
         // Tested again on Find: a primer that no longer fits is refused.
         field->setText(QStringLiteral("ACGTTTTTTTTTTTTTTTTTGCA"));
         QVERIFY(!w.find());
-        QCOMPARE(f.prompts.messages.back(),
-                 QStringLiteral("Caution : the given primer doesn't match to the target. (At least wth the choosen parameters.)"));
+        QCOMPARE(f.prompts.messages.back(), QStringLiteral("Caution : the given primer doesn't match to the "
+                                                           "target. (At least wth the choosen parameters.)"));
 
         // Unchecked: the typed primer is ignored and forward candidates are searched.
         box->setChecked(false);
@@ -294,16 +300,20 @@ private slots:
         // A 34-base reverse primer (Tm 68): one site, on the reverse strand, above TMmax.
         const std::string up = f.target.state().upper.substr(1300, 34);
         std::string rc(up.rbegin(), up.rend());
-        for (char& c : rc) c = c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'C' ? 'G' : 'C';
+        for (char& c : rc)
+            c = c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'C' ? 'G' : 'C';
         field->setText(QString::fromStdString(rc));
         w.findChild<QCheckBox*>(QStringLiteral("CheckBox1_1"))->setChecked(true);
         f.prompts.buttons.push_back(1); // Stop
         QCOMPARE(w.testImposedPrimer(), -1);
-        QCOMPARE(f.prompts.questions.back().message, QStringLiteral("Caution : the given primer doesn't respect the TM criteria"));
-        QCOMPARE(f.prompts.questions.back().buttons, (QStringList{QStringLiteral("Continue"), QStringLiteral("Stop")}));
+        QCOMPARE(f.prompts.questions.back().message,
+                 QStringLiteral("Caution : the given primer doesn't respect the TM criteria"));
+        QCOMPARE(f.prompts.questions.back().buttons,
+                 (QStringList{QStringLiteral("Continue"), QStringLiteral("Stop")}));
         f.prompts.buttons.push_back(0); // Continue
         QCOMPARE(w.testImposedPrimer(), 0);
-        QVERIFY(w.infoText().contains(QStringLiteral("Caution : the given primer doesn't respect the TM criteria")));
+        QVERIFY(w.infoText().contains(
+            QStringLiteral("Caution : the given primer doesn't respect the TM criteria")));
         QCOMPARE(w.field("xBminEditField")->text(), QStringLiteral("1334"));
         QCOMPARE(w.field("xBmaxEditField")->text(), QStringLiteral("1334"));
     }
@@ -326,7 +336,8 @@ private slots:
         QVERIFY(f.primers.isChecked(1) && f.primers.isChecked(2));
         QVERIFY(f.primers.isChanged());
         const std::string comment = CommentOf(f.primers.record(2)[kColDetails]);
-        QVERIFY(comment.find(": Primer designed with Kelvora version 2.1.1 against ECOLAC") != std::string::npos);
+        QVERIFY(comment.find(": Primer designed with Kelvora version 2.1.1 against ECOLAC") !=
+                std::string::npos);
     }
 
     void exportSeparatorsAndCopy() {
@@ -346,8 +357,9 @@ private slots:
         // A file that cannot be written: the message of the dCAPS export, not a failure report.
         f.prompts.saveFiles.push_back(dir.filePath(QStringLiteral("missing/pairs.csv")));
         w.exportResults();
-        QCOMPARE(f.prompts.messages.back(),
-                 QStringLiteral("Can't save: a file with the same name must be yet open in an other application"));
+        QCOMPARE(
+            f.prompts.messages.back(),
+            QStringLiteral("Can't save: a file with the same name must be yet open in an other application"));
         QVERIFY(FailureLog::reports().empty());
         w.table()->selectRow(1);
         const QString copied = w.selectedRowsText();

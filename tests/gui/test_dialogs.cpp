@@ -16,22 +16,22 @@
 #include "app/main_window/dialog_commands.h"
 #include "app/main_window/info_panel.h"
 #include "app/main_window/target_panel.h"
-#include "app/widgets/sequence_view.h"
-#include "map/ui/sequence_map_view.h"
 #include "app/support/task_runner.h"
+#include "app/widgets/sequence_view.h"
 #include "core/dimer_matrix.h"
 #include "main_window_fixture.h"
+#include "map/ui/sequence_map_view.h"
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QRadioButton>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
-#include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -44,14 +44,14 @@ namespace {
 struct DialogsFixture : test::MainWindowFixture {
     PreferencesContext prefsContext;
     DialogsFixture() {
-        prefsContext = {toStd(home.filePath(QStringLiteral("config"))), toStd(home.path()), {0, 0, 1280, 800}};
+        prefsContext = {
+            toStd(home.filePath(QStringLiteral("config"))), toStd(home.path()), {0, 0, 1280, 800}};
         ctx.mainWindow = window.get();
         ctx.preferencesContext = &prefsContext;
         ctx.writeInfo = [this](const QString& text, bool append) { window->writeInfo(text, append); };
         InstallDialogCommands(ctx);
     }
-    template <class T>
-    T* shown() const {
+    template <class T> T* shown() const {
         for (T* w : window->findChildren<T*>())
             if (w->isVisible()) return w;
         return nullptr;
@@ -60,7 +60,8 @@ struct DialogsFixture : test::MainWindowFixture {
 
 std::vector<int> selectedRecordRows(DialogsFixture& f) {
     std::vector<int> rows;
-    for (int v : f.view()->selectedViewRows()) rows.push_back(f.model()->recordRow(v));
+    for (int v : f.view()->selectedViewRows())
+        rows.push_back(f.model()->recordRow(v));
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -69,12 +70,13 @@ std::vector<int> selectedRecordRows(DialogsFixture& f) {
 
 class TestDialogs : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() { FailureLog::clear(); }
 
     void findNextAndCheckFound() {
         DialogsFixture f;
-        for (const char* seq : {"ACGTACGTTTGACCA", "GGGCCCAAATTTGG", "TTGACCAGGGTTTA"}) f.doc->addPrimer(seq, "", "", false);
+        for (const char* seq : {"ACGTACGTTTGACCA", "GGGCCCAAATTTGG", "TTGACCAGGGTTTA"})
+            f.doc->addPrimer(seq, "", "", false);
         f.doc->setCell(2, kColName, "tgacc in the name only");
         f.action(menus::kFind)->trigger();
         FindDialog* find = f.shown<FindDialog>();
@@ -138,17 +140,18 @@ private slots:
         PreferencesDialog* prefs = f.shown<PreferencesDialog>();
         QVERIFY(prefs);
         prefs->findChild<QLineEdit*>(QStringLiteral("GCmaxField"))->setText(QStringLiteral("70"));
-        QVERIFY(prefs->shortcutEditor()->setShortcut(QLatin1String(menus::kCheckDimers), QStringLiteral("D"), true,
-                                                     QStringLiteral("Shift")));
+        QVERIFY(prefs->shortcutEditor()->setShortcut(QLatin1String(menus::kCheckDimers), QStringLiteral("D"),
+                                                     true, QStringLiteral("Shift")));
         prefs->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
         QCOMPARE(f.doc->quality().GCmax, 70);
         QCOMPARE(f.action(menus::kCheckDimers)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+D")));
         QVERIFY(QFile::exists(toQ(PreferenceFilePath(f.prefsContext))));
         // The shortcut editor lists the real menu commands.
         f.action(menus::kPreferences)->trigger();
-        QVERIFY(!f.shown<PreferencesDialog>()->shortcutEditor()->setShortcut(QLatin1String(menus::kUncheckAll),
-                                                                             QStringLiteral("S"), true, QString()));
-        QCOMPARE(f.prompts.messages.back(), QStringLiteral("The Ctrl+S shortcut is yet used by an other menu!"));
+        QVERIFY(!f.shown<PreferencesDialog>()->shortcutEditor()->setShortcut(
+            QLatin1String(menus::kUncheckAll), QStringLiteral("S"), true, QString()));
+        QCOMPARE(f.prompts.messages.back(),
+                 QStringLiteral("The Ctrl+S shortcut is yet used by an other menu!"));
         f.shown<PreferencesDialog>()->reject();
     }
 
@@ -168,13 +171,16 @@ private slots:
         editor->findChild<QPushButton*>(QStringLiteral("RemoveShortcutButton"))->click();
         QVERIFY(editor->customShortcuts().empty());
         QVERIFY(editor->setShortcut(QLatin1String(menus::kUncheckAll), QStringLiteral("J"), true, QString()));
-        QVERIFY(!editor->setShortcut(QLatin1String(menus::kCheckDimers), QStringLiteral("G"), true, QString()));
+        QVERIFY(
+            !editor->setShortcut(QLatin1String(menus::kCheckDimers), QStringLiteral("G"), true, QString()));
         f.shown<PreferencesDialog>()->accept();
         QCOMPARE(f.action(menus::kFindNext)->shortcut(), own);
         QCOMPARE(f.action(menus::kUncheckAll)->shortcut(), QKeySequence(QStringLiteral("Ctrl+J")));
         // The standard settings drop every custom shortcut.
         f.action(menus::kPreferences)->trigger();
-        f.shown<PreferencesDialog>()->findChild<QPushButton*>(QStringLiteral("StandardSettingsButton"))->click();
+        f.shown<PreferencesDialog>()
+            ->findChild<QPushButton*>(QStringLiteral("StandardSettingsButton"))
+            ->click();
         f.shown<PreferencesDialog>()->accept();
         QVERIFY(f.prefs.CustomMenuShortCuts.empty());
         QVERIFY(f.action(menus::kUncheckAll)->shortcut().isEmpty());
@@ -186,8 +192,9 @@ private slots:
         f.action(menus::kImportPrimers)->trigger(); // no file chosen: nothing happens
         auto* exchange = f.window->findChild<PrimerExchangeCommands*>();
         QVERIFY(exchange);
-        exchange->setColumnChooser(
-            [](ColumnChooserDialog::Mode, const QString&) { return std::optional<ColumnChoice>(ColumnChoice{{2, 3}, false}); });
+        exchange->setColumnChooser([](ColumnChooserDialog::Mode, const QString&) {
+            return std::optional<ColumnChoice>(ColumnChoice{{2, 3}, false});
+        });
         const QString file = f.home.filePath(QStringLiteral("lab.list.txt"));
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
@@ -212,11 +219,13 @@ private slots:
         DialogsFixture f;
         f.doc->addPrimer("GTGATTGCTTGAGCTGGACA", "a", "", false);
         f.doc->addPrimer("ACGTTTGACCAGG", "b", "", false);
-        f.doc->addPrimer("ggatccTGTCCAGCTCAAGCAATCAC", "c", "", false); // reverse complement of a, with a tail
+        f.doc->addPrimer("ggatccTGTCCAGCTCAAGCAATCAC", "c", "",
+                         false); // reverse complement of a, with a tail
         f.action(menus::kFindDuplicates)->trigger();
         QCOMPARE(selectedRecordRows(f), (std::vector<int>{1, 3}));
         const QString info = f.window->infoPanel()->infoField()->toPlainText();
-        QVERIFY2(info.contains(QStringLiteral("reverse complement: Pr0001 (a), Pr0003 (c)")), qPrintable(info));
+        QVERIFY2(info.contains(QStringLiteral("reverse complement: Pr0001 (a), Pr0003 (c)")),
+                 qPrintable(info));
     }
 
     void helpWindowAndAbout() {
@@ -225,10 +234,12 @@ private slots:
         HelpWindow* help = f.shown<HelpWindow>();
         QVERIFY(help);
         // The guide names the commands by their menu captions.
-        for (const char* name : {menus::kFindDuplicates, menus::kDimerMatrix, menus::kCheckDimers, menus::kFindNext})
+        for (const char* name :
+             {menus::kFindDuplicates, menus::kDimerMatrix, menus::kCheckDimers, menus::kFindNext})
             QVERIFY2(help->browser()->toPlainText().contains(f.action(name)->text()), name);
         AboutDialog about;
-        QCOMPARE(about.findChild<QLabel*>(QStringLiteral("AboutVersion"))->text(), QStringLiteral("Version 2.1.1"));
+        QCOMPARE(about.findChild<QLabel*>(QStringLiteral("AboutVersion"))->text(),
+                 QStringLiteral("Version 2.1.1"));
     }
 
     void colourEditsMarkTheListChanged() {
@@ -251,7 +262,8 @@ private slots:
         QCOMPARE(doc.list().FamillyColors[1][0], std::string("10/200/30"));
         QVERIFY(doc.isChanged());
         window.table()->item(0, 1)->setText(QStringLiteral("Cloning <primers>"));
-        QCOMPARE(doc.list().FamillyColors[1][1], std::string("Cloning primers>")); // "<" cannot reach the file
+        QCOMPARE(doc.list().FamillyColors[1][1],
+                 std::string("Cloning primers>")); // "<" cannot reach the file
         QTRY_COMPARE(window.table()->item(0, 1)->text(), QStringLiteral("Cloning primers>"));
         window.selectFamily(1);
         window.accept();
@@ -267,7 +279,8 @@ private slots:
         // The window stays open while the list changes under it.
         test::ScriptedGuiPrompts prompts;
         PrimerListDocument doc;
-        for (const char* name : {"a", "b", "c"}) doc.addPrimer("ACGTACGTAC", name, "", false);
+        for (const char* name : {"a", "b", "c"})
+            doc.addPrimer("ACGTACGTAC", name, "", false);
         doc.setFamilyTable({{}, {"1/2/3", "Cloning"}});
         ColourCodesWindow window(doc, prompts);
         window.showFor(2);
@@ -294,7 +307,8 @@ private slots:
         f.doc->setFamily(1, 1);
         f.doc->setFamily(2, 7); // a number the file does not define
         const int v1 = f.model()->viewRow(1), v2 = f.model()->viewRow(2);
-        QCOMPARE(f.model()->index(v1, kColSwatch).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+        QCOMPARE(f.model()->index(v1, kColSwatch).data(Qt::BackgroundRole).value<QColor>(),
+                 QColor(255, 0, 0));
         QVERIFY(!f.model()->index(v2, kColSwatch).data(Qt::BackgroundRole).isValid());
         QVERIFY(!f.model()->index(v2, kColSwatch).data(Qt::ToolTipRole).isValid());
         // The colour-codes window opened from that swatch selects no family.
@@ -323,7 +337,8 @@ private slots:
         QVERIFY(window.loadPalette());
         QVERIFY(window.inLoadMode());
         QCOMPARE(window.table()->rowCount(), 2);
-        QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("OKButton"))->text(), QStringLiteral("Use this palette"));
+        QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("OKButton"))->text(),
+                 QStringLiteral("Use this palette"));
         window.reject();
         QCOMPARE(doc.list().FamillyColors.size(), std::size_t(1));
         QVERIFY(!doc.isChanged());
@@ -337,7 +352,8 @@ private slots:
         QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("LoadFamillyButton"))->isEnabled());
         QVERIFY(!window.loadPalette());
         QCOMPARE(prompts.messages.back(),
-                 QStringLiteral("You can't load a 'familly/category' palette from an other primer list because the actual one contains familly descriptors yet."));
+                 QStringLiteral("You can't load a 'familly/category' palette from an other primer list "
+                                "because the actual one contains familly descriptors yet."));
     }
 
     void dimerMatrixWindow() {
@@ -352,10 +368,12 @@ private slots:
         QVERIFY(window.compute(primers, QualityParameters{}, 16));
         QTRY_COMPARE(window.model()->rowCount(), 4);
         std::vector<std::string> seqs;
-        for (const auto& p : primers) seqs.push_back(p.sequence);
+        for (const auto& p : primers)
+            seqs.push_back(p.sequence);
         const DimerMatrix expected = ComputeDimerMatrixSerial(seqs, ScoringTables(16), QualityParameters{});
         for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j) QCOMPARE(window.model()->index(i, j).data().toInt(), expected.at(i, j));
+            for (int j = 0; j < 4; ++j)
+                QCOMPARE(window.model()->index(i, j).data().toInt(), expected.at(i, j));
         QVERIFY(window.model()->index(1, 2).data(Qt::BackgroundRole).isValid()); // 100 is above the threshold
         QVERIFY(!window.model()->index(0, 1).data(Qt::BackgroundRole).isValid());
         QVERIFY(window.findChild<QLabel*>()->text().contains(QStringLiteral("threshold of 10 (3 pairs)")));
@@ -364,14 +382,16 @@ private slots:
         QCOMPARE(window.sortedModel()->headerData(0, Qt::Vertical).toString(), QStringLiteral("Pr0018"));
         QTest::mouseClick(window.table()->viewport(), Qt::LeftButton, {},
                           window.table()->visualRect(window.sortedModel()->index(0, 2)).center());
-        QVERIFY2(report.startsWith(QStringLiteral("Pr0018 / Pr0021: 100\nEnd Primer Dimer : Pr0021 versus Pr0018")),
+        QVERIFY2(report.startsWith(
+                     QStringLiteral("Pr0018 / Pr0021: 100\nEnd Primer Dimer : Pr0021 versus Pr0018")),
                  qPrintable(report));
         QTemporaryDir dir;
         prompts.saveFiles.push_back(dir.filePath(QStringLiteral("m.tsv")));
         QVERIFY(window.exportTable());
         QFile out(dir.filePath(QStringLiteral("m.tsv")));
         QVERIFY(out.open(QIODevice::ReadOnly));
-        QCOMPARE(out.readAll().toStdString(), DimerMatrixTSV(expected, {"Pr0013", "Pr0018", "Pr0021", "Pr0047"}));
+        QCOMPARE(out.readAll().toStdString(),
+                 DimerMatrixTSV(expected, {"Pr0013", "Pr0018", "Pr0021", "Pr0047"}));
     }
 
     void dimerMatrixFromCheckedPrimers() {

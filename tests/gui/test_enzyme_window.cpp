@@ -34,7 +34,7 @@ int indexOfName(const EnzymeListDocument& doc, const std::string& name) {
 
 class TestEnzymeWindow : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         FailureLog::setShowDialogs(false);
         FailureLog::clear();
@@ -47,7 +47,8 @@ private slots:
         QVERIFY(doc.count() > 100);
         QAbstractItemModelTester tester(w.proxy()->sourceModel());
         w.table()->sortByColumn(EnzymeTableModel::Name, Qt::DescendingOrder);
-        for (int column : {int(EnzymeTableModel::UseIt), int(EnzymeTableModel::InStock), int(EnzymeTableModel::Validated)}) {
+        for (int column : {int(EnzymeTableModel::UseIt), int(EnzymeTableModel::InStock),
+                           int(EnzymeTableModel::Validated)}) {
             const QModelIndex cell = w.proxy()->index(3, column);
             const QString name = w.proxy()->index(3, EnzymeTableModel::Name).data().toString();
             const int enzyme = indexOfName(doc, name.toStdString());
@@ -62,8 +63,13 @@ private slots:
         QVERIFY(doc.isChanged());
         // Sorting on a tick column orders by tick.
         w.table()->sortByColumn(EnzymeTableModel::UseIt, Qt::AscendingOrder);
-        QCOMPARE(w.proxy()->index(0, EnzymeTableModel::UseIt).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
-        QCOMPARE(w.proxy()->index(0, EnzymeTableModel::Suppliers).data(Qt::ToolTipRole).toString().count(QLatin1Char('=')),
+        QCOMPARE(w.proxy()->index(0, EnzymeTableModel::UseIt).data(Qt::CheckStateRole).toInt(),
+                 int(Qt::Unchecked));
+        QCOMPARE(w.proxy()
+                     ->index(0, EnzymeTableModel::Suppliers)
+                     .data(Qt::ToolTipRole)
+                     .toString()
+                     .count(QLatin1Char('=')),
                  w.proxy()->index(0, EnzymeTableModel::Suppliers).data().toString().size());
     }
 
@@ -81,7 +87,8 @@ private slots:
         combo->setCurrentIndex(0);
         w.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->setChecked(true);
         w.applySupplierSelection();
-        for (const auto& e : doc.catalogue().REArray) QVERIFY(e.UseIt);
+        for (const auto& e : doc.catalogue().REArray)
+            QVERIFY(e.UseIt);
         QVERIFY(doc.isChanged());
     }
 

@@ -18,16 +18,16 @@ using namespace kelvora;
 using namespace kelvora::gui;
 
 namespace {
-const QString kMismatch = QStringLiteral(
-    "The file doesn't seem to have the same number of columns you specified or it's not a text file with columns "
-    "separated by tabulation or semicolon.");
-const QString kChoice = QStringLiteral(
-    "Do you want to add the imported primer to the current primer list or do you want to create a new primer list?");
+const QString kMismatch = QStringLiteral("The file doesn't seem to have the same number of columns you "
+                                         "specified or it's not a text file with columns "
+                                         "separated by tabulation or semicolon.");
+const QString kChoice = QStringLiteral("Do you want to add the imported primer to the current primer list or "
+                                       "do you want to create a new primer list?");
 } // namespace
 
 class TestImport : public QObject {
     Q_OBJECT
-private:
+  private:
     QTemporaryDir dir_;
     QString write(const QString& name, const QByteArray& content) {
         const QString path = dir_.filePath(name);
@@ -42,7 +42,7 @@ private:
         return QString::fromUtf8(f.readAll());
     }
 
-private slots:
+  private slots:
     void init() {
         FailureLog::setShowDialogs(false);
         FailureLog::clear();
@@ -56,7 +56,7 @@ private slots:
         QListWidget* list = dialog.list();
         list->item(0)->setCheckState(Qt::Unchecked);
         list->item(1)->setCheckState(Qt::Unchecked);
-        QVERIFY(!dialog.okButton()->isEnabled()); // nothing ticked
+        QVERIFY(!dialog.okButton()->isEnabled());  // nothing ticked
         list->item(2)->setCheckState(Qt::Checked); // Descriptive name
         QVERIFY(dialog.okButton()->isEnabled());
         // Moving "Sequence" below the name changes the file order.
@@ -72,7 +72,8 @@ private slots:
     void refusals_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("chooserShown");
-        QTest::newRow("excel file") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0payload", 20) << false;
+        QTest::newRow("excel file") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0payload", 20)
+                                    << false;
         QTest::newRow("three columns for two") << QByteArray("ACGT\tPr1\tx\nGGCC\tPr2\ty\n") << true;
     }
     void refusals() {
@@ -102,10 +103,12 @@ private slots:
         PrimerListDocument doc;
         doc.addPrimer("ACGTACGTACGTAACG", "first", "", true); // Pr0001, UID 1
         PrimerExchangeCommands commands(doc, prompts);
-        commands.setColumnChooser(
-            [](ColumnChooserDialog::Mode, const QString&) { return std::optional<ColumnChoice>(ColumnChoice{{3, 2, 11}, true}); });
+        commands.setColumnChooser([](ColumnChooserDialog::Mode, const QString&) {
+            return std::optional<ColumnChoice>(ColumnChoice{{3, 2, 11}, true});
+        });
         QSignalSpy imported(&commands, &PrimerExchangeCommands::imported);
-        prompts.openFiles.push_back(write(QStringLiteral("in.csv"), "ID;Seq;Family\nPr0040;acgtuAACCGGTT;red\nX9;GGGCCCAAAT;red\n"));
+        prompts.openFiles.push_back(
+            write(QStringLiteral("in.csv"), "ID;Seq;Family\nPr0040;acgtuAACCGGTT;red\nX9;GGGCCCAAAT;red\n"));
         prompts.buttons.push_back(0); // Add to current list
         QVERIFY(commands.importList());
         QCOMPARE(prompts.questions.front().message, kChoice);
@@ -129,8 +132,9 @@ private slots:
         PrimerListDocument doc;
         doc.addPrimer("ACGTACGTACGTAACG", "first", "", false);
         PrimerExchangeCommands commands(doc, prompts);
-        commands.setColumnChooser(
-            [](ColumnChooserDialog::Mode, const QString&) { return std::optional<ColumnChoice>(ColumnChoice{{2, 3}, false}); });
+        commands.setColumnChooser([](ColumnChooserDialog::Mode, const QString&) {
+            return std::optional<ColumnChoice>(ColumnChoice{{2, 3}, false});
+        });
         QString named;
         bool allowNew = false;
         commands.setNewListHandler([&](const QString& name) {
@@ -156,8 +160,10 @@ private slots:
     void exportRoundTrip_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("separator");
-        QTest::newRow("xls tabs") << "sel.xls" << "\t";
-        QTest::newRow("csv semicolons") << "sel.csv" << ";";
+        QTest::newRow("xls tabs") << "sel.xls"
+                                  << "\t";
+        QTest::newRow("csv semicolons") << "sel.csv"
+                                        << ";";
     }
     void exportRoundTrip() {
         QFETCH(QString, name);
@@ -168,8 +174,9 @@ private slots:
         doc.addPrimer("GGGGCCCCAAAATTTT", "two", "", false);
         doc.addPrimer("TTTTAAAACCCCGGGG", "three", "", true);
         PrimerExchangeCommands commands(doc, prompts);
-        commands.setColumnChooser(
-            [](ColumnChooserDialog::Mode, const QString&) { return std::optional<ColumnChoice>(ColumnChoice{{3, 2, 4, 9}, true}); });
+        commands.setColumnChooser([](ColumnChooserDialog::Mode, const QString&) {
+            return std::optional<ColumnChoice>(ColumnChoice{{3, 2, 4, 9}, true});
+        });
         commands.setCheckedRows([] { return std::vector<int>{3, 1}; }); // display order
         const QString path = dir_.filePath(name);
         prompts.saveFiles.push_back(path);
@@ -187,8 +194,9 @@ private slots:
         // Read back into a new document with the same column choice.
         PrimerListDocument back;
         PrimerExchangeCommands importer(back, prompts);
-        importer.setColumnChooser(
-            [](ColumnChooserDialog::Mode, const QString&) { return std::optional<ColumnChoice>(ColumnChoice{{3, 2, 4, 9}, true}); });
+        importer.setColumnChooser([](ColumnChooserDialog::Mode, const QString&) {
+            return std::optional<ColumnChoice>(ColumnChoice{{3, 2, 4, 9}, true});
+        });
         prompts.openFiles.push_back(path);
         prompts.buttons.push_back(0);
         QVERIFY(importer.importList());
@@ -203,13 +211,15 @@ private slots:
         PrimerListDocument doc;
         doc.addPrimer("ACGTACGTACGTAACG", "one", "", true);
         PrimerExchangeCommands commands(doc, prompts);
-        commands.setColumnChooser(
-            [](ColumnChooserDialog::Mode, const QString&) { return std::optional<ColumnChoice>(ColumnChoice{{2}, false}); });
+        commands.setColumnChooser([](ColumnChooserDialog::Mode, const QString&) {
+            return std::optional<ColumnChoice>(ColumnChoice{{2}, false});
+        });
         prompts.saveFiles.push_back(dir_.filePath(QStringLiteral("no/such/folder/x.csv")));
         QVERIFY(!commands.exportChecked());
         QCOMPARE(prompts.messages.size(), std::size_t(1));
-        QCOMPARE(prompts.messages.front(),
-                 QStringLiteral("Can't save: a file with the same name must be yet open in an other application"));
+        QCOMPARE(
+            prompts.messages.front(),
+            QStringLiteral("Can't save: a file with the same name must be yet open in an other application"));
     }
 };
 

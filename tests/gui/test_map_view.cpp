@@ -13,13 +13,13 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QMimeData>
-#include <QWheelEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <fstream>
@@ -46,7 +46,8 @@ struct EcolacRun {
         const TargetFile file = LoadTarget(std::string(KELVORA_TEST_DATA) + "/ECOLAC.gcg");
         target->text = file.sequence;
         target->upper = file.sequence;
-        for (char& c : target->upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : target->upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         target->generation = 1;
         PrimerList list;
         const std::string kpl = readFile(std::string(KELVORA_TEST_DATA) + "/../../samples/primers.kpl");
@@ -68,18 +69,22 @@ struct EcolacRun {
     }
 };
 
-QPoint centre(const map::Box& b) { return {static_cast<int>((b.left + b.right) / 2), static_cast<int>((b.top + b.bottom) / 2)}; }
+QPoint centre(const map::Box& b) {
+    return {static_cast<int>((b.left + b.right) / 2), static_cast<int>((b.top + b.bottom) / 2)};
+}
 
 void saveShot(QWidget& w, const char* name) {
     const QByteArray dir = qgetenv("KELVORA_MAP_SHOTS");
-    if (!dir.isEmpty()) w.grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    if (!dir.isEmpty())
+        w.grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QLatin1String(name) +
+                      QStringLiteral(".png"));
 }
 
 } // namespace
 
 class TestMapView : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         FailureLog::setShowDialogs(false);
         FailureLog::clear();
@@ -112,7 +117,8 @@ private slots:
         QSignalSpy info(view.get(), &SequenceMapView::infoRequested);
         QSignalSpy summary(view.get(), &SequenceMapView::hoverChanged);
         const int amp = view->scene().ampliconInRow(0);
-        QTest::mouseClick(view->canvas(), Qt::LeftButton, {}, centre(view->scene().boxOf({map::ItemKind::Amplicon, amp})));
+        QTest::mouseClick(view->canvas(), Qt::LeftButton, {},
+                          centre(view->scene().boxOf({map::ItemKind::Amplicon, amp})));
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(clicked.at(0).at(0).toInt(), amp);
         const Amplicon& a = view->scene().amplicons()[static_cast<std::size_t>(amp)];
@@ -120,7 +126,8 @@ private slots:
         QCOMPARE(selection.at(0).at(0).toLongLong(), static_cast<qint64>(a.MatchStart - 1));
         QCOMPARE(selection.at(0).at(1).toLongLong(), static_cast<qint64>(a.size()));
         QVERIFY(info.at(0).at(0).toString().startsWith(QStringLiteral("Amplified fragment size: ")));
-        QCOMPARE(summary.last().at(0).toString(), QString::number(a.size()) + QStringLiteral(" nucleotides copied into the clipboard."));
+        QCOMPARE(summary.last().at(0).toString(),
+                 QString::number(a.size()) + QStringLiteral(" nucleotides copied into the clipboard."));
         const QMimeData* mime = QApplication::clipboard()->mimeData();
         QCOMPARE(mime->text().size(), a.size());
         QVERIFY(mime->html().contains(QStringLiteral("<i><u>")));
@@ -134,7 +141,8 @@ private slots:
         const int amp = view->scene().ampliconInRow(0);
         // Hover an amplicon, then press where nothing is drawn.
         QTest::mouseMove(view->canvas(), centre(view->scene().boxOf({map::ItemKind::Amplicon, amp})));
-        QTest::mouseClick(view->canvas(), Qt::LeftButton, {}, QPoint(view->canvas()->width() - 3, view->canvas()->height() - 3));
+        QTest::mouseClick(view->canvas(), Qt::LeftButton, {},
+                          QPoint(view->canvas()->width() - 3, view->canvas()->height() - 3));
         QCOMPARE(clicked.count(), 0);
         QCOMPARE(info.count(), 0);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
@@ -146,7 +154,8 @@ private slots:
         const auto glyphs = view->scene().visibleMatches();
         QVERIFY(!glyphs.empty());
         const int m = glyphs.back().match;
-        QTest::mouseClick(view->canvas(), Qt::LeftButton, {}, centre(view->scene().boxOf({map::ItemKind::Match, m})));
+        QTest::mouseClick(view->canvas(), Qt::LeftButton, {},
+                          centre(view->scene().boxOf({map::ItemKind::Match, m})));
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(primer.at(0).at(0).toString(),
                  QString::fromStdString(view->scene().matches()[static_cast<std::size_t>(m)].PrimerUID));
@@ -188,14 +197,16 @@ private slots:
         QWidget* c = view->canvas();
         const QPointF at(400, 52);
         const long long under = view->viewport().positionAt(at.x());
-        QWheelEvent zoom(at, c->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QWheelEvent zoom(at, c->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                         Qt::NoScrollPhase, false);
         QApplication::sendEvent(c, &zoom);
         QVERIFY(view->viewport().scale < view->viewport().scaleMax());
         QVERIFY(std::abs(view->viewport().positionAt(at.x()) - under) <= 1);
         view->zoomWhole();
         view->resize(1000, 220); // fewer rows than amplicons
         QTRY_VERIFY(view->scene().maxRowOffset() > 0);
-        QWheelEvent down(at, c->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QWheelEvent down(at, c->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase,
+                         false);
         QApplication::sendEvent(c, &down);
         QCOMPARE(view->scene().rowOffset(), 3 * map::kAmpliconSpacer);
     }
@@ -292,8 +303,8 @@ private slots:
         QSignalSpy selection(view.get(), &SequenceMapView::selectionChanged);
         QWidget* c = view->canvas();
         QTest::mousePress(c, Qt::LeftButton, {}, QPoint(100, 52));
-        QMouseEvent move(QEvent::MouseMove, QPointF(c->width() + 300, 52), c->mapToGlobal(QPointF(c->width() + 300, 52)),
-                         Qt::NoButton, Qt::LeftButton, {});
+        QMouseEvent move(QEvent::MouseMove, QPointF(c->width() + 300, 52),
+                         c->mapToGlobal(QPointF(c->width() + 300, 52)), Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(c, &move);
         QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(c->width() + 300, 52));
         QVERIFY(selection.count() >= 1);
@@ -349,7 +360,7 @@ private slots:
         QCOMPARE(view->selectionDescription(), QStringLiteral("No selection"));
     }
 
-private:
+  private:
     EcolacRun data;
     std::unique_ptr<SequenceMapView> view;
 };

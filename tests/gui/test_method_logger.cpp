@@ -8,12 +8,14 @@ using namespace kelvora::gui;
 
 namespace {
 QStringList gLines;
-void Collect(const QString& line) { gLines << line; }
+void Collect(const QString& line) {
+    gLines << line;
+}
 } // namespace
 
 class TestMethodLogger : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void elapsedWording_data() {
         QTest::addColumn<qlonglong>("us");
         QTest::addColumn<QString>("text");
@@ -42,7 +44,8 @@ private slots:
         QCOMPARE(gLines.size(), 3);
         QVERIFY(gLines[0].startsWith(QStringLiteral("<recherche Primers> start ")));
         QVERIFY(gLines[0].contains(QStringLiteral(" at")));
-        QVERIFY(gLines[1].startsWith(QStringLiteral("<recherche Primers> forward Repport at Execution time: ")));
+        QVERIFY(
+            gLines[1].startsWith(QStringLiteral("<recherche Primers> forward Repport at Execution time: ")));
         QVERIFY(gLines[2].startsWith(QStringLiteral("<recherche Primers> destructed at  Execution time: ")));
         QVERIFY(gLines[2].endsWith(QStringLiteral(" [ forward]")));
     }

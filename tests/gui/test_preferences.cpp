@@ -26,7 +26,7 @@ namespace {
 
 // Answers every request on 127.0.0.1 with one fixed HTTP response.
 class LocalHttpServer : public QTcpServer {
-public:
+  public:
     explicit LocalHttpServer(QByteArray body, int status = 200) : body_(std::move(body)), status_(status) {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -34,7 +34,8 @@ public:
                 connect(s, &QTcpSocket::readyRead, s, [this, s] {
                     request += s->readAll();
                     if (!request.contains("\r\n\r\n")) return;
-                    s->write("HTTP/1.1 " + QByteArray::number(status_) + " X\r\nContent-Type: text/plain\r\nContent-Length: " +
+                    s->write("HTTP/1.1 " + QByteArray::number(status_) +
+                             " X\r\nContent-Type: text/plain\r\nContent-Length: " +
                              QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_);
                     s->disconnectFromHost();
                 });
@@ -44,7 +45,7 @@ public:
     QString address() const { return QStringLiteral("http://127.0.0.1:%1/latest").arg(serverPort()); }
     QByteArray request;
 
-private:
+  private:
     QByteArray body_;
     int status_;
 };
@@ -59,17 +60,18 @@ QString fileText(const QString& path) {
 
 class TestPreferences : public QObject {
     Q_OBJECT
-private:
+  private:
     QTemporaryDir dir_;
-    PreferencesContext context() const { return {dir_.path().toStdString(), dir_.path().toStdString(), {0, 0, 1400, 900}}; }
-    template <class W>
-    static W* child(QWidget* w, const char* name) {
+    PreferencesContext context() const {
+        return {dir_.path().toStdString(), dir_.path().toStdString(), {0, 0, 1400, 900}};
+    }
+    template <class W> static W* child(QWidget* w, const char* name) {
         auto* c = w->findChild<W*>(QString::fromLatin1(name));
         if (!c) qFatal("no child %s", name);
         return c;
     }
 
-private slots:
+  private slots:
     void init() {
         FailureLog::setShowDialogs(false);
         FailureLog::clear();
@@ -125,7 +127,8 @@ private slots:
         dialog.openWindow();
         child<QPushButton>(&dialog, "StandardSettingsButton")->click();
         QCOMPARE(child<QLineEdit>(&dialog, "GCminField")->text(), QStringLiteral("40"));
-        QCOMPARE(child<QLineEdit>(&dialog, "UpdateAddressField")->text(), QStringLiteral("https://kelvora.org/latest-version"));
+        QCOMPARE(child<QLineEdit>(&dialog, "UpdateAddressField")->text(),
+                 QStringLiteral("https://kelvora.org/latest-version"));
         QVERIFY(!QFile::exists(QString::fromStdString(PreferenceFilePath(context()))));
         dialog.reject(); // Cancel undoes them
         QCOMPARE(prefs.GCmin, std::string("45"));
@@ -145,18 +148,27 @@ private slots:
         QCOMPARE(prefs.DefaultPrimerListSaveInfo, std::string("a.kpl"));
         QCOMPARE(prefs.MainWindowBounds, (ScreenRect{10, 20, 900, 700}));
         QCOMPARE(prefs.UserFontSizes["PrimerList"], 14.0);
-        QVERIFY(fileText(QString::fromStdString(PreferenceFilePath(context()))).contains(QStringLiteral("<GCmin>40</GCmin>")));
+        QVERIFY(fileText(QString::fromStdString(PreferenceFilePath(context())))
+                    .contains(QStringLiteral("<GCmin>40</GCmin>")));
     }
 
     void okChecksFields_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message"); // empty: accepted
-        QTest::newRow("gc min above max") << "GCminField" << "70" << "The GC minimum is above the GC maximum.";
-        QTest::newRow("tm min above max") << "TMmaxField" << "45" << "The TM minimum is above the TM maximum.";
-        QTest::newRow("degeneracy bound") << "DegAnalysisLimitField" << "5000000"
-                                          << "Degeneracy analysis limit must be a whole number from 1 to 100000.";
-        QTest::newRow("accepted") << "GCmaxField" << "65" << "";
+        QTest::newRow("gc min above max") << "GCminField"
+                                          << "70"
+                                          << "The GC minimum is above the GC maximum.";
+        QTest::newRow("tm min above max") << "TMmaxField"
+                                          << "45"
+                                          << "The TM minimum is above the TM maximum.";
+        QTest::newRow("degeneracy bound")
+            << "DegAnalysisLimitField"
+            << "5000000"
+            << "Degeneracy analysis limit must be a whole number from 1 to 100000.";
+        QTest::newRow("accepted") << "GCmaxField"
+                                  << "65"
+                                  << "";
     }
     void okChecksFields() {
         QFETCH(QString, field);
@@ -175,7 +187,8 @@ private slots:
             QCOMPARE(applied.count(), 1);
             QVERIFY(!dialog.isVisible());
             QCOMPARE(prefs.GCmax, std::string("65"));
-            QVERIFY(fileText(QString::fromStdString(PreferenceFilePath(context()))).contains(QStringLiteral("<GCmax>65</GCmax>")));
+            QVERIFY(fileText(QString::fromStdString(PreferenceFilePath(context())))
+                        .contains(QStringLiteral("<GCmax>65</GCmax>")));
         } else {
             QCOMPARE(prompts.messages, std::vector<QString>{message});
             QCOMPARE(applied.count(), 0);
@@ -207,11 +220,16 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("kept");
-        QTest::newRow("seed size above") << "SeedSizeField" << "25" << 18;
-        QTest::newRow("seed size below") << "SeedSizeField" << "1" << 3;
-        QTest::newRow("slide in range") << "SeedSlideField" << "9" << 9;
-        QTest::newRow("priming below") << "PrimingLengthField" << "4" << 10;
-        QTest::newRow("strong above") << "StrongCutOffField" << "250" << 100;
+        QTest::newRow("seed size above") << "SeedSizeField"
+                                         << "25" << 18;
+        QTest::newRow("seed size below") << "SeedSizeField"
+                                         << "1" << 3;
+        QTest::newRow("slide in range") << "SeedSlideField"
+                                        << "9" << 9;
+        QTest::newRow("priming below") << "PrimingLengthField"
+                                       << "4" << 10;
+        QTest::newRow("strong above") << "StrongCutOffField"
+                                      << "250" << 100;
     }
     void presetFieldsKeepTheirRanges() {
         QFETCH(QString, field);
@@ -230,8 +248,8 @@ private slots:
         QCOMPARE(edit->text().toInt(), kept);
         dialog.accept();
         const MATCH_preset& p = prefs.Pref_Presets.front();
-        const int stored = field == QLatin1String("SeedSizeField")    ? p.SeedSize
-                           : field == QLatin1String("SeedSlideField") ? p.SeedSlide
+        const int stored = field == QLatin1String("SeedSizeField")        ? p.SeedSize
+                           : field == QLatin1String("SeedSlideField")     ? p.SeedSlide
                            : field == QLatin1String("PrimingLengthField") ? p.PrimingLength
                                                                           : p.StrongCutOff;
         QCOMPARE(stored, kept);
@@ -247,14 +265,18 @@ private slots:
         dialog.openWindow();
         ShortcutEditor* editor = dialog.shortcutEditor();
         QVERIFY(!editor->setShortcut(QStringLiteral("RunPCR"), QStringLiteral("S"), true, QString()));
-        QCOMPARE(prompts.messages, std::vector<QString>{QStringLiteral("The Ctrl+S shortcut is yet used by an other menu!")});
+        QCOMPARE(prompts.messages,
+                 std::vector<QString>{QStringLiteral("The Ctrl+S shortcut is yet used by an other menu!")});
         QVERIFY(editor->customShortcuts().empty());
-        QVERIFY(editor->setShortcut(QStringLiteral("RunPCR"), QStringLiteral("P"), true, QStringLiteral("Shift")));
+        QVERIFY(editor->setShortcut(QStringLiteral("RunPCR"), QStringLiteral("P"), true,
+                                    QStringLiteral("Shift")));
         // The new shortcut now counts as used.
-        QVERIFY(!editor->setShortcut(QStringLiteral("EditChercher"), QStringLiteral("P"), true, QStringLiteral("Shift")));
+        QVERIFY(!editor->setShortcut(QStringLiteral("EditChercher"), QStringLiteral("P"), true,
+                                     QStringLiteral("Shift")));
         dialog.accept();
         QCOMPARE(prefs.CustomMenuShortCuts.size(), std::size_t(1));
-        QCOMPARE(prefs.CustomMenuShortCuts.front(), (CustomShortcut{"RunPCR", "PCR > Run PCR", "P", "Ctrl", "Shift"}));
+        QCOMPARE(prefs.CustomMenuShortCuts.front(),
+                 (CustomShortcut{"RunPCR", "PCR > Run PCR", "P", "Ctrl", "Shift"}));
     }
 
     void updateCheck_data() {
@@ -277,7 +299,8 @@ private slots:
         Preferences prefs = StandardPreferences(context().screen);
         PreferencesDialog dialog(prefs, context(), prompts);
         dialog.openWindow();
-        QCOMPARE(child<QLineEdit>(&dialog, "UpdateAddressField")->text(), QStringLiteral("https://kelvora.org/latest-version"));
+        QCOMPARE(child<QLineEdit>(&dialog, "UpdateAddressField")->text(),
+                 QStringLiteral("https://kelvora.org/latest-version"));
         child<QLineEdit>(&dialog, "UpdateAddressField")->setText(server.address());
         child<QPushButton>(&dialog, "CheckUpdatesButton")->click();
         QTRY_COMPARE(prompts.messages.size(), std::size_t(1));
@@ -301,7 +324,8 @@ private slots:
         child<QLineEdit>(&dialog, "UpdateAddressField")->setText(address);
         child<QPushButton>(&dialog, "CheckUpdatesButton")->click();
         QTRY_COMPARE(prompts.messages.size(), std::size_t(1));
-        QVERIFY2(prompts.messages.front().startsWith(QStringLiteral("The update address \"") + address + QStringLiteral("\" cannot be reached")),
+        QVERIFY2(prompts.messages.front().startsWith(QStringLiteral("The update address \"") + address +
+                                                     QStringLiteral("\" cannot be reached")),
                  qPrintable(prompts.messages.front()));
         child<QLineEdit>(&dialog, "UpdateAddressField")->setText(QStringLiteral("http://example.org/v"));
         child<QPushButton>(&dialog, "CheckUpdatesButton")->click();

@@ -15,8 +15,8 @@
 #include "documents/preferences.h"
 #include "documents/primer_list.h"
 #include "documents/target_file.h"
-#include "matching/target.h"
 #include "map/ui/sequence_map_view.h"
+#include "matching/target.h"
 #include "support/scripted_gui_prompts.h"
 
 #include <QAbstractItemModel>
@@ -56,10 +56,12 @@ struct Fixture {
     }
     void loadSamples() {
         PrimerList list;
-        const auto r = LoadPrimerList(readWholeFile(kSamples + "/primers.kpl"), "primers.kpl", primers.quality(), list);
+        const auto r =
+            LoadPrimerList(readWholeFile(kSamples + "/primers.kpl"), "primers.kpl", primers.quality(), list);
         QVERIFY(r.status == PrimerListLoadStatus::Loaded);
         primers.resetList(std::move(list));
-        for (int row = 1; row <= primers.count(); ++row) primers.setChecked(row, true);
+        for (int row = 1; row <= primers.count(); ++row)
+            primers.setChecked(row, true);
         QVERIFY(panel->openTargetFile(QStringLiteral(KELVORA_TEST_DATA "/ECOLAC.gcg")));
     }
     void runAndWait() {
@@ -101,7 +103,8 @@ CliRun cliPcr(const std::string& targetPath, const std::string& primerPath, int 
     out.run = RunPCR_Thread(upper, rows, StandardPresets().front(), quality, control, {});
     const auto matches = MatchesOf(out.run.queue);
     out.amplicons = CreateAmplicons(matches, limit < 1 ? static_cast<int>(upper.size()) : limit, upper);
-    ComputeAmpliconValues(out.amplicons, matches, upper, sequence, PresetScoringTables(out.run.preset), quality);
+    ComputeAmpliconValues(out.amplicons, matches, upper, sequence, PresetScoringTables(out.run.preset),
+                          quality);
     return out;
 }
 
@@ -109,7 +112,7 @@ CliRun cliPcr(const std::string& targetPath, const std::string& primerPath, int 
 
 class TestRunPcr : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         FailureLog::setShowDialogs(false);
         FailureLog::clear();
@@ -122,10 +125,12 @@ private slots:
         QVERIFY(!f.panel->runPcr());
         const int row = f.primers.addPrimer("ACGTACGTAAAACCC", "p", "", false);
         QVERIFY(!f.panel->runPcr());
-        QCOMPARE(f.prompts.messages,
-                 (std::vector<QString>{QStringLiteral("Please, paste a target sequence first."),
-                                       QStringLiteral("There is no primer in the Primer List"),
-                                       QStringLiteral("Please, check some primers into the Primer List, before running a PCR")}));
+        QCOMPARE(
+            f.prompts.messages,
+            (std::vector<QString>{
+                QStringLiteral("Please, paste a target sequence first."),
+                QStringLiteral("There is no primer in the Primer List"),
+                QStringLiteral("Please, check some primers into the Primer List, before running a PCR")}));
         f.primers.setChecked(row, true);
         f.runAndWait();
         QVERIFY(f.panel->results());
@@ -179,8 +184,8 @@ private slots:
         const std::string& upper = f.target.state().upper;
         const int n = static_cast<int>(upper.size());
         QSignalSpy changed(f.panel, &TargetPanel::resultsChanged);
-        for (const QString& text : {QStringLiteral("500"), QStringLiteral(""), QStringLiteral("abc"), QStringLiteral("0"),
-                                    QStringLiteral("100")}) {
+        for (const QString& text : {QStringLiteral("500"), QStringLiteral(""), QStringLiteral("abc"),
+                                    QStringLiteral("0"), QStringLiteral("100")}) {
             f.panel->limitField()->setText(text);
             const int limit = AmpliconLimitFromText(toStd(text), n);
             QCOMPARE(r->limit, limit);
@@ -221,9 +226,11 @@ private slots:
         // One primer facing its own reverse complement 150 times: 300 matches
         // and 150 x 151 / 2 = 11 325 pairs within the target.
         const std::string primer = "GATCCTAGGACTTGCAGTCC";
-        const std::string site = primer + "TTTTTAAAAATTTTTAAAAA" + complement(primer) + "AAAAATTTTTAAAAATTTTT";
+        const std::string site =
+            primer + "TTTTTAAAAATTTTTAAAAA" + complement(primer) + "AAAAATTTTTAAAAATTTTT";
         std::string text;
-        for (int i = 0; i < 150; ++i) text += site;
+        for (int i = 0; i < 150; ++i)
+            text += site;
         f.target.setTarget(text, "repeats", "Fasta");
         f.primers.setChecked(f.primers.addPrimer(primer, "rep", "", false), true);
         f.runAndWait();
@@ -232,7 +239,8 @@ private slots:
         QCOMPARE(r->matches().size(), std::size_t(300));
         QCOMPARE(r->totalAmplicons, 11325LL);
         QCOMPARE(r->amplicons.size(), std::size_t(kAmpliconCap));
-        QCOMPARE(f.prompts.messages.back(), QStringLiteral("Too many amplicons: only the first 10000 of 11325 are shown."));
+        QCOMPARE(f.prompts.messages.back(),
+                 QStringLiteral("Too many amplicons: only the first 10000 of 11325 are shown."));
         // The first ones are those the full pairing gives first.
         const auto all = CreateAmplicons(r->matches(), static_cast<int>(text.size()), f.target.state().upper);
         QCOMPARE(r->amplicons.back().PrimerB, all[kAmpliconCap - 1].PrimerB);
@@ -304,10 +312,13 @@ private slots:
         for (const QString name : {QStringLiteral("a.tsv"), QStringLiteral("a.csv")}) {
             const QString path = dir.filePath(name);
             f.panel->exportAmpliconsTo(path);
-            const QStringList rows = QString::fromStdString(readWholeFile(path.toStdString())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const QStringList rows = QString::fromStdString(readWholeFile(path.toStdString()))
+                                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             QCOMPARE(rows.size(), static_cast<int>(r->amplicons.size()) + 1);
             const QChar sep = name.endsWith(QStringLiteral("csv")) ? QLatin1Char(';') : QLatin1Char('\t');
-            QCOMPARE(rows[0], QStringLiteral("forward|reverse|start|end|size|GC|Ta|score").replace(QLatin1Char('|'), sep));
+            QCOMPARE(
+                rows[0],
+                QStringLiteral("forward|reverse|start|end|size|GC|Ta|score").replace(QLatin1Char('|'), sep));
             const QStringList first = rows[1].split(sep);
             QCOMPARE(first[2].toInt(), a.MatchStart);
             QCOMPARE(first[7].toInt(), *r->amplicons[0].AmpliconScore);

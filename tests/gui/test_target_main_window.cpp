@@ -12,7 +12,7 @@ using namespace kelvora::gui;
 
 class TestTargetMainWindow : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void menusReachThePanel() {
         test::MainWindowFixture f;
         TargetPanel* panel = f.window->targetPanel();

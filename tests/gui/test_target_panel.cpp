@@ -56,7 +56,7 @@ struct Fixture {
 
 class TestTargetPanel : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         FailureLog::setShowDialogs(false);
         FailureLog::clear();
@@ -138,7 +138,8 @@ private slots:
         Fixture f;
         QVERIFY(f.panel->openTargetFile(QStringLiteral(KELVORA_TEST_DATA "/ECOLAC.gcg")));
         QVERIFY(f.target.state().length() > 7000);
-        QVERIFY(f.panel->importLabel()->text().startsWith(QStringLiteral("sequence imported from file : ECOLAC.gcg (parsed as GCG format)")));
+        QVERIFY(f.panel->importLabel()->text().startsWith(
+            QStringLiteral("sequence imported from file : ECOLAC.gcg (parsed as GCG format)")));
         const std::string before = f.target.state().text;
 
         QTemporaryDir dir;
@@ -150,7 +151,8 @@ private slots:
         writeFileAtomically(path.toStdString(), strider);
         QVERIFY(!f.panel->openTargetFile(path));
         QCOMPARE(f.prompts.messages.size(), std::size_t(1));
-        QCOMPARE(f.prompts.messages[0], QStringLiteral("Kelvora can't open Strider files with degenerate nucleotides."));
+        QCOMPARE(f.prompts.messages[0],
+                 QStringLiteral("Kelvora can't open Strider files with degenerate nucleotides."));
         QCOMPARE(f.target.state().text, before);
 
         QVERIFY(!f.panel->openTargetFile(dir.filePath(QStringLiteral("missing.gb"))));
@@ -175,7 +177,8 @@ private slots:
         QVERIFY(!f.panel->openTargetFile(path));
         QCOMPARE(f.target.state().text, std::string("AAAA"));
         QCOMPARE(f.prompts.questions.back().objectName, QStringLiteral("ChooseTargetRecord"));
-        QVERIFY(f.prompts.questions.back().remark.startsWith(QStringLiteral("1. first one (8 bp)\n2. second (10 bp)")));
+        QVERIFY(f.prompts.questions.back().remark.startsWith(
+            QStringLiteral("1. first one (8 bp)\n2. second (10 bp)")));
         // An unknown choice is refused and asked again; then the second record by number.
         f.prompts.buttons = {0, 0};
         f.prompts.texts = {QStringLiteral("7"), QStringLiteral("2")};
@@ -207,13 +210,16 @@ private slots:
         QStringList names;
         for (QAction* a : menu->actions())
             if (!a->isSeparator()) names << a->objectName();
-        QCOMPARE(names.join(QLatin1Char(' ')),
-                 QStringLiteral("TargetUndo TargetOpen TargetSave TargetCut TargetCopy TargetPaste TargetPasteComplement "
-                                "TargetClear TargetSelectAll TargetUpperCase TargetLowerCase TargetInvertCase "
-                                "TargetSetOrigin TargetRunPCR TargetIncreaseFont TargetDecreaseFont"));
+        QCOMPARE(
+            names.join(QLatin1Char(' ')),
+            QStringLiteral(
+                "TargetUndo TargetOpen TargetSave TargetCut TargetCopy TargetPaste TargetPasteComplement "
+                "TargetClear TargetSelectAll TargetUpperCase TargetLowerCase TargetInvertCase "
+                "TargetSetOrigin TargetRunPCR TargetIncreaseFont TargetDecreaseFont"));
         auto action = [&](const char* name) { return menu->findChild<QAction*>(QString::fromLatin1(name)); };
         QVERIFY(!action("TargetCopy")->isEnabled()); // no selection
-        QCOMPARE(action("TargetSetOrigin")->text(), QStringLiteral("Redéfinir l'origine au point d'insertion"));
+        QCOMPARE(action("TargetSetOrigin")->text(),
+                 QStringLiteral("Redéfinir l'origine au point d'insertion"));
         const double before = f.field()->pointSize();
         action("TargetIncreaseFont")->trigger();
         QCOMPARE(f.field()->pointSize(), before + 1);

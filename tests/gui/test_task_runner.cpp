@@ -22,7 +22,7 @@ using namespace kelvora::gui;
 
 class TestTaskRunner : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         FailureLog::setShowDialogs(false);
         FailureLog::clear();
@@ -37,9 +37,16 @@ private slots:
         TaskOptions o;
         o.periodMs = 10;
         QVERIFY(runner.start<int>(
-            o, [](TaskControl& c) { c.setValue(50); return 42; },
-            [&](int r) { result = r; deliveredOn = QThread::currentThread(); }, {},
-            [&](const TaskControl&) { ++ticks; }));
+            o,
+            [](TaskControl& c) {
+                c.setValue(50);
+                return 42;
+            },
+            [&](int r) {
+                result = r;
+                deliveredOn = QThread::currentThread();
+            },
+            {}, [&](const TaskControl&) { ++ticks; }));
         QVERIFY(runner.isRunning());
         QTRY_COMPARE(result, 42);
         QCOMPARE(deliveredOn, QThread::currentThread());
@@ -69,7 +76,11 @@ private slots:
                 }
                 return 7;
             },
-            [&](int) { finished = true; }, [&](int r) { partial = r; return ownerTells; });
+            [&](int) { finished = true; },
+            [&](int r) {
+                partial = r;
+                return ownerTells;
+            });
         QTRY_VERIFY(started.load());
         runner.cancel();
         QTRY_COMPARE(partial, 7);
@@ -91,17 +102,20 @@ private slots:
         TaskOptions o;
         o.periodMs = 10;
         auto slow = [&](TaskControl& c) {
-            while (!release && !c.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (!release && !c.cancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return 1;
         };
         QVERIFY(runner.start<int>(o, slow, [&](int r) { delivered.push_back(r); }));
         // A run the user asked for must wait for the previous one.
-        QVERIFY(!runner.start<int>(o, [](TaskControl&) { return 2; }, [&](int r) { delivered.push_back(r); }));
+        QVERIFY(!runner.start<int>(
+            o, [](TaskControl&) { return 2; }, [&](int r) { delivered.push_back(r); }));
         QCOMPARE(prompts.messages.size(), size_t(1));
         QCOMPARE(prompts.messages[0], Tx("TPLeaseWait"));
         // A background run replaces the running one, whose result is dropped.
         o.replaceRunning = true;
-        QVERIFY(runner.start<int>(o, [](TaskControl&) { return 3; }, [&](int r) { delivered.push_back(r); }));
+        QVERIFY(runner.start<int>(
+            o, [](TaskControl&) { return 3; }, [&](int r) { delivered.push_back(r); }));
         release = true;
         QTRY_VERIFY(!runner.isRunning());
         QTest::qWait(50);
@@ -116,8 +130,9 @@ private slots:
         TaskOptions o;
         o.periodMs = 10;
         o.place = QStringLiteral("Window1.RunPCR");
-        runner.start<int>(o, [](TaskControl&) -> int { throw std::runtime_error("disk full"); },
-                          [&](int) { finished = true; });
+        runner.start<int>(
+            o, [](TaskControl&) -> int { throw std::runtime_error("disk full"); },
+            [&](int) { finished = true; });
         QTRY_VERIFY(!runner.isRunning());
         QVERIFY(!finished);
         QCOMPARE(FailureLog::reports().size(), size_t(1));
@@ -134,7 +149,8 @@ private slots:
             runner.start<int>(
                 o,
                 [&](TaskControl& c) {
-                    while (!c.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    while (!c.cancelled())
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     workerEnded = true;
                     return 0;
                 },
@@ -161,16 +177,19 @@ private slots:
             [](TaskControl& c) {
                 c.setLabel(QStringLiteral("Searching"));
                 c.setValue(30);
-                while (!c.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                while (!c.cancelled())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 return 0;
             },
             [](int) {}, [](int) { return true; });
         QVERIFY(runner.progressWindow() != nullptr);
         QTRY_COMPARE(runner.progressWindow()->findChild<QLabel*>(QStringLiteral("StaticText1"))->text(),
                      QStringLiteral("Searching"));
-        QCOMPARE(runner.progressWindow()->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->value(), 30);
-        QTest::mouseClick(runner.progressWindow()->findChild<QPushButton*>(QStringLiteral("ProgressWindowCancelButton")),
-                          Qt::LeftButton);
+        QCOMPARE(runner.progressWindow()->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->value(),
+                 30);
+        QTest::mouseClick(
+            runner.progressWindow()->findChild<QPushButton*>(QStringLiteral("ProgressWindowCancelButton")),
+            Qt::LeftButton);
         QTRY_VERIFY(!runner.isRunning());
         QTRY_VERIFY(runner.progressWindow() == nullptr);
     }

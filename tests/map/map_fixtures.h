@@ -12,7 +12,8 @@ inline std::shared_ptr<const TargetState> Target(std::string text, std::uint64_t
     auto t = std::make_shared<TargetState>();
     t->text = std::move(text);
     t->upper = t->text;
-    for (char& c : t->upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : t->upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     t->generation = generation;
     return t;
 }

@@ -13,15 +13,21 @@ using namespace kelvora::map::testing;
 
 std::vector<ActionLabel> Labels(const MapEffects& e) {
     std::vector<ActionLabel> out;
-    for (const auto& a : e.delivered) out.push_back(a.label);
+    for (const auto& a : e.delivered)
+        out.push_back(a.label);
     return out;
 }
 
 // Target of 60 bases; forward primer ACGTACGTAC at 11, backward GGCCTTAAGG ending at 50.
 class Pointer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        scene.setTarget(Target("ACGTACGTAC" "ACGTACGTAC" "aaaaaccccc" "gggggttttt" "ACGTACGTAC" "ACGTACGTAC"));
+        scene.setTarget(Target("ACGTACGTAC"
+                               "ACGTACGTAC"
+                               "aaaaaccccc"
+                               "gggggttttt"
+                               "ACGTACGTAC"
+                               "ACGTACGTAC"));
         scene.setViewport(View(60, 600, 0.125, 1));
         scene.setHeight(200);
         MapRun run;
@@ -58,7 +64,8 @@ TEST_F(Pointer, MovesCloserThan50msAreIgnored) {
     const auto [bx, by] = centreOf({ItemKind::Match, 1});
     EXPECT_TRUE(pointer.move(bx, by, 1'040'000).delivered.empty());
     EXPECT_EQ(scene.hovered(), (ItemRef{ItemKind::Match, 0}));
-    EXPECT_EQ(Labels(pointer.move(bx, by, 1'060'000)), (std::vector{ActionLabel::Left, ActionLabel::Entered}));
+    EXPECT_EQ(Labels(pointer.move(bx, by, 1'060'000)),
+              (std::vector{ActionLabel::Left, ActionLabel::Entered}));
 }
 
 TEST_F(Pointer, TimerHoversWhatADroppedMoveReached) {
@@ -133,16 +140,20 @@ TEST_F(Pointer, ClickOnAmpliconCopiesTheProduct) {
     EXPECT_EQ(Labels(e), (std::vector{ActionLabel::Entered, ActionLabel::Clicked}));
     ASSERT_TRUE(e.product);
     // Forward primer, target positions 21..40, reverse complement of the backward primer.
-    EXPECT_EQ(e.product->text, "ACGTACGTAC" "aaaaaccccc" "gggggttttt" "CCTTAAGGCC");
+    EXPECT_EQ(e.product->text, "ACGTACGTAC"
+                               "aaaaaccccc"
+                               "gggggttttt"
+                               "CCTTAAGGCC");
     EXPECT_EQ(e.product->emphasised, (std::vector<StyledText::Range>{{0, 10}, {30, 10}}));
     EXPECT_EQ(e.summary, "40 nucleotides copied into the clipboard.");
     EXPECT_EQ(e.targetSelection, (Selection{10, 40}));
     EXPECT_EQ(e.ampliconClicked, 0);
     ASSERT_TRUE(e.info);
-    EXPECT_EQ(e.info->rfind("Amplified fragment size: 40 nucl.\nGC%: 53%\nSuggested annealing temperature: 58°C\n"
-                            "Forward primer: Fw\nReverse primer: Bw\nFw info\n\nBw info\n\nAmplicon score: 50\n",
-                            0),
-              0U)
+    EXPECT_EQ(
+        e.info->rfind("Amplified fragment size: 40 nucl.\nGC%: 53%\nSuggested annealing temperature: 58°C\n"
+                      "Forward primer: Fw\nReverse primer: Bw\nFw info\n\nBw info\n\nAmplicon score: 50\n",
+                      0),
+        0U)
         << *e.info;
     EXPECT_EQ(scene.selectedItem(), (ItemRef{ItemKind::Amplicon, 0}));
 }
@@ -192,7 +203,8 @@ TEST_F(Pointer, DoubleClickOnTargetLineSelectsTheCaseRun) {
 
 TEST_F(Pointer, TrackToolTipAndContextMenu) {
     const std::string& upper = scene.target().upper;
-    ASSERT_TRUE(scene.setComposition(CompositionTracks::Build(std::make_shared<const std::string>(upper), 1)));
+    ASSERT_TRUE(
+        scene.setComposition(CompositionTracks::Build(std::make_shared<const std::string>(upper), 1)));
     // Resting on the GC track at x = 80: position trunc(1 + 0.125 x 80) = 11.
     pointer.move(80, 10, 1'000'000);
     const MapEffects t = pointer.timer(80, 10);
@@ -258,7 +270,8 @@ TEST(Product, NeverANegativeLengthNorOutsideTheTarget) {
     const std::vector<PrimerMatchQueueElement> m = {Match("F", "a", "F", 1, "ACGTACGTAC"),
                                                     Match("B", "b", "B", 5, "GGCCTTAAGG")};
     // A product shorter than its two primers: the primers only.
-    EXPECT_EQ(ProductOf(Amp(0, 1, 1, 15), m, std::string(30, 'a')).text, "ACGTACGTAC" "CCTTAAGGCC");
+    EXPECT_EQ(ProductOf(Amp(0, 1, 1, 15), m, std::string(30, 'a')).text, "ACGTACGTAC"
+                                                                         "CCTTAAGGCC");
     // Overhanging the start: read from position 1; past the end: stop there.
     EXPECT_EQ(ProductOf(Amp(0, 1, -15, 40), m, std::string(30, 't')).text,
               "ACGTACGTAC" + std::string(29, 't') + "CCTTAAGGCC");

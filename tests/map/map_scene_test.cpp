@@ -17,7 +17,8 @@ std::string RandomTarget(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::string s(n, 'A');
     const char bases[] = "ACGTacgtAAAAGGGGN";
-    for (char& c : s) c = bases[rng() % 17];
+    for (char& c : s)
+        c = bases[rng() % 17];
     return s;
 }
 
@@ -58,7 +59,8 @@ TEST(TargetLine, OriginInsideARunAndClippedText) {
 
 TEST(TargetLine, ManyRunsGiveAtMostOneSegmentAPixel) {
     std::string text;
-    for (int i = 0; i < 20000; ++i) text += "Aa";
+    for (int i = 0; i < 20000; ++i)
+        text += "Aa";
     MapScene scene;
     scene.setTarget(Target(text));
     scene.setViewport(View(40000, 100, 400, 1));
@@ -94,7 +96,7 @@ TEST(TargetLine, NothingForAnEmptyTargetOrZeroWidth) {
 
 struct ClassCase {
     int value;
-    TrackClass gc;         // GCmin 40, GCmax 60
+    TrackClass gc; // GCmin 40, GCmax 60
     TrackClass complexity;
 };
 class TrackClassTable : public ::testing::TestWithParam<ClassCase> {};
@@ -102,18 +104,18 @@ TEST_P(TrackClassTable, Classes) {
     EXPECT_EQ(GCClass(GetParam().value, 40, 60), GetParam().gc) << GetParam().value;
     EXPECT_EQ(ComplexityClass(GetParam().value), GetParam().complexity) << GetParam().value;
 }
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, TrackClassTable,
-    ::testing::Values(ClassCase{50, TrackClass::Good, TrackClass::Bad},
-                      ClassCase{40, TrackClass::Borderline, TrackClass::Bad}, // the test is strict
-                      ClassCase{60, TrackClass::Borderline, TrackClass::Bad},
-                      ClassCase{35, TrackClass::Borderline, TrackClass::Bad},
-                      ClassCase{30, TrackClass::Bad, TrackClass::Bad},
-                      ClassCase{69, TrackClass::Borderline, TrackClass::Borderline},
-                      ClassCase{70, TrackClass::Bad, TrackClass::Borderline},
-                      ClassCase{61, TrackClass::Borderline, TrackClass::Borderline},
-                      ClassCase{80, TrackClass::Bad, TrackClass::Borderline},
-                      ClassCase{81, TrackClass::Bad, TrackClass::Good}));
+INSTANTIATE_TEST_SUITE_P(Bounds, TrackClassTable,
+                         ::testing::Values(ClassCase{50, TrackClass::Good, TrackClass::Bad},
+                                           ClassCase{40, TrackClass::Borderline,
+                                                     TrackClass::Bad}, // the test is strict
+                                           ClassCase{60, TrackClass::Borderline, TrackClass::Bad},
+                                           ClassCase{35, TrackClass::Borderline, TrackClass::Bad},
+                                           ClassCase{30, TrackClass::Bad, TrackClass::Bad},
+                                           ClassCase{69, TrackClass::Borderline, TrackClass::Borderline},
+                                           ClassCase{70, TrackClass::Bad, TrackClass::Borderline},
+                                           ClassCase{61, TrackClass::Borderline, TrackClass::Borderline},
+                                           ClassCase{80, TrackClass::Bad, TrackClass::Borderline},
+                                           ClassCase{81, TrackClass::Bad, TrackClass::Good}));
 
 TEST(CompositionTracks, BlockSumsEqualTheFullArrays) {
     const std::string text = RandomTarget(5000, 7);
@@ -146,12 +148,14 @@ TEST(CompositionTracks, BlockSumsEqualTheFullArrays) {
 TEST(CompositionTracks, CancelledBuildGivesNothing) {
     RunControl control;
     control.cancel = true;
-    EXPECT_EQ(CompositionTracks::Build(std::make_shared<const std::string>(std::string(100000, 'A')), 1, &control),
-              nullptr);
+    EXPECT_EQ(
+        CompositionTracks::Build(std::make_shared<const std::string>(std::string(100000, 'A')), 1, &control),
+        nullptr);
 }
 
 // The walk of the tracks as written for full arrays, with q kept within the arrays.
-std::vector<Segment> ReferenceWalk(const std::vector<int>& a, const Viewport& v, bool complexity, int gcMin, int gcMax) {
+std::vector<Segment> ReferenceWalk(const std::vector<int>& a, const Viewport& v, bool complexity, int gcMin,
+                                   int gcMax) {
     std::vector<Segment> out;
     const double m = std::min(static_cast<double>(a.size() - 1), static_cast<double>(v.visibleEnd()));
     double p = v.origin, x0 = 0;
@@ -160,9 +164,12 @@ std::vector<Segment> ReferenceWalk(const std::vector<int>& a, const Viewport& v,
         const double x1 = std::trunc((q - v.origin) / v.scale);
         const int qi = static_cast<int>(std::min(q, static_cast<double>(a.size() - 1)));
         const int value = static_cast<int>(avg(a, static_cast<int>(p), qi));
-        const auto cls = static_cast<std::uint8_t>(complexity ? ComplexityClass(value) : GCClass(value, gcMin, gcMax));
-        if (!out.empty() && out.back().cls == cls && out.back().x1 == x0) out.back().x1 = x1;
-        else out.push_back({x0, x1, cls});
+        const auto cls =
+            static_cast<std::uint8_t>(complexity ? ComplexityClass(value) : GCClass(value, gcMin, gcMax));
+        if (!out.empty() && out.back().cls == cls && out.back().x1 == x0)
+            out.back().x1 = x1;
+        else
+            out.push_back({x0, x1, cls});
         x0 = x1;
         p = q;
     }
@@ -175,12 +182,16 @@ TEST(CompositionTracks, WalkGivesTheExactClassesAtEveryZoom) {
     const CompositionArrays arrays = ComputeCompositionArrays(t->upper);
     MapScene scene;
     scene.setTarget(t);
-    ASSERT_TRUE(scene.setComposition(CompositionTracks::Build(std::make_shared<const std::string>(t->upper), 1)));
-    for (const Viewport& v : {View(20000, 800, 25, 1), View(20000, 800, 25, 0), View(20000, 800, 3.7, 5001),
-                              View(20000, 800, 0.125, 19950), View(20000, 800, 1, 19500), View(20000, 700, 0.5, 123)}) {
+    ASSERT_TRUE(
+        scene.setComposition(CompositionTracks::Build(std::make_shared<const std::string>(t->upper), 1)));
+    for (const Viewport& v :
+         {View(20000, 800, 25, 1), View(20000, 800, 25, 0), View(20000, 800, 3.7, 5001),
+          View(20000, 800, 0.125, 19950), View(20000, 800, 1, 19500), View(20000, 700, 0.5, 123)}) {
         scene.setViewport(v);
-        EXPECT_EQ(scene.gcTrack(), ReferenceWalk(arrays.TargetGCcompositionArray, v, false, 40, 60)) << v.scale << " " << v.origin;
-        EXPECT_EQ(scene.complexityTrack(), ReferenceWalk(arrays.TargetComplexityArray, v, true, 40, 60)) << v.scale;
+        EXPECT_EQ(scene.gcTrack(), ReferenceWalk(arrays.TargetGCcompositionArray, v, false, 40, 60))
+            << v.scale << " " << v.origin;
+        EXPECT_EQ(scene.complexityTrack(), ReferenceWalk(arrays.TargetComplexityArray, v, true, 40, 60))
+            << v.scale;
     }
 }
 
@@ -189,22 +200,24 @@ TEST(CompositionTracks, StaleOrMissingDrawsNothing) {
     scene.setTarget(Target(RandomTarget(500, 1), 2));
     scene.setViewport(View(500, 500, 1, 1));
     EXPECT_TRUE(scene.gcTrack().empty());
-    const auto stale = CompositionTracks::Build(std::make_shared<const std::string>(std::string(500, 'A')), 1);
+    const auto stale =
+        CompositionTracks::Build(std::make_shared<const std::string>(std::string(500, 'A')), 1);
     EXPECT_FALSE(scene.setComposition(stale));
     EXPECT_TRUE(scene.gcTrack().empty());
 }
 
 class SceneWithRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scene.setTarget(Target(std::string(2000, 'A')));
         scene.setViewport(View(2000, 1000, 2, 1));
         scene.setHeight(200);
         MapRun run;
         run.generation = 1;
-        run.matches = {Match("F1", "u1", "F", 101, "ACGTACGTAC", 90), Match("F1", "U1", "F", 301, "ACGTACGTAC", 60),
-                       Match("B1", "u2", "B", 391, "GGCCTTAAGG", 85), Match("B2", "u3", "B", 891, "GGCCTTAAGG", 85),
-                       Match("B3", "u4", "B", 1191, "GGCCTTAAGG", 85)};
+        run.matches = {
+            Match("F1", "u1", "F", 101, "ACGTACGTAC", 90), Match("F1", "U1", "F", 301, "ACGTACGTAC", 60),
+            Match("B1", "u2", "B", 391, "GGCCTTAAGG", 85), Match("B2", "u3", "B", 891, "GGCCTTAAGG", 85),
+            Match("B3", "u4", "B", 1191, "GGCCTTAAGG", 85)};
         // Two products of F1 at 101 ending at 900 and 400, one of F1 at 301.
         run.amplicons = {Amp(0, 3, 101, 901, 81), Amp(0, 2, 101, 401, 80), Amp(1, 4, 301, 1201)};
         run.strongCutOff = 80;
@@ -296,9 +309,11 @@ TEST_F(SceneWithRun, HitBoxesCoverWhatIsDrawn) {
     EXPECT_EQ(scene.hitTest(700, 25).kind, ItemKind::CXTrack);
     // Anywhere on the triangle of a match.
     const MatchGlyph g = scene.glyphOf(0);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(scene.hitTest(g.px[i], g.py[i]), (ItemRef{ItemKind::Match, 0}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(scene.hitTest(g.px[i], g.py[i]), (ItemRef{ItemKind::Match, 0}));
     // On the bar of an amplicon, and a pixel above or below its line.
-    for (double y : {78.0, 79.5, 81.0}) EXPECT_EQ(scene.hitTest(300, y), (ItemRef{ItemKind::Amplicon, 0})) << y;
+    for (double y : {78.0, 79.5, 81.0})
+        EXPECT_EQ(scene.hitTest(300, y), (ItemRef{ItemKind::Amplicon, 0})) << y;
     EXPECT_EQ(scene.hitTest(150, 89.5), (ItemRef{ItemKind::Amplicon, 1}));
     // Empty space.
     EXPECT_FALSE(scene.hitTest(20, 130));

@@ -18,7 +18,8 @@ TEST(TargetState, CaseRunsOf) {
         {"ACGTacgt", {{1, 4, true}, {5, 8, false}}},
         {"aCgT", {{1, 1, false}, {2, 2, true}, {3, 3, false}, {4, 4, true}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(CaseRunsOf(c.text), c.runs) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(CaseRunsOf(c.text), c.runs) << c.text;
 }
 
 TEST(TargetState, AssignTextRebuildsDerivedState) {

@@ -31,21 +31,23 @@ TEST_P(FeatureSelectTable, SelectsTheRunHoldingThePosition) {
     EXPECT_EQ(FeatureSelect(runs, GetParam().position), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, FeatureSelectTable,
-    ::testing::Values(FeatureCase{"InsideFirst", 3, {0, 4}},
-                      // A run's first base selects that run, not the one before it.
-                      FeatureCase{"FirstBaseOfSecondRun", 5, {4, 4}}, FeatureCase{"LastBaseOfSecondRun", 8, {4, 4}},
-                      FeatureCase{"LastRun", 10, {8, 2}}, FeatureCase{"BeforeTarget", 0, {0, 0}},
-                      FeatureCase{"PastTarget", 11, {0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, FeatureSelectTable,
+                         ::testing::Values(FeatureCase{"InsideFirst", 3, {0, 4}},
+                                           // A run's first base selects that run, not the one before it.
+                                           FeatureCase{"FirstBaseOfSecondRun", 5, {4, 4}},
+                                           FeatureCase{"LastBaseOfSecondRun", 8, {4, 4}},
+                                           FeatureCase{"LastRun", 10, {8, 2}},
+                                           FeatureCase{"BeforeTarget", 0, {0, 0}},
+                                           FeatureCase{"PastTarget", 11, {0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SetOrigin, RotatesAndMovesTheSelection) {
     const OriginChange c = SetOrigin("ACGTAC", 3, {1, 2});
     EXPECT_EQ(c.text, "TACACG");
     EXPECT_EQ(c.selection, (Selection{4, 2}));
     EXPECT_EQ(SetOrigin("ACGTAC", 3, {4, 1}).selection, (Selection{1, 1}));
-    for (long long a : {0LL, 6LL, -2LL}) EXPECT_EQ(SetOrigin("ACGTAC", a, {1, 2}).text, "ACGTAC");
+    for (long long a : {0LL, 6LL, -2LL})
+        EXPECT_EQ(SetOrigin("ACGTAC", a, {1, 2}).text, "ACGTAC");
 }
 
 TEST(Find, BothStrandsTakeTheNearerHit) {

@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Zoom, NothingWithEmptyTargetOrZeroWidth) {
     for (const Viewport& v : {view(0, 1000, 1, 1), view(1000, 0, 1, 1)}) {
-        for (int mode : {1, -1, 2, -2, 0}) EXPECT_EQ(Zoom(v, mode), v) << mode;
+        for (int mode : {1, -1, 2, -2, 0})
+            EXPECT_EQ(Zoom(v, mode), v) << mode;
         EXPECT_FALSE(v.canZoomIn());
         EXPECT_FALSE(v.canZoomOut());
         EXPECT_EQ(ZoomAbout(v, 1, 10), v);

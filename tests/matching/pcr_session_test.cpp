@@ -10,7 +10,7 @@ namespace {
 
 // Many matches on lambda: the capped pairing must give CreateAmplicons' first rows.
 class PcrSessionOnLambda : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         upper_ = new std::string(testdata::loadTargetUpper("lambda_virus.fasta"));
         PcrSessionInput input;
@@ -48,7 +48,8 @@ TEST_F(PcrSessionOnLambda, UncappedPairingIsCreateAmplicons) {
     ASSERT_EQ(result_->amplicons.amplicons.size(), expected.size());
     EXPECT_EQ(result_->amplicons.total, static_cast<long long>(expected.size()));
     EXPECT_FALSE(result_->amplicons.capped());
-    for (std::size_t i = 0; i < expected.size(); ++i) expectSameAmplicon(result_->amplicons.amplicons[i], expected[i]);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        expectSameAmplicon(result_->amplicons.amplicons[i], expected[i]);
 }
 
 TEST_F(PcrSessionOnLambda, CappedPairingKeepsTheFirstRowsAndCountsAll) {
@@ -61,7 +62,9 @@ TEST_F(PcrSessionOnLambda, CappedPairingKeepsTheFirstRowsAndCountsAll) {
         EXPECT_EQ(set.total, static_cast<long long>(expected.size())) << limit;
         ASSERT_EQ(set.amplicons.size(), static_cast<std::size_t>(cap)) << limit;
         EXPECT_TRUE(set.capped());
-        for (int i = 0; i < cap; ++i) expectSameAmplicon(set.amplicons[static_cast<std::size_t>(i)], expected[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < cap; ++i)
+            expectSameAmplicon(set.amplicons[static_cast<std::size_t>(i)],
+                               expected[static_cast<std::size_t>(i)]);
     }
 }
 
@@ -105,7 +108,8 @@ TEST(PcrSession, ProductTextsAndTable) {
     const std::vector<Amplicon> rows{a};
     EXPECT_EQ(AmpliconTableText(rows, matches, '\t'),
               "forward\treverse\tstart\tend\tsize\tGC\tTa\tscore\nPr1\tPr2\t3\t9\t6\t50.0\t55\t90\n");
-    EXPECT_EQ(AmpliconTableText(rows, matches, ';'), "forward;reverse;start;end;size;GC;Ta;score\nPr1;Pr2;3;9;6;50.0;55;90\n");
+    EXPECT_EQ(AmpliconTableText(rows, matches, ';'),
+              "forward;reverse;start;end;size;GC;Ta;score\nPr1;Pr2;3;9;6;50.0;55;90\n");
 }
 
 } // namespace

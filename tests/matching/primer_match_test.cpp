@@ -18,11 +18,14 @@ std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line)) out.push_back(line);
+    while (std::getline(in, line))
+        out.push_back(line);
     return out;
 }
 
-CheckedPrimer row(std::string seq, std::string id = "P1") { return {std::move(seq), std::move(id), "90", "58(66)", "u1", "3"}; }
+CheckedPrimer row(std::string seq, std::string id = "P1") {
+    return {std::move(seq), std::move(id), "90", "58(66)", "u1", "3"};
+}
 
 // A whole run with the seed index must equal the run with the plain scan:
 // same elements, same order, same scores and descriptions.
@@ -54,12 +57,15 @@ TEST(ListSearch, OneElementPerSiteAndDirection) {
     const std::string upper = testdata::loadTargetUpper("ECOLAC.gcg");
     TargetMatcher m(upper, *StandardPreset("Smart"), QualityParameters{});
     MatchQueue q = EmptyMatchQueue();
-    for (const auto& r : testdata::realPrimerRows()) m.ListSearch(r, q);
+    for (const auto& r : testdata::realPrimerRows())
+        m.ListSearch(r, q);
     std::set<std::tuple<std::string, std::string, int>> seen;
     for (std::size_t i = 1; i < q.size(); ++i)
-        EXPECT_TRUE(seen.insert({q[i].PrimerID, q[i].direction, q[i].targetStartMatch}).second) << q[i].PrimerGeneralInfo;
+        EXPECT_TRUE(seen.insert({q[i].PrimerID, q[i].direction, q[i].targetStartMatch}).second)
+            << q[i].PrimerGeneralInfo;
     // Pr0001 lies once on the lac operon, at 533, found by all eight forward seeds.
-    const auto pr1 = std::count_if(q.begin() + 1, q.end(), [](const auto& e) { return e.PrimerID == "Pr0001"; });
+    const auto pr1 =
+        std::count_if(q.begin() + 1, q.end(), [](const auto& e) { return e.PrimerID == "Pr0001"; });
     EXPECT_EQ(pr1, 1);
 }
 
@@ -83,7 +89,10 @@ TEST(ListSearch, ElementFieldsAndDescription) {
     ASSERT_EQ(fl.size(), 6u);
     EXPECT_EQ(fl[0], "Primer:    Pr0001 (1) 5' ACCAGACACCCATCAACAG 3' (19)");
     EXPECT_EQ(fl[2], "Cible :         (533) 5' ACCAGACACCCATCAACAG 3' (551)");
-    EXPECT_EQ(fl[3], "Score: " + std::to_string(static_cast<int>(std::lround(f.matchScore.ANS * f.matchScore.matchingPrimerQualtity / 100.0))) + "->90");
+    EXPECT_EQ(fl[3], "Score: " +
+                         std::to_string(static_cast<int>(
+                             std::lround(f.matchScore.ANS * f.matchScore.matchingPrimerQualtity / 100.0))) +
+                         "->90");
     EXPECT_EQ(fl[4], "TM: " + PrimerMatchQueueElement::GetTMasString(f.matchScore.matchingTM) + "->58.0");
     EXPECT_EQ(fl[5], "");
     EXPECT_EQ(fl[1].find_first_not_of(' '), fl[0].find("ACCAG"));
@@ -105,7 +114,8 @@ TEST(ListSearch, ColumnsLineUpForEveryMatch) {
     const std::string upper = testdata::loadTargetUpper("lambda_virus.fasta");
     TargetMatcher m(upper, *StandardPreset("Smart"), QualityParameters{});
     MatchQueue q = EmptyMatchQueue();
-    for (const auto& r : testdata::manyPrimers(upper, 40, 3)) m.ListSearch(r, q);
+    for (const auto& r : testdata::manyPrimers(upper, 40, 3))
+        m.ListSearch(r, q);
     ASSERT_GT(q.size(), 20u);
     for (std::size_t i = 1; i < q.size(); ++i) {
         const auto l = lines(q[i].PrimerGeneralInfo);
@@ -122,8 +132,10 @@ TEST(ListSearch, ColumnsLineUpWithAccentedIdentifiers) {
     const std::string upper = testdata::loadTargetUpper("ECOLAC.gcg");
     TargetMatcher m(upper, *StandardPreset("Smart"), QualityParameters{});
     MatchQueue q = EmptyMatchQueue();
-    m.ListSearch(row("ACCAGACACCCATCAACAG", "Amorc\xC3\xA9-\xC3\xA9" "1"), q);        // forward at 533
-    m.ListSearch(row("TATTTATGCCAGCCAGCCAG", "R\xC3\xA9v\xC3\xA9rse"), q);        // backward at 670
+    m.ListSearch(row("ACCAGACACCCATCAACAG", "Amorc\xC3\xA9-\xC3\xA9"
+                                            "1"),
+                 q);                                                       // forward at 533
+    m.ListSearch(row("TATTTATGCCAGCCAGCCAG", "R\xC3\xA9v\xC3\xA9rse"), q); // backward at 670
     ASSERT_EQ(q.size(), 3u);
     auto column = [](const std::string& line, std::size_t byte) {
         std::size_t chars = 0;
@@ -163,25 +175,31 @@ TEST(ListSearch, PrimersOverhangingTheTargetEnds) {
     // Backward primer whose 5' end runs 4 bases past the end of the target.
     m.ListSearch(row("CCCC" + complement(upper.substr(static_cast<std::size_t>(n - 16))), "end"), q);
     std::map<std::string, const PrimerMatchQueueElement*> by;
-    for (std::size_t i = 1; i < q.size(); ++i) by[q[i].PrimerID + q[i].direction] = &q[i];
+    for (std::size_t i = 1; i < q.size(); ++i)
+        by[q[i].PrimerID + q[i].direction] = &q[i];
     ASSERT_TRUE(by.count("startF"));
     EXPECT_EQ(by["startF"]->targetStartMatch, -3);
     EXPECT_EQ(by["startF"]->targetSequence, "    " + upper.substr(0, 16));
     EXPECT_EQ(by["startF"]->matchScore.ANS, 100);
-    EXPECT_NE(by["startF"]->PrimerGeneralInfo.find("(-3) 5'     " + upper.substr(0, 16) + " 3' (16)"), std::string::npos);
+    EXPECT_NE(by["startF"]->PrimerGeneralInfo.find("(-3) 5'     " + upper.substr(0, 16) + " 3' (16)"),
+              std::string::npos);
     ASSERT_TRUE(by.count("endB"));
     EXPECT_EQ(by["endB"]->targetStartMatch, n - 15);
     EXPECT_EQ(by["endB"]->targetSequence, upper.substr(static_cast<std::size_t>(n - 16)) + "    ");
     // A primer whose 3' end runs past the target is rejected.
     MatchQueue q2 = EmptyMatchQueue();
     m.ListSearch(row(upper.substr(static_cast<std::size_t>(n - 16)) + "ACGT", "past"), q2);
-    for (std::size_t i = 1; i < q2.size(); ++i) EXPECT_NE(q2[i].targetStartMatch, n - 15);
+    for (std::size_t i = 1; i < q2.size(); ++i)
+        EXPECT_NE(q2[i].targetStartMatch, n - 15);
 }
 
 TEST(ListSearch, InputsThatFindNothing) {
     const QualityParameters quality;
     const std::string lac = testdata::loadTargetUpper("ECOLAC.gcg");
-    struct Case { const char* name; std::string target, primer; };
+    struct Case {
+        const char* name;
+        std::string target, primer;
+    };
     const Case cases[] = {
         {"empty target", "", "ACCAGACACCCATCAACAG"},
         {"target of N", std::string(5000, 'N'), "ACCAGACACCCATCAACAG"},
@@ -228,9 +246,14 @@ TEST(ImposedSearch, LightElementsWithAllBrothers) {
 }
 
 TEST(QueueElement, TmTextsAndNumericValues) {
-    struct Case { float v; const char* text; };
-    const Case cases[] = {{55.0f, "55.0"}, {54.96f, "55.0"}, {52.25f, "52.3"}, {0.0f, ".0"}, {0.25f, ".3"}, {-3.25f, "-3.3"}, {100.0f, "100.0"}};
-    for (const auto& c : cases) EXPECT_EQ(PrimerMatchQueueElement::GetTMasString(c.v), c.text) << c.v;
+    struct Case {
+        float v;
+        const char* text;
+    };
+    const Case cases[] = {{55.0f, "55.0"}, {54.96f, "55.0"}, {52.25f, "52.3"}, {0.0f, ".0"},
+                          {0.25f, ".3"},   {-3.25f, "-3.3"}, {100.0f, "100.0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PrimerMatchQueueElement::GetTMasString(c.v), c.text) << c.v;
     EXPECT_DOUBLE_EQ(NumericValue("58(66)"), 58);
     EXPECT_DOUBLE_EQ(NumericValue(" 55.5x"), 55.5);
     EXPECT_DOUBLE_EQ(NumericValue("-7"), -7);

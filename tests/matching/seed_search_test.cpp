@@ -14,8 +14,12 @@ namespace {
 TEST(MatchPreset, StandardPresetsInOrder) {
     const auto& p = StandardPresets();
     ASSERT_EQ(p.size(), 3u);
-    struct Row { const char* name; int size, slide, weak, strong, priming; };
-    const Row rows[] = {{"Smart", 6, 7, 50, 80, 16}, {"Classic", 6, 1, 50, 90, 18}, {"Fast and furious", 9, 1, 80, 95, 20}};
+    struct Row {
+        const char* name;
+        int size, slide, weak, strong, priming;
+    };
+    const Row rows[] = {
+        {"Smart", 6, 7, 50, 80, 16}, {"Classic", 6, 1, 50, 90, 18}, {"Fast and furious", 9, 1, 80, 95, 20}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(rows[i].name);
         EXPECT_EQ(p[i].Name, rows[i].name);
@@ -41,7 +45,11 @@ TEST(MatchPreset, WeightTableFollowsPrimingLength) {
 }
 
 TEST(TrimTarget, KeepsTheAllowedCharacters) {
-    struct Case { const char* in; bool degenerate; const char* out; };
+    struct Case {
+        const char* in;
+        bool degenerate;
+        const char* out;
+    };
     const Case cases[] = {
         {"ACGU ugca\r\n12", false, "ACGTtgca"},
         {"ACNRi Iwxyz-", true, "ACNRIwy"},
@@ -105,17 +113,17 @@ TEST(SeedIndex, SameOccurrencesAsTheScan) {
     const std::string t = "NNACGTACGTACNGTACGTTTTTTACGTA";
     const std::vector<std::string> wanted = {"ACGT", "TTTTTTACGTA", "GTACGTTTTTTA", "A", "GTACG", "ACG"};
     for (int k : {1, 3, 4, 11, 12}) {
-      for (bool restricted : {false, true}) {
-        const SeedIndex index = restricted ? SeedIndex(t, k, wanted) : SeedIndex(t, k);
-        for (std::size_t at = 0; at + static_cast<std::size_t>(k) <= t.size(); ++at) {
-            const std::string seed = t.substr(at, static_cast<std::size_t>(k));
-            std::vector<int> fromIndex, fromScan;
-            index.forEachOccurrence(seed, [&](int h) { fromIndex.push_back(h); });
-            ScanOccurrences{t}(seed, [&](int h) { fromScan.push_back(h); });
-            if (seed.find('N') != std::string::npos) fromScan.clear(); // only plain-base seeds occur
-            EXPECT_EQ(fromIndex, fromScan) << seed << (restricted ? " restricted" : "");
+        for (bool restricted : {false, true}) {
+            const SeedIndex index = restricted ? SeedIndex(t, k, wanted) : SeedIndex(t, k);
+            for (std::size_t at = 0; at + static_cast<std::size_t>(k) <= t.size(); ++at) {
+                const std::string seed = t.substr(at, static_cast<std::size_t>(k));
+                std::vector<int> fromIndex, fromScan;
+                index.forEachOccurrence(seed, [&](int h) { fromIndex.push_back(h); });
+                ScanOccurrences{t}(seed, [&](int h) { fromScan.push_back(h); });
+                if (seed.find('N') != std::string::npos) fromScan.clear(); // only plain-base seeds occur
+                EXPECT_EQ(fromIndex, fromScan) << seed << (restricted ? " restricted" : "");
+            }
         }
-      }
     }
 }
 
@@ -133,11 +141,13 @@ TEST(SeedIndex, CandidateStartsEqualTheScanOnRealTargets) {
         ASSERT_GT(upper.size(), 7000u);
         const auto primers = testdata::manyPrimers(upper, 150, 42);
         std::vector<std::string> sequences;
-        for (const auto& row : primers) sequences.push_back(row.SEQ);
+        for (const auto& row : primers)
+            sequences.push_back(row.SEQ);
         for (const auto& preset : presets) {
             TargetMatcher fast(upper, preset, q, true), plain(upper, preset, q, false);
             // An index of the seeds of half of the primers: the others fall back to the scan.
-            const std::vector<std::string> half(sequences.begin(), sequences.begin() + static_cast<long>(sequences.size() / 2));
+            const std::vector<std::string> half(sequences.begin(),
+                                                sequences.begin() + static_cast<long>(sequences.size() / 2));
             TargetMatcher restricted(upper, preset, q, half);
             long total = 0;
             for (const auto& row : primers)
@@ -146,7 +156,8 @@ TEST(SeedIndex, CandidateStartsEqualTheScanOnRealTargets) {
                     ASSERT_EQ(a, plain.CandidateStarts(row.SEQ, backward))
                         << file << " " << preset.Name << " " << row.SEQ << (backward ? " B" : " F");
                     ASSERT_EQ(a, restricted.CandidateStarts(row.SEQ, backward))
-                        << file << " " << preset.Name << " " << row.SEQ << (backward ? " B" : " F") << " restricted";
+                        << file << " " << preset.Name << " " << row.SEQ << (backward ? " B" : " F")
+                        << " restricted";
                     total += static_cast<long>(a.size());
                 }
             EXPECT_GT(total, static_cast<long>(primers.size()) / 2) << file << " " << preset.Name;

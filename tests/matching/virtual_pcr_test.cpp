@@ -19,7 +19,8 @@ namespace {
 std::string randomBases(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::string s(n, 'A');
-    for (char& c : s) c = "ACGT"[rng() % 4];
+    for (char& c : s)
+        c = "ACGT"[rng() % 4];
     return s;
 }
 
@@ -28,12 +29,15 @@ struct RepeatTarget {
     std::string site = "ACCAGACACCCATCAACAGGCT";
     std::string upper;
     explicit RepeatTarget(int copies) {
-        for (int i = 0; i < copies; ++i) upper += randomBases(40, static_cast<unsigned>(i)) + site;
+        for (int i = 0; i < copies; ++i)
+            upper += randomBases(40, static_cast<unsigned>(i)) + site;
         upper += randomBases(40, 999);
     }
 };
 
-CheckedPrimer row(std::string seq, std::string id) { return {std::move(seq), std::move(id), "100", "60", "", ""}; }
+CheckedPrimer row(std::string seq, std::string id) {
+    return {std::move(seq), std::move(id), "100", "60", "", ""};
+}
 
 TEST(RunPCR, CapStopsAfterThePrimerThatPassesIt) {
     const RepeatTarget t(50);
@@ -44,7 +48,8 @@ TEST(RunPCR, CapStopsAfterThePrimerThatPassesIt) {
         ASSERT_EQ(MatchesOf(one.queue).size(), 50u); // the fixture: 50 matches a primer
     }
     std::vector<CheckedPrimer> rows;
-    for (int i = 0; i < 6; ++i) rows.push_back(row(t.site, "P" + std::to_string(i)));
+    for (int i = 0; i < 6; ++i)
+        rows.push_back(row(t.site, "P" + std::to_string(i)));
     RunControl c;
     const auto run = RunPCR_Thread(t.upper, rows, classic, QualityParameters{}, c);
     // 50 after row 0, 100 after row 1 (not above the cap), 150 after row 2: stop, 3 rows left.
@@ -70,22 +75,27 @@ TEST(RunPCR, CapStopsAfterThePrimerThatPassesIt) {
 TEST(RunPCR, ProgressCancellationAndBadPrimers) {
     const std::string upper = testdata::loadTargetUpper("ECOLAC.gcg");
     RunControl c;
-    const auto run = RunPCR_Thread(upper, {row("ACCAGACACCCATCAACAG", "A")}, *StandardPreset("Smart"), QualityParameters{}, c);
+    const auto run = RunPCR_Thread(upper, {row("ACCAGACACCCATCAACAG", "A")}, *StandardPreset("Smart"),
+                                   QualityParameters{}, c);
     EXPECT_EQ(c.progress.load(), 100);
     EXPECT_EQ(MatchesOf(run.queue).size(), 1u);
 
     RunControl cancelled;
     cancelled.cancel = true;
-    const auto none = RunPCR_Thread(upper, {row("ACCAGACACCCATCAACAG", "A")}, *StandardPreset("Smart"), QualityParameters{}, cancelled);
+    const auto none = RunPCR_Thread(upper, {row("ACCAGACACCCATCAACAG", "A")}, *StandardPreset("Smart"),
+                                    QualityParameters{}, cancelled);
     EXPECT_TRUE(none.cancelled);
     EXPECT_EQ(none.queue.size(), 1u); // placeholder only, no end marker
 
     RunControl c3;
-    EXPECT_THROW(RunPCR_Thread(upper, {row("ACGT-ACGT", "bad")}, *StandardPreset("Smart"), QualityParameters{}, c3), InputError);
+    EXPECT_THROW(
+        RunPCR_Thread(upper, {row("ACGT-ACGT", "bad")}, *StandardPreset("Smart"), QualityParameters{}, c3),
+        InputError);
 
     // An empty target and no primers: only the placeholder and the end marker.
     RunControl c4;
-    const auto empty = RunPCR_Thread("", {row("ACCAGACACCCATCAACAG", "A")}, *StandardPreset("Smart"), QualityParameters{}, c4);
+    const auto empty = RunPCR_Thread("", {row("ACCAGACACCCATCAACAG", "A")}, *StandardPreset("Smart"),
+                                     QualityParameters{}, c4);
     EXPECT_EQ(empty.queue.size(), 2u);
     EXPECT_TRUE(MatchesOf(empty.queue).empty());
 }
@@ -99,7 +109,8 @@ TEST(RunPCR, RandomCancellationWithWorkerThreads) {
     std::vector<CheckedPrimer> rows;
     for (int i = 0; i < 120; ++i) {
         const std::size_t at = rng() % (upper.size() - 30);
-        rows.push_back(row(i % 3 ? upper.substr(at, 18 + i % 7) : randomBases(20, rng()), "P" + std::to_string(i)));
+        rows.push_back(
+            row(i % 3 ? upper.substr(at, 18 + i % 7) : randomBases(20, rng()), "P" + std::to_string(i)));
     }
     const auto smart = *StandardPreset("Smart");
     PcrOptions options;
@@ -108,7 +119,8 @@ TEST(RunPCR, RandomCancellationWithWorkerThreads) {
     const auto started = std::chrono::steady_clock::now();
     const auto whole = RunPCR_Thread(upper, rows, smart, QualityParameters{}, full, options);
     // Delays up to 1.5 times a whole run: most runs are cut, some finish.
-    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const auto span =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     const auto all = MatchesOf(whole.queue);
     for (int trial = 0; trial < 12; ++trial) {
         RunControl control;
@@ -139,7 +151,8 @@ TEST(RunPCR, SeedSizeRaiseForLargeRuns) {
     EXPECT_EQ(PresetForRun(big, 5000, 1000000).SeedSize, 12);
 }
 
-PrimerMatchQueueElement match(const char* dir, int start, std::string seq = "ACGTACGTACGTACGTACGT", float tm = 60) {
+PrimerMatchQueueElement match(const char* dir, int start, std::string seq = "ACGTACGTACGTACGTACGT",
+                              float tm = 60) {
     PrimerMatchQueueElement e;
     e.direction = dir;
     e.targetStartMatch = start;
@@ -151,8 +164,9 @@ PrimerMatchQueueElement match(const char* dir, int start, std::string seq = "ACG
 
 TEST(CreateAmplicons, PairingRuleAndOrder) {
     const std::string upper = randomBases(2000, 5);
-    const std::vector<PrimerMatchQueueElement> m = {
-        match("F", 100), match("B", 100), match("B", 101), match("B", 200), match("B", 201), match("F", 150), match("B", 50)};
+    const std::vector<PrimerMatchQueueElement> m = {match("F", 100), match("B", 100), match("B", 101),
+                                                    match("B", 200), match("B", 201), match("F", 150),
+                                                    match("B", 50)};
     const auto a = CreateAmplicons(m, 100, upper);
     // F100 pairs with B101 and B200 (same start: no; 101 bases later: over the limit);
     // F150 pairs with B200 and B201.
@@ -175,7 +189,8 @@ TEST(CreateAmplicons, GcOfTheProductAsGCcomposition) {
     const int n = static_cast<int>(upper.size());
     std::vector<PrimerMatchQueueElement> m;
     std::mt19937 rng(11);
-    for (int i = 0; i < 40; ++i) m.push_back(match(i % 2 ? "B" : "F", static_cast<int>(rng() % static_cast<unsigned>(n)) - 10));
+    for (int i = 0; i < 40; ++i)
+        m.push_back(match(i % 2 ? "B" : "F", static_cast<int>(rng() % static_cast<unsigned>(n)) - 10));
     m.push_back(match("F", -5));
     m.push_back(match("B", n - 3));
     const auto a = CreateAmplicons(m, n, upper);
@@ -183,8 +198,9 @@ TEST(CreateAmplicons, GcOfTheProductAsGCcomposition) {
     for (const auto& x : a) {
         const int start = std::max(1, x.MatchStart);
         const int end = std::min(n, x.MatchEnd - 1);
-        EXPECT_FLOAT_EQ(x.GCpercent, GCcomposition(std::string_view(upper).substr(static_cast<std::size_t>(start - 1),
-                                                                                  static_cast<std::size_t>(end - start + 1))));
+        EXPECT_FLOAT_EQ(x.GCpercent,
+                        GCcomposition(std::string_view(upper).substr(
+                            static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start + 1))));
     }
 }
 
@@ -192,7 +208,8 @@ TEST(TAcalculation, FromTheIntegerTmsOfPrimersAndProduct) {
     const std::string typed = testdata::loadTargetUpper("ECOLAC.gcg");
     const std::string lower = [&] {
         std::string s = typed;
-        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return s;
     }();
     const std::vector<PrimerMatchQueueElement> m = {match("F", 533, "ACCAGACACCCATCAACAG", 54.0f),
@@ -218,10 +235,10 @@ TEST(Composition, WindowsAroundEachPosition) {
     EXPECT_EQ(arrays.TargetComplexityArray[40], 25); // tail: positions 35..40
     const std::string gc = std::string(20, 'G') + std::string(20, 'A');
     const auto g = ComputeCompositionArrays(gc);
-    EXPECT_EQ(g.TargetGCcompositionArray[11], 95);       // 20 G of 21 = 95.2
+    EXPECT_EQ(g.TargetGCcompositionArray[11], 95); // 20 G of 21 = 95.2
     EXPECT_EQ(g.TargetGCcompositionArray[1], 100);
-    EXPECT_EQ(g.TargetGCcompositionArray[29], 9);        // N - 11: positions 19..39, 2 G of 21
-    EXPECT_EQ(g.TargetGCcompositionArray[31], 0);        // tail: 19 bases from trunc(31 - 9.5) = 21
+    EXPECT_EQ(g.TargetGCcompositionArray[29], 9); // N - 11: positions 19..39, 2 G of 21
+    EXPECT_EQ(g.TargetGCcompositionArray[31], 0); // tail: 19 bases from trunc(31 - 9.5) = 21
     // Other letters count as their own triplets; tiny and empty targets do not fail.
     // (a 10-base target: every window is the whole target, 5 distinct of 8 triplets)
     EXPECT_EQ(CompositionAt("ACGTNACGTN", 1).complexity, 5 * 100 / 8);
@@ -234,7 +251,8 @@ TEST(Composition, WindowsAroundEachPosition) {
     const auto lacArrays = ComputeCompositionArrays(lac);
     for (int i = 1; i <= static_cast<int>(lac.size()); i += 97) {
         EXPECT_EQ(lacArrays.TargetGCcompositionArray[static_cast<std::size_t>(i)], CompositionAt(lac, i).gc);
-        EXPECT_EQ(lacArrays.TargetComplexityArray[static_cast<std::size_t>(i)], CompositionAt(lac, i).complexity);
+        EXPECT_EQ(lacArrays.TargetComplexityArray[static_cast<std::size_t>(i)],
+                  CompositionAt(lac, i).complexity);
     }
 }
 
@@ -260,7 +278,8 @@ TEST(AmpliconScore, CorrectionAndScore) {
     EXPECT_EQ(PrimerPairAmpliconCorrectionScore(f, near, report, source, tables, q), 15);
 
     // Score of an amplicon: (90 + 81 - correction) / 2, truncated towards zero.
-    std::vector<PrimerMatchQueueElement> m = {match("F", 1, "ACGTACGTACGTACGTAC", 60.0f), match("B", 5, "ACGTACGTACGTACGTAC", 57.0f)};
+    std::vector<PrimerMatchQueueElement> m = {match("F", 1, "ACGTACGTACGTACGTAC", 60.0f),
+                                              match("B", 5, "ACGTACGTACGTACGTAC", 57.0f)};
     m[0].matchScore.ANS = 90;
     m[1].matchScore.ANS = 81;
     Amplicon a;
@@ -346,7 +365,8 @@ namespace {
 // and lower-case primers, primers shorter than 16 bases, overhangs at both ends.
 TEST(RunPCR, OnePassEqualsThePlainScanOnUnusualInput) {
     std::string upper = testdata::loadTargetUpper("lambda_virus.fasta").substr(0, 20000);
-    for (std::size_t i = 3000; i < upper.size(); i += 4111) upper.replace(i, 7, "NNNNNNN");
+    for (std::size_t i = 3000; i < upper.size(); i += 4111)
+        upper.replace(i, 7, "NNNNNNN");
     std::vector<CheckedPrimer> rows = testdata::manyPrimers(upper, 60, 5);
     rows.push_back(row(upper.substr(0, 22), "start"));
     rows.push_back(row(complement(upper.substr(upper.size() - 20)), "end"));
@@ -363,7 +383,8 @@ TEST(RunPCR, OnePassEqualsThePlainScanOnUnusualInput) {
             const auto b = RunPCR_Thread(target, rows, preset, QualityParameters{}, c2, plain);
             ASSERT_EQ(a.queue.size(), b.queue.size()) << preset.Name;
             for (std::size_t i = 1; i < a.queue.size(); ++i) {
-                EXPECT_EQ(a.queue[i].PrimerGeneralInfo, b.queue[i].PrimerGeneralInfo) << preset.Name << " " << i;
+                EXPECT_EQ(a.queue[i].PrimerGeneralInfo, b.queue[i].PrimerGeneralInfo)
+                    << preset.Name << " " << i;
                 EXPECT_EQ(a.queue[i].brothers, b.queue[i].brothers);
             }
         }

@@ -22,11 +22,11 @@ TEST(MotifSearch, Cases) {
         {"GCAGCxGCCGCxGCGGCxGCTGCxGCNGCx", "GCNGC", {{1, 1}, {7, 7}, {13, 13}, {19, 19}}},
         {"ACGT", "", {{1, 1}, {2, 2}, {3, 3}, {4, 4}}}, // an empty motif matches every start
         {"ACG", "ACGTA", {}},
-        {"AAIAAA", "AIA", {}},          // I has no pairing entry
-        {"ANAAAA", "AAA", {{3, 3}}},    // N in the sequence matches nothing
-        {"AC\nGTT", "CG", {}},          // line breaks break matches
+        {"AAIAAA", "AIA", {}},       // I has no pairing entry
+        {"ANAAAA", "AAA", {{3, 3}}}, // N in the sequence matches nothing
+        {"AC\nGTT", "CG", {}},       // line breaks break matches
         {"GAATTCGAATTCG", "^GAATTC", {{1, 2}, {7, 8}}},
-        {"AAAAAA", "A^A^A", {}},        // only the first ^ marks the cut; a second one pairs with nothing
+        {"AAAAAA", "A^A^A", {}}, // only the first ^ marks the cut; a second one pairs with nothing
     };
     for (const auto& r : rows) {
         const auto search = MotifSearch::fromText(r.sequence, r.motif);
@@ -39,7 +39,8 @@ TEST(MotifSearch, FastScanAgreesWithDictionary) {
     std::mt19937 rng(7);
     const std::string alphabet = "ACGTacgtN\n";
     std::string seq(20000, 'A');
-    for (char& c : seq) c = alphabet[rng() % alphabet.size()];
+    for (char& c : seq)
+        c = alphabet[rng() % alphabet.size()];
     const char* motifs[] = {"GCNGC", "G^AATTC", "RGCGCY", "NNNN", "WSMKHBVD", "A"};
     for (const char* m : motifs) {
         const auto s = MotifSearch::fromText(seq, m);

@@ -25,11 +25,14 @@ inline std::string readText(const std::string& name) {
 inline std::string loadTargetUpper(const std::string& name) {
     const std::string text = readText(name);
     std::size_t from = 0;
-    if (!text.empty() && text[0] == '>') from = text.find('\n');
-    else if (const auto dots = text.find(".."); dots != std::string::npos) from = text.find('\n', dots);
+    if (!text.empty() && text[0] == '>')
+        from = text.find('\n');
+    else if (const auto dots = text.find(".."); dots != std::string::npos)
+        from = text.find('\n', dots);
     std::string seq;
     for (std::size_t i = from; i < text.size(); ++i)
-        if (std::isalpha(static_cast<unsigned char>(text[i]))) seq.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))));
+        if (std::isalpha(static_cast<unsigned char>(text[i])))
+            seq.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))));
     return seq;
 }
 

@@ -11,7 +11,7 @@
 namespace kelvora::test {
 
 class ScriptedPrompts : public DocumentPrompts {
-public:
+  public:
     std::deque<SaveChangesAnswer> saveAnswers;
     std::deque<LockedFileAnswer> lockAnswers;
     std::deque<std::optional<std::string>> saveFiles;

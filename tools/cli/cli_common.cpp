@@ -9,7 +9,9 @@
 
 namespace kelvora::cli {
 
-void printJson(std::ostream& out, const nlohmann::ordered_json& object) { out << object.dump() << '\n'; }
+void printJson(std::ostream& out, const nlohmann::ordered_json& object) {
+    out << object.dump() << '\n';
+}
 
 void addRecordOption(CLI::App* sub, std::string& record) {
     sub->add_option("--record", record,
@@ -27,15 +29,19 @@ TargetFile loadTargetChoice(const std::string& path, const std::string& choice) 
         // of a growing text.
         std::error_code ec;
         const auto size = std::filesystem::file_size(path, ec);
-        if (!ec) target.sequence.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, kMaxTargetRecordLength)));
-        if (!reader.next(info, &target)) throw InputError("The target file \"" + path + "\" holds no sequence.");
+        if (!ec)
+            target.sequence.reserve(
+                static_cast<std::size_t>(std::min<std::uintmax_t>(size, kMaxTargetRecordLength)));
+        if (!reader.next(info, &target))
+            throw InputError("The target file \"" + path + "\" holds no sequence.");
         return target;
     }
     const auto records = ListTargetRecords(path);
     const auto found = FindTargetRecord(records, choice);
     if (!found)
-        throw InputError("The target file \"" + path + "\" has no record named or numbered \"" + choice + "\" (it holds " +
-                         std::to_string(records.size()) + (records.size() == 1 ? " record)." : " records)."));
+        throw InputError("The target file \"" + path + "\" has no record named or numbered \"" + choice +
+                         "\" (it holds " + std::to_string(records.size()) +
+                         (records.size() == 1 ? " record)." : " records)."));
     return LoadTargetRecord(path, *found);
 }
 

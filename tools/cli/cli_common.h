@@ -20,7 +20,7 @@ namespace kelvora::cli {
 struct Common {
     bool json = false;
     QualityParameters quality;
-    MATCH_preset preset; // the standard preset named by --preset, with the overrides applied
+    MATCH_preset preset;             // the standard preset named by --preset, with the overrides applied
     bool progressOnTerminal = false; // stderr is a terminal: long runs may draw a progress bar
 };
 
@@ -30,7 +30,7 @@ struct Common {
 using CommandRun = std::function<void(const Common&, std::ostream& out)>;
 
 class Registry {
-public:
+  public:
     void add(CLI::App* sub, CommandRun run) { commands_.push_back({sub, std::move(run)}); }
     const CommandRun* find(const CLI::App* sub) const {
         for (const auto& c : commands_)
@@ -38,7 +38,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     struct Entry {
         CLI::App* sub;
         CommandRun run;

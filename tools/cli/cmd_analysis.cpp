@@ -13,20 +13,20 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
-#include <exception>
-#include <iostream>
-#include <thread>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+#include <thread>
 
 #include <fcntl.h>
+#include <memory>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <memory>
-#include <string_view>
 
 namespace kelvora::cli {
 
@@ -35,10 +35,11 @@ namespace {
 // Read-only view of a whole sequence file, mapped rather than copied (the
 // --file runs are meant for hundreds of thousands of primers).
 class SequenceFile {
-public:
+  public:
     explicit SequenceFile(const std::string& path) {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) throw FileError("Cannot read the file \"" + path + "\".");
+        if (!std::filesystem::is_regular_file(path, ec))
+            throw FileError("Cannot read the file \"" + path + "\".");
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) throw FileError("Cannot read the file \"" + path + "\".");
         struct stat st {};
@@ -74,7 +75,7 @@ public:
         return raw;
     }
 
-private:
+  private:
     std::string decoded_;
     const char* data_ = nullptr;
     std::size_t size_ = 0;
@@ -94,8 +95,7 @@ void writeAnswer(std::ostream& out, std::string&& answer) {
 // Calls f(sequence) for each line of a sequence file (CR LF, LF or CR ends a
 // line): blank lines skipped, spaces and tabs around a sequence removed. Each
 // sequence must be a primer.
-template <class F>
-void forEachSequence(std::string_view text, F&& f) {
+template <class F> void forEachSequence(std::string_view text, F&& f) {
     int lineNo = 0;
     while (!text.empty()) {
         const std::size_t end = text.find_first_of("\r\n");
@@ -103,14 +103,16 @@ void forEachSequence(std::string_view text, F&& f) {
         if (end == std::string_view::npos)
             text = std::string_view();
         else
-            text.remove_prefix(text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1);
+            text.remove_prefix(text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2
+                                                                                                   : end + 1);
         ++lineNo;
         const std::size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string_view::npos) continue;
         line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
         static const std::array<bool, 256> isCode = [] {
             std::array<bool, 256> t{};
-            for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = iupacIndex(static_cast<char>(c)) >= 0;
+            for (int c = 0; c < 256; ++c)
+                t[static_cast<std::size_t>(c)] = iupacIndex(static_cast<char>(c)) >= 0;
             return t;
         }();
         for (char c : line)
@@ -150,7 +152,8 @@ void addTm(CLI::App& app, Registry& registry) {
     auto* seqOpt = sub->add_option("SEQ", args->sequence, "Primer sequence");
     auto* fileOpt = sub->add_option("--file", args->file, "File of sequences, one a line");
     seqOpt->excludes(fileOpt);
-    sub->add_flag("--degenerate", args->degenerate, "Mean over the plain-base variants of a degenerate primer");
+    sub->add_flag("--degenerate", args->degenerate,
+                  "Mean over the plain-base variants of a degenerate primer");
     registry.add(sub, [args, seqOpt, fileOpt](const Common& common, std::ostream& out) {
         const long limit = common.quality.DegAnalysisLimit;
         if (fileOpt->count() == 0) {
@@ -171,7 +174,8 @@ void addTm(CLI::App& app, Registry& registry) {
         if (common.json) {
             nlohmann::ordered_json results = nlohmann::ordered_json::array();
             forEachSequence(text, [&](std::string_view seq) {
-                results.push_back({{"sequence", seq}, {"tm", static_cast<double>(TMmethodNN(seq, args->degenerate, limit))}});
+                results.push_back({{"sequence", seq},
+                                   {"tm", static_cast<double>(TMmethodNN(seq, args->degenerate, limit))}});
             });
             printJson(out, {{"results", std::move(results)}});
         } else {
@@ -216,7 +220,8 @@ void addQuality(CLI::App& app, Registry& registry) {
                 return;
             }
             out << "Tm: " << r.tmText << '\n';
-            for (const char* tag : {"TM", "GC", "EndStability", "Complexity", "SelfEndDimer", "Triplet", "SelfDimer"}) {
+            for (const char* tag :
+                 {"TM", "GC", "EndStability", "Complexity", "SelfEndDimer", "Triplet", "SelfDimer"}) {
                 const std::string e = elementText(r.report, tag);
                 if (e.empty()) continue;
                 out << tag << ": " << elementText(e, "Value") << " (" << elementText(e, "Class") << ")\n";
@@ -230,8 +235,10 @@ void addQuality(CLI::App& app, Registry& registry) {
             nlohmann::ordered_json results = nlohmann::ordered_json::array();
             forEachSequence(text, [&](std::string_view seq) {
                 const Row r = evaluate(seq);
-                results.push_back(
-                    {{"sequence", r.sequence}, {"report", r.report}, {"tm_text", r.tmText}, {"global_note", r.note}});
+                results.push_back({{"sequence", r.sequence},
+                                   {"report", r.report},
+                                   {"tm_text", r.tmText},
+                                   {"global_note", r.note}});
             });
             printJson(out, {{"results", std::move(results)}});
         } else {
@@ -257,10 +264,12 @@ void addDimer(CLI::App& app, Registry& registry) {
         requireNonEmptyPrimer(args->primer1, "first primer");
         requireNonEmptyPrimer(args->primer2, "second primer");
         const ScoringTables tables(common.preset.PrimingLength);
-        const DimerResult d =
-            EndPrimerDimerMatch(args->primer1, args->primer2, args->name1, args->name2, tables, common.quality);
-        if (common.json) printJson(out, {{"report", d.report}, {"score", d.score}});
-        else out << d.report << "Best score: " << d.score << '\n';
+        const DimerResult d = EndPrimerDimerMatch(args->primer1, args->primer2, args->name1, args->name2,
+                                                  tables, common.quality);
+        if (common.json)
+            printJson(out, {{"report", d.report}, {"score", d.score}});
+        else
+            out << d.report << "Best score: " << d.score << '\n';
     });
 }
 
@@ -286,7 +295,8 @@ DimerResult checkDimersWithProgressBar(const std::vector<NamedPrimer>& primers, 
             shown = p;
             const int bar = p * 40 / 100;
             std::cerr << "\rChecking primer dimers... [" << std::string(static_cast<std::size_t>(bar), '#')
-                      << std::string(static_cast<std::size_t>(40 - bar), ' ') << "] " << p << "%" << std::flush;
+                      << std::string(static_cast<std::size_t>(40 - bar), ' ') << "] " << p << "%"
+                      << std::flush;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -299,10 +309,12 @@ DimerResult checkDimersWithProgressBar(const std::vector<NamedPrimer>& primers, 
 void addDimers(CLI::App& app, Registry& registry) {
     auto file = std::make_shared<std::string>();
     auto matrix = std::make_shared<bool>(false);
-    auto* sub = app.add_subcommand("dimers", "Dimer check of every ordered pair of primers (the work grows with the "
-                                             "square of the number of primers: 1000 primers make a million checks)");
+    auto* sub =
+        app.add_subcommand("dimers", "Dimer check of every ordered pair of primers (the work grows with the "
+                                     "square of the number of primers: 1000 primers make a million checks)");
     sub->add_option("--primers", *file, "Primer file: tab-separated (ID, sequence) or FASTA")->required();
-    sub->add_flag("--matrix", *matrix, "Print the best score of every ordered pair (row: first primer) instead");
+    sub->add_flag("--matrix", *matrix,
+                  "Print the best score of every ordered pair (row: first primer) instead");
     registry.add(sub, [file, matrix](const Common& common, std::ostream& out) {
         std::vector<NamedPrimer> primers;
         for (auto& p : readPrimerFile(*file)) {
@@ -312,10 +324,13 @@ void addDimers(CLI::App& app, Registry& registry) {
         if (primers.empty()) throw InputError("The primer file \"" + *file + "\" holds no primer.");
         if (*matrix) return printDimerMatrix(primers, common, out);
         const ScoringTables tables(common.preset.PrimingLength);
-        const DimerResult d = common.progressOnTerminal ? checkDimersWithProgressBar(primers, tables, common.quality)
-                                                        : CheckDimers(primers, tables, common.quality);
-        if (common.json) printJson(out, {{"report", d.report}});
-        else out << d.report;
+        const DimerResult d = common.progressOnTerminal
+                                  ? checkDimersWithProgressBar(primers, tables, common.quality)
+                                  : CheckDimers(primers, tables, common.quality);
+        if (common.json)
+            printJson(out, {{"report", d.report}});
+        else
+            out << d.report;
     });
 }
 
@@ -327,18 +342,19 @@ void addScore(CLI::App& app, Registry& registry) {
     auto args = std::make_shared<Args>();
     auto* sub = app.add_subcommand("score", "Site score of a primer against a window of the same length");
     sub->add_option("PRIMER", args->primer, "Primer sequence")->required();
-    sub->add_option("WINDOW", args->window, "Target stretch on the primer's strand, as long as the primer")->required();
+    sub->add_option("WINDOW", args->window, "Target stretch on the primer's strand, as long as the primer")
+        ->required();
     sub->add_option("--window-length", args->primingLength, "Priming length of the scorer (0 = the preset's)")
         ->check(CLI::Range(0, 30));
     sub->add_option("--cutoff", args->cutOff, "Cut-off: lower scores give 0")->check(CLI::Range(0, 100));
     registry.add(sub, [args](const Common& common, std::ostream& out) {
         requireNonEmptyPrimer(args->primer, "primer");
         if (args->window.size() != args->primer.size())
-            throw InputError("The window must be as long as the primer (" + std::to_string(args->primer.size()) +
-                             " characters).");
+            throw InputError("The window must be as long as the primer (" +
+                             std::to_string(args->primer.size()) + " characters).");
         const ScoringTables tables(common.preset.PrimingLength);
-        const ScoreClass s =
-            matchQuality_v6(args->primer, args->window, args->primingLength, args->cutOff, tables, common.quality);
+        const ScoreClass s = matchQuality_v6(args->primer, args->window, args->primingLength, args->cutOff,
+                                             tables, common.quality);
         if (common.json) {
             printJson(out, {{"ans", s.ANS},
                             {"identity", s.identitySequence},

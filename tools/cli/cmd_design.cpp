@@ -43,7 +43,8 @@ void addEnzymesCommand(CLI::App& app, Registry& registry) {
         const EnzymeCatalogue cat = loadCatalogue(*file);
         if (common.json) {
             nlohmann::ordered_json suppliers = nlohmann::ordered_json::object();
-            for (const auto& [code, name] : cat.RestrictionEnzymesSuppliers) suppliers[code] = name;
+            for (const auto& [code, name] : cat.RestrictionEnzymesSuppliers)
+                suppliers[code] = name;
             nlohmann::ordered_json enzymes = nlohmann::ordered_json::array();
             for (const auto& e : cat.REArray)
                 enzymes.push_back({{"name", e.Name},
@@ -57,12 +58,15 @@ void addEnzymesCommand(CLI::App& app, Registry& registry) {
             return;
         }
         out << "Suppliers:\n";
-        for (const auto& [code, name] : cat.RestrictionEnzymesSuppliers) out << code << '=' << name << '\n';
-        out << "Use it!\tDescriptive name\tIsoschizomers\tRecognition site\tSuppliers\tIn stock\tdCAOS validated\n";
+        for (const auto& [code, name] : cat.RestrictionEnzymesSuppliers)
+            out << code << '=' << name << '\n';
+        out << "Use it!\tDescriptive name\tIsoschizomers\tRecognition site\tSuppliers\tIn stock\tdCAOS "
+               "validated\n";
         auto yesNo = [](bool b) { return b ? "yes" : "no"; };
         for (const auto& e : cat.REArray)
-            out << yesNo(e.UseIt) << '\t' << e.Name << '\t' << e.Isoschizomers << '\t' << e.recognition_sequence << '\t'
-                << e.supplierCodes() << '\t' << yesNo(e.InStock) << '\t' << yesNo(e.dCAPSvalidated) << '\n';
+            out << yesNo(e.UseIt) << '\t' << e.Name << '\t' << e.Isoschizomers << '\t'
+                << e.recognition_sequence << '\t' << e.supplierCodes() << '\t' << yesNo(e.InStock) << '\t'
+                << yesNo(e.dCAPSvalidated) << '\n';
     });
 }
 
@@ -91,8 +95,10 @@ void addDcapsCommand(CLI::App& app, Registry& registry) {
         bool bands = false;
     };
     auto args = std::make_shared<Args>();
-    auto* sub = app.add_subcommand("dcaps", "CAPS and dCAPS sites for the base marked in lower case in the target");
-    sub->add_option("--target", args->target, "Target file; its first lower-case letter a..t is the marked base")
+    auto* sub =
+        app.add_subcommand("dcaps", "CAPS and dCAPS sites for the base marked in lower case in the target");
+    sub->add_option("--target", args->target,
+                    "Target file; its first lower-case letter a..t is the marked base")
         ->required();
     sub->add_option("--subst", args->subst, "The mutant base")->required();
     sub->add_option("--enzymes", args->enzymes, "Enzyme list file (.krl) instead of the built-in catalogue");
@@ -105,18 +111,20 @@ void addDcapsCommand(CLI::App& app, Registry& registry) {
         const EnzymeCatalogue cat = loadCatalogue(args->enzymes);
         const std::string warning = dCAPSMarkWarning(target.sequence);
         if (!warning.empty()) std::cerr << warning << '\n';
-        const DcapsAnalysis res = dCAPSAnalyse(target.sequence, args->subst, cat, common.preset, common.quality);
+        const DcapsAnalysis res =
+            dCAPSAnalyse(target.sequence, args->subst, cat, common.preset, common.quality);
         std::vector<GenotypeBands> bands;
         if (args->bands) {
             BandOptions options;
             for (std::size_t i = 0; i < res.RSLT.size(); ++i)
                 bands.push_back(dCAPSGenotypeBands(res, i, target.sequence, args->subst.at(0),
-                                                   RecognitionOf(cat, res.RSLT[i].EnzName), options, common.preset,
-                                                   common.quality));
+                                                   RecognitionOf(cat, res.RSLT[i].EnzName), options,
+                                                   common.preset, common.quality));
         }
         auto sizes = [](const std::vector<int>& v) {
             std::string t;
-            for (int s : v) t += (t.empty() ? "" : ",") + std::to_string(s);
+            for (int s : v)
+                t += (t.empty() ? "" : ",") + std::to_string(s);
             return t;
         };
         if (!common.json) {
@@ -126,13 +134,15 @@ void addDcapsCommand(CLI::App& app, Registry& registry) {
             }
             const std::string text = dCAPSExportText(res.rows, '\t');
             std::size_t line = 0, from = 0;
-            for (std::size_t to = text.find('\n'); to != std::string::npos; from = to + 1, to = text.find('\n', from), ++line) {
+            for (std::size_t to = text.find('\n'); to != std::string::npos;
+                 from = to + 1, to = text.find('\n', from), ++line) {
                 out << text.substr(from, to - from);
                 if (line == 0)
                     out << "\tPartner\tWT\tMUT\tHET";
                 else {
                     const GenotypeBands& b = bands[line - 1];
-                    out << '\t' << b.partner << '\t' << sizes(b.WT) << '\t' << sizes(b.MUT) << '\t' << sizes(b.HET);
+                    out << '\t' << b.partner << '\t' << sizes(b.WT) << '\t' << sizes(b.MUT) << '\t'
+                        << sizes(b.HET);
                 }
                 out << '\n';
             }
@@ -186,8 +196,10 @@ DesignResult runWithProgressBar(DesignInput input) {
         if (p != shown) {
             shown = p;
             const int percent = p % 1000, bar = percent * 40 / 100;
-            std::cerr << "\r" << DesignStageLabel(stage.load()) << " [" << std::string(static_cast<std::size_t>(bar), '#')
-                      << std::string(static_cast<std::size_t>(40 - bar), ' ') << "] " << percent << "%  " << std::flush;
+            std::cerr << "\r" << DesignStageLabel(stage.load()) << " ["
+                      << std::string(static_cast<std::size_t>(bar), '#')
+                      << std::string(static_cast<std::size_t>(40 - bar), ' ') << "] " << percent << "%  "
+                      << std::flush;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -212,33 +224,41 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
     sub->add_option("--target", args->target, "Target sequence file")->required();
     sub->add_option("--lmin", p.Lmin, "Shortest primer (17-25)")->check(CLI::Range(17, 25));
     sub->add_option("--lmax", p.Lmax, "Longest primer (17-30)")->check(CLI::Range(17, 30));
-    sub->add_option("--dtm", p.dTM, "Tm difference of a pair must stay below this (0-50)")->check(CLI::Range(0, 50));
-    sub->add_option("--qmin", p.Qmin, "Primer quality must be above this (50-100)")->check(CLI::Range(50, 100));
+    sub->add_option("--dtm", p.dTM, "Tm difference of a pair must stay below this (0-50)")
+        ->check(CLI::Range(0, 50));
+    sub->add_option("--qmin", p.Qmin, "Primer quality must be above this (50-100)")
+        ->check(CLI::Range(50, 100));
     sub->add_option("--pairs", p.Npairs, "Number of pairs kept (1-999)")->check(CLI::Range(1, 999));
-    sub->add_option("--gc-clamp", p.GCclamp, "3'-terminal bases that must be G or C (0-2)")->check(CLI::Range(0, 2));
+    sub->add_option("--gc-clamp", p.GCclamp, "3'-terminal bases that must be G or C (0-2)")
+        ->check(CLI::Range(0, 2));
     sub->add_option("--xfmin", p.xFmin, "First forward 5' position");
     sub->add_option("--xfmax", p.xFmax, "Last forward 5' position");
     sub->add_option("--xbmin", p.xBmin, "First reverse 5' position (rightmost base it covers)");
     sub->add_option("--xbmax", p.xBmax, "Last reverse 5' position");
     sub->add_option("--amp-min", p.LAmpMin, "Smallest amplicon");
     sub->add_option("--amp-max", p.LAmpMax, "Largest amplicon");
-    auto* noLower = sub->add_flag("--no-lowercase", args->noLowerCase, "Primers may not cover lower-case bases");
-    sub->add_option("--lowercase-end", args->lowerCaseEnd, "The primer's last X bases must cover lower-case bases")
+    auto* noLower =
+        sub->add_flag("--no-lowercase", args->noLowerCase, "Primers may not cover lower-case bases");
+    sub->add_option("--lowercase-end", args->lowerCaseEnd,
+                    "The primer's last X bases must cover lower-case bases")
         ->check(CLI::Range(1, 30))
         ->excludes(noLower);
-    sub->add_flag("--check-products", args->checkProducts,
-                  "Count the products of each pair on the whole target (virtual PCR, amplicons up to the largest "
-                  "size)");
-    sub->add_flag("--stats", args->stats, "Also print the numbers of candidates and pairs considered on stderr");
+    sub->add_flag(
+        "--check-products", args->checkProducts,
+        "Count the products of each pair on the whole target (virtual PCR, amplicons up to the largest "
+        "size)");
+    sub->add_flag("--stats", args->stats,
+                  "Also print the numbers of candidates and pairs considered on stderr");
     addRecordOption(sub, args->record);
     registry.add(sub, [args](const Common& common, std::ostream& out) {
         const TargetFile target = loadTargetChoice(args->target, args->record);
-        if (target.sequence.empty()) throw InputError("The target file \"" + args->target + "\" holds no sequence.");
+        if (target.sequence.empty())
+            throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         DesignParameters p = args->p;
         auto ordered = [](int low, int high, const char* lowName, const char* highName) {
             if (low != 0 && high != 0 && low > high)
-                throw InputError(std::string(lowName) + " (" + std::to_string(low) + ") is above " + highName + " (" +
-                                 std::to_string(high) + ").");
+                throw InputError(std::string(lowName) + " (" + std::to_string(low) + ") is above " +
+                                 highName + " (" + std::to_string(high) + ").");
         };
         ordered(p.Lmin, p.Lmax, "--lmin", "--lmax");
         ordered(p.xFmin, p.xFmax, "--xfmin", "--xfmax");
@@ -247,8 +267,8 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
         const int L = static_cast<int>(target.sequence.size());
         auto inRange = [&](int v, int lo, const char* what) {
             if (v != 0 && (v < lo || v > L))
-                throw InputError(std::string("The value ") + std::to_string(v) + " of " + what + " is outside " +
-                                 std::to_string(lo) + ".." + std::to_string(L) + ".");
+                throw InputError(std::string("The value ") + std::to_string(v) + " of " + what +
+                                 " is outside " + std::to_string(lo) + ".." + std::to_string(L) + ".");
         };
         inRange(p.xFmin, 1, "--xfmin");
         inRange(p.xFmax, 1, "--xfmax");
@@ -268,10 +288,12 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
         input.preset = common.preset;
         input.quality = common.quality;
         RunControl control;
-        const DesignResult res = common.progressOnTerminal ? runWithProgressBar(input) : SearchPrimerPairs(input, control);
+        const DesignResult res =
+            common.progressOnTerminal ? runWithProgressBar(input) : SearchPrimerPairs(input, control);
         std::vector<int> products;
         if (args->checkProducts && !res.cancelled)
-            products = CountPairProducts(UpperCased(target.sequence), res.pairs, p.LAmpMax, common.preset, common.quality);
+            products = CountPairProducts(UpperCased(target.sequence), res.pairs, p.LAmpMax, common.preset,
+                                         common.quality);
         if (args->stats)
             std::cerr << "forward candidates " << res.forwardCandidates << ", reverse candidates "
                       << res.reverseCandidates << ", pairs in size range " << res.pairsInSizeRange
@@ -289,11 +311,13 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
                                  {"reverse_quality", pair.reverse.Quality},
                                  {"size", pair.size},
                                  {"score", pair.score}});
-            for (std::size_t i = 0; i < products.size(); ++i) pairs[i]["products"] = products[i];
+            for (std::size_t i = 0; i < products.size(); ++i)
+                pairs[i]["products"] = products[i];
             printJson(out, {{"pairs", pairs}, {"info", res.info}});
             return;
         }
-        for (const auto& line : res.info) out << line << '\n';
+        for (const auto& line : res.info)
+            out << line << '\n';
         out << DesignTableText(res.pairs, products, '\t');
     });
 }

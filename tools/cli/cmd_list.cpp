@@ -16,7 +16,8 @@ void printDimerMatrix(const std::vector<NamedPrimer>& primers, const Common& com
         ids.push_back(p.name);
         sequences.push_back(p.sequence);
     }
-    const DimerMatrix m = ComputeDimerMatrix(sequences, ScoringTables(common.preset.PrimingLength), common.quality);
+    const DimerMatrix m =
+        ComputeDimerMatrix(sequences, ScoringTables(common.preset.PrimingLength), common.quality);
     if (!common.json) {
         out << DimerMatrixTSV(m, ids);
         return;
@@ -24,7 +25,8 @@ void printDimerMatrix(const std::vector<NamedPrimer>& primers, const Common& com
     nlohmann::ordered_json scores = nlohmann::ordered_json::array();
     for (int i = 0; i < m.size; ++i) {
         nlohmann::ordered_json row = nlohmann::ordered_json::array();
-        for (int j = 0; j < m.size; ++j) row.push_back(m.at(i, j));
+        for (int j = 0; j < m.size; ++j)
+            row.push_back(m.at(i, j));
         scores.push_back(std::move(row));
     }
     printJson(out, {{"ids", ids}, {"scores", std::move(scores)}});
@@ -35,7 +37,8 @@ namespace {
 void addDuplicates(CLI::App& app, Registry& registry) {
     auto file = std::make_shared<std::string>();
     auto* sub = app.add_subcommand("duplicates", "Primers whose sequences are equal or reverse complements");
-    sub->add_option("--primers", *file, "Primer file: .kpl list, tab-separated (ID, sequence) or FASTA")->required();
+    sub->add_option("--primers", *file, "Primer file: .kpl list, tab-separated (ID, sequence) or FASTA")
+        ->required();
     registry.add(sub, [file](const Common& common, std::ostream& out) {
         std::vector<std::string> ids, sequences;
         for (auto& p : readPrimerFile(*file)) {
@@ -48,7 +51,8 @@ void addDuplicates(CLI::App& app, Registry& registry) {
             nlohmann::ordered_json list = nlohmann::ordered_json::array();
             for (const auto& g : groups) {
                 std::vector<std::string> members;
-                for (int i : g.members) members.push_back(ids[static_cast<std::size_t>(i)]);
+                for (int i : g.members)
+                    members.push_back(ids[static_cast<std::size_t>(i)]);
                 list.push_back({{"kind", DuplicateKindText(g.kind)}, {"ids", members}});
             }
             printJson(out, {{"groups", std::move(list)}});
@@ -66,6 +70,8 @@ void addDuplicates(CLI::App& app, Registry& registry) {
 
 } // namespace
 
-void addListCommands(CLI::App& app, Registry& registry) { addDuplicates(app, registry); }
+void addListCommands(CLI::App& app, Registry& registry) {
+    addDuplicates(app, registry);
+}
 
 } // namespace kelvora::cli

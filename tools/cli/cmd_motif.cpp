@@ -24,10 +24,12 @@ void addMotifCommand(CLI::App& app, Registry& registry) {
         const auto matches = search.MatchPositions();
         if (common.json) {
             nlohmann::ordered_json list = nlohmann::ordered_json::array();
-            for (const auto& [start, cut] : matches) list.push_back({start, cut});
+            for (const auto& [start, cut] : matches)
+                list.push_back({start, cut});
             printJson(out, {{"matches", list}});
         } else {
-            for (const auto& [start, cut] : matches) out << start << ';' << cut << '\n';
+            for (const auto& [start, cut] : matches)
+                out << start << ';' << cut << '\n';
         }
     });
 }

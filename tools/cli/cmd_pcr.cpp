@@ -15,12 +15,12 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <limits>
 #include <memory>
-#include <cstdio>
 #include <thread>
 
 namespace kelvora::cli {
@@ -39,13 +39,27 @@ void appendJsonText(std::string& out, const std::string& s) {
     out += '"';
     for (const char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 static const char* hex = "0123456789abcdef";
@@ -61,7 +75,9 @@ void appendJsonText(std::string& out, const std::string& s) {
 }
 // Written as the JSON library's dump writes a number (null when not finite),
 // without building a JSON value per number.
-void appendJsonNumber(std::string& out, float f) { AppendJsonDouble(out, static_cast<double>(f)); }
+void appendJsonNumber(std::string& out, float f) {
+    AppendJsonDouble(out, static_cast<double>(f));
+}
 void appendJsonNumber(std::string& out, int i) {
     char buffer[16];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, i);
@@ -78,8 +94,8 @@ std::string globalNoteOf(const std::string& report) {
 
 // Runs the search on a worker thread and draws a progress bar on stderr
 // while it goes on.
-PcrRunResult runWithProgressBar(std::string_view upper, const std::vector<CheckedPrimer>& rows, const Common& common,
-                                const PcrOptions& options) {
+PcrRunResult runWithProgressBar(std::string_view upper, const std::vector<CheckedPrimer>& rows,
+                                const Common& common, const PcrOptions& options) {
     RunControl control;
     PcrRunResult result;
     std::exception_ptr failure;
@@ -98,8 +114,10 @@ PcrRunResult runWithProgressBar(std::string_view upper, const std::vector<Checke
         if (p != shown) {
             shown = p;
             const int bar = p * 40 / 100;
-            std::cerr << "\rLocating primer matches on target... [" << std::string(static_cast<std::size_t>(bar), '#')
-                      << std::string(static_cast<std::size_t>(40 - bar), ' ') << "] " << p << "%" << std::flush;
+            std::cerr << "\rLocating primer matches on target... ["
+                      << std::string(static_cast<std::size_t>(bar), '#')
+                      << std::string(static_cast<std::size_t>(40 - bar), ' ') << "] " << p << "%"
+                      << std::flush;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -122,8 +140,9 @@ std::string amplifiedWarning() {
 
 // Writes the answer of one or more targets as it is found.
 class PcrWriter {
-public:
-    PcrWriter(std::ostream& out, const Common& common, bool allRecords) : out_(out), common_(common), all_(allRecords) {
+  public:
+    PcrWriter(std::ostream& out, const Common& common, bool allRecords)
+        : out_(out), common_(common), all_(allRecords) {
         if (common_.json) {
             out_ << "{\"matches\":[";
             if (all_) {
@@ -140,23 +159,25 @@ public:
     // sequence is upper-cased in place: the searches read the upper-cased
     // target, and the product values (Tm, GC) do not depend on letter case,
     // so one copy of the target is enough.
-    void target(const std::string& record, int number, std::string& sequence, const std::vector<CheckedPrimer>& rows,
-                int limitOption, int maxMatches) {
-        for (char& c : sequence) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    void target(const std::string& record, int number, std::string& sequence,
+                const std::vector<CheckedPrimer>& rows, int limitOption, int maxMatches) {
+        for (char& c : sequence)
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
         const std::string& upper = sequence;
         PcrOptions options;
         options.maxMatches = maxMatches;
         options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
         RunControl control;
-        PcrRunResult run = common_.progressOnTerminal
-                               ? runWithProgressBar(upper, rows, common_, options)
-                               : RunPCR_Thread(upper, rows, common_.preset, common_.quality, control, options);
+        PcrRunResult run = common_.progressOnTerminal ? runWithProgressBar(upper, rows, common_, options)
+                                                      : RunPCR_Thread(upper, rows, common_.preset,
+                                                                      common_.quality, control, options);
         const auto matches = MatchesOf(run.queue);
         const int n = static_cast<int>(upper.size());
         const int limit = limitOption < 1 ? n : limitOption;
         bool stopped = false;
         const GcCounter gc(sequence);
-        std::vector<Amplicon> amplicons = CreateAmplicons(matches, limit, upper, kMaxAmplicons, &stopped, &gc);
+        std::vector<Amplicon> amplicons =
+            CreateAmplicons(matches, limit, upper, kMaxAmplicons, &stopped, &gc);
         std::string warning = run.warning;
         if (stopped) warning += (warning.empty() ? "" : "\n") + amplifiedWarning();
         if (!warning.empty()) {
@@ -167,7 +188,8 @@ public:
         if (!common_.json) {
             if (all_) out_ << (number > 1 ? "\n" : "") << "Record " << number << ": " << record << '\n';
             out_ << matches.size() << (matches.size() == 1 ? " match" : " matches") << "\n\n";
-            for (const auto& m : matches) out_ << m.PrimerGeneralInfo;
+            for (const auto& m : matches)
+                out_ << m.PrimerGeneralInfo;
         } else {
             writeJsonMatches(record, matches);
         }
@@ -183,17 +205,20 @@ public:
         }
         const ScoringTables tables = PresetScoringTables(run.preset);
         for (std::size_t from = 0; from < amplicons.size(); from += kAmpliconBlock) {
-            std::vector<Amplicon> block(std::make_move_iterator(amplicons.begin() + static_cast<std::ptrdiff_t>(from)),
-                                        std::make_move_iterator(amplicons.begin() + static_cast<std::ptrdiff_t>(
-                                                                                        std::min(amplicons.size(), from + kAmpliconBlock))));
-            ComputeAmpliconValues(block, matches, upper, sequence, tables, common_.quality, options.threads, &gc);
-            if (common_.json) writeJsonAmplicons(record, matches, block);
+            std::vector<Amplicon> block(
+                std::make_move_iterator(amplicons.begin() + static_cast<std::ptrdiff_t>(from)),
+                std::make_move_iterator(amplicons.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                amplicons.size(), from + kAmpliconBlock))));
+            ComputeAmpliconValues(block, matches, upper, sequence, tables, common_.quality, options.threads,
+                                  &gc);
+            if (common_.json)
+                writeJsonAmplicons(record, matches, block);
             else
                 for (const auto& a : block)
                     out_ << matches[static_cast<std::size_t>(a.PrimerF)].PrimerID << '\t'
-                         << matches[static_cast<std::size_t>(a.PrimerB)].PrimerID << '\t' << a.MatchStart << '\t'
-                         << a.MatchEnd << '\t' << a.caption() << '\t' << static_cast<int>(a.GCpercent) << '\t' << a.TA
-                         << '\t' << a.AmpliconScore.value_or(0) << '\n';
+                         << matches[static_cast<std::size_t>(a.PrimerB)].PrimerID << '\t' << a.MatchStart
+                         << '\t' << a.MatchEnd << '\t' << a.caption() << '\t' << static_cast<int>(a.GCpercent)
+                         << '\t' << a.TA << '\t' << a.AmpliconScore.value_or(0) << '\n';
         }
         if (!common_.json && !warning.empty()) out_ << warning << '\n';
         if (common_.json && !all_) {
@@ -227,7 +252,7 @@ public:
         flush(out_, 0);
     }
 
-private:
+  private:
     static constexpr std::size_t kChunk = std::size_t{1} << 20;
 
     void flush(std::ostream& os, std::size_t above) {
@@ -302,8 +327,10 @@ private:
             text += ",\"score\":";
             appendJsonNumber(text, a.AmpliconScore.value_or(0));
             text += '}';
-            if (all_) flushSpill(kChunk);
-            else flush(out_, kChunk);
+            if (all_)
+                flushSpill(kChunk);
+            else
+                flush(out_, kChunk);
         }
         if (all_) flushSpill(0);
     }
@@ -342,7 +369,9 @@ std::vector<CheckedPrimer> primerRows(const std::vector<PrimerInput>& primers, c
     return rows;
 }
 
-std::string firstWord(const std::string& name) { return name.substr(0, name.find_first_of(" \t")); }
+std::string firstWord(const std::string& name) {
+    return name.substr(0, name.find_first_of(" \t"));
+}
 
 } // namespace
 
@@ -354,16 +383,21 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
         bool allRecords = false;
     };
     auto args = std::make_shared<Args>();
-    auto* sub = app.add_subcommand("pcr", "Virtual PCR: primer matches on a target and the amplicons they form");
+    auto* sub =
+        app.add_subcommand("pcr", "Virtual PCR: primer matches on a target and the amplicons they form");
     sub->add_option("--target", args->target, "Target sequence file")->required();
-    sub->add_option("--primers", args->primers, "Primers: a primer list (.kpl), tab-separated (ID, sequence) or FASTA")->required();
-    sub->add_option("--limit", args->limit, "Largest distance between paired match starts (below 1: no limit). "
-                                            "Past 1000000 amplicons on one target the pairing stops with a warning");
+    sub->add_option("--primers", args->primers,
+                    "Primers: a primer list (.kpl), tab-separated (ID, sequence) or FASTA")
+        ->required();
+    sub->add_option("--limit", args->limit,
+                    "Largest distance between paired match starts (below 1: no limit). "
+                    "Past 1000000 amplicons on one target the pairing stops with a warning");
     sub->add_option("--max-matches", args->maxMatches, "Cap on queued matches (0: no cap)")
         ->check(CLI::Range(0, std::numeric_limits<int>::max()));
     addRecordOption(sub, args->record);
     sub->add_flag("--all-records", args->allRecords,
-                  "Run on every record of the target file, each a target of its own; matches and amplicons name their record")
+                  "Run on every record of the target file, each a target of its own; matches and amplicons "
+                  "name their record")
         ->excludes("--record");
     registry.add(sub, [args](const Common& common, std::ostream& out) {
         // Everything that can refuse the input is checked before the answer starts.
@@ -374,14 +408,16 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
             std::uint64_t total = 0;
             for (const auto& r : records) {
                 if (r.length > kMaxTargetRecordLength)
-                    throw InputError("The record \"" + r.name + "\" of \"" + args->target + "\" is longer than " +
-                                     std::to_string(kMaxTargetRecordLength) + " bases, the longest target Kelvora searches.");
+                    throw InputError("The record \"" + r.name + "\" of \"" + args->target +
+                                     "\" is longer than " + std::to_string(kMaxTargetRecordLength) +
+                                     " bases, the longest target Kelvora searches.");
                 total += r.length;
             }
             if (total == 0) throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         } else {
             single = loadTargetChoice(args->target, args->record);
-            if (single.sequence.empty()) throw InputError("The target file \"" + args->target + "\" holds no sequence.");
+            if (single.sequence.empty())
+                throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         }
         const auto primers = readPrimerFile(args->primers, common.quality);
         if (primers.empty()) throw InputError("The primer file \"" + args->primers + "\" holds no primer.");

@@ -14,9 +14,11 @@ void addTargetCommand(CLI::App& app, Registry& registry) {
     };
     auto args = std::make_shared<Args>();
     auto* sub = app.add_subcommand("target", "A target sequence file loaded and cleaned as the GUI loads it");
-    sub->add_option("FILE", args->file, "GenBank, EMBL, GCG, FASTA, rough text or DNA Strider file")->required();
-    auto* records = sub->add_flag("--records", args->records,
-                                  "List the records of the file (number, name, length, format) instead of reading one");
+    sub->add_option("FILE", args->file, "GenBank, EMBL, GCG, FASTA, rough text or DNA Strider file")
+        ->required();
+    auto* records =
+        sub->add_flag("--records", args->records,
+                      "List the records of the file (number, name, length, format) instead of reading one");
     addRecordOption(sub, args->record);
     records->excludes("--record");
     registry.add(sub, [args](const Common& common, std::ostream& out) {
@@ -40,7 +42,8 @@ void addTargetCommand(CLI::App& app, Registry& registry) {
             out << list.size() << (list.size() == 1 ? " record" : " records") << '\n';
             if (!list.empty()) out << "number\tname\tlength\tformat\n";
             for (const auto& r : list)
-                out << r.number << '\t' << r.name << '\t' << r.length << '\t' << TargetFormatName(r.format) << '\n';
+                out << r.number << '\t' << r.name << '\t' << r.length << '\t' << TargetFormatName(r.format)
+                    << '\n';
             return;
         }
         const TargetFile target = loadTargetChoice(args->file, args->record);
@@ -48,7 +51,8 @@ void addTargetCommand(CLI::App& app, Registry& registry) {
             // The sequence (letters a, c, g, t only) is written as it stands,
             // without a copy inside a JSON document.
             out << "{\"name\":" << nlohmann::json(target.name).dump() << ",\"format\":\""
-                << TargetFormatName(target.format) << "\",\"length\":" << target.sequence.size() << ",\"sequence\":\"";
+                << TargetFormatName(target.format) << "\",\"length\":" << target.sequence.size()
+                << ",\"sequence\":\"";
             out.write(target.sequence.data(), static_cast<std::streamsize>(target.sequence.size()));
             out << "\"}\n";
             return;

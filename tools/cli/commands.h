@@ -9,7 +9,7 @@
 
 namespace kelvora::cli {
 
-void addMotifCommand(CLI::App& app, Registry& registry);    // motif
+void addMotifCommand(CLI::App& app, Registry& registry);     // motif
 void addAnalysisCommands(CLI::App& app, Registry& registry); // tm, quality, dimer, dimers, score
 void addPcrCommand(CLI::App& app, Registry& registry);       // pcr
 void addTargetCommand(CLI::App& app, Registry& registry);    // target

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <iostream>
-#include <new>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -19,18 +19,19 @@ namespace {
 // larger answer is then written out as it comes, so memory stays flat. A
 // failure found before that point leaves stdout empty.
 class AnswerBuffer : public std::streambuf {
-public:
+  public:
     static constexpr std::size_t kHeld = std::size_t{16} << 20;
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
     explicit AnswerBuffer(std::ostream& sink) : sink_(sink) { newBlock(0); }
     void finish() {
         closeBlock();
-        for (const auto& b : blocks_) sink_.write(b.data.get(), static_cast<std::streamsize>(b.used));
+        for (const auto& b : blocks_)
+            sink_.write(b.data.get(), static_cast<std::streamsize>(b.used));
         blocks_.clear();
         sink_.flush();
     }
 
-protected:
+  protected:
     int_type overflow(int_type ch) override {
         if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
         newBlock(0);
@@ -56,14 +57,15 @@ protected:
         return n;
     }
 
-private:
+  private:
     struct Block {
         std::unique_ptr<char[]> data; // left uninitialised: only the used part is ever read
         std::size_t used = 0;
         std::size_t size = 0;
     };
     void closeBlock() {
-        if (!blocks_.empty() && pptr()) blocks_.back().used = static_cast<std::size_t>(pptr() - blocks_.back().data.get());
+        if (!blocks_.empty() && pptr())
+            blocks_.back().used = static_cast<std::size_t>(pptr() - blocks_.back().data.get());
     }
     void flushBlock() {
         closeBlock();
@@ -79,11 +81,13 @@ private:
             return;
         }
         std::size_t held = 0;
-        for (const auto& b : blocks_) held += b.used;
+        for (const auto& b : blocks_)
+            held += b.used;
         if (held + wanted > kHeld) {
             // Past the held size: write what is held and stream from now on
             // through one block.
-            for (const auto& b : blocks_) sink_.write(b.data.get(), static_cast<std::streamsize>(b.used));
+            for (const auto& b : blocks_)
+                sink_.write(b.data.get(), static_cast<std::streamsize>(b.used));
             if (blocks_.size() > 1) blocks_.erase(blocks_.begin(), blocks_.end() - 1);
             Block& last = blocks_.back();
             last.used = 0;
@@ -107,7 +111,8 @@ std::string firstWord(CLI::App& app, int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--") return i + 1 < argc ? argv[i + 1] : std::string();
         if (arg.size() > 1 && arg[0] == '-') {
-            const CLI::Option* option = arg.find('=') == std::string::npos ? app.get_option_no_throw(arg) : nullptr;
+            const CLI::Option* option =
+                arg.find('=') == std::string::npos ? app.get_option_no_throw(arg) : nullptr;
             if (option && option->get_items_expected_min() > 0) ++i;
             continue;
         }
@@ -149,13 +154,15 @@ int main(int argc, char** argv) {
     app.add_option("--gc-max", common.quality.GCmax, "Upper bound of the good GC range (%)");
     app.add_option("--tm-min", common.quality.TMmin, "Lower bound of the good Tm range (C)");
     app.add_option("--tm-max", common.quality.TMmax, "Upper bound of the good Tm range (C)");
-    app.add_option("--deg-limit", common.quality.DegAnalysisLimit, "Most variants analysed for a degenerate primer")
+    app.add_option("--deg-limit", common.quality.DegAnalysisLimit,
+                   "Most variants analysed for a degenerate primer")
         ->check(CLI::Range(1L, 100000000L));
     app.add_option("--preset", presetName, "Match preset: Smart, Classic or \"Fast and furious\"");
     app.add_option("--seed-size", seedSize, "Seed size (3-18)")->check(CLI::Range(3, 18));
     app.add_option("--seed-slide", seedSlide, "Seed slide (1-15)")->check(CLI::Range(1, 15));
     app.add_option("--weak-cutoff", weakCutOff, "Minimal match quality (1-100)")->check(CLI::Range(1, 100));
-    app.add_option("--strong-cutoff", strongCutOff, "Strong match quality (1-100)")->check(CLI::Range(1, 100));
+    app.add_option("--strong-cutoff", strongCutOff, "Strong match quality (1-100)")
+        ->check(CLI::Range(1, 100));
     app.add_option("--priming-length", primingLength, "Priming length (10-30)")->check(CLI::Range(10, 30));
 
     Registry registry;

@@ -11,13 +11,13 @@ namespace kelvora::cli {
 namespace {
 
 // Calls f(line) for each line; CR LF, LF and CR all end a line.
-template <class F>
-void forEachLine(std::string_view text, F&& f) {
+template <class F> void forEachLine(std::string_view text, F&& f) {
     while (!text.empty()) {
         const std::size_t end = text.find_first_of("\r\n");
         f(std::string(text.substr(0, end)));
         if (end == std::string_view::npos) break;
-        const std::size_t next = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
+        const std::size_t next =
+            text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
         text.remove_prefix(next);
     }
 }
@@ -30,7 +30,10 @@ std::vector<PrimerInput> readFasta(const std::string& text) {
             const auto header = line.substr(1);
             const auto space = header.find_first_of(" \t");
             p.id = header.substr(0, space);
-            if (space != std::string::npos) p.name = header.substr(header.find_first_not_of(" \t", space) == std::string::npos ? header.size() : header.find_first_not_of(" \t", space));
+            if (space != std::string::npos)
+                p.name = header.substr(header.find_first_not_of(" \t", space) == std::string::npos
+                                           ? header.size()
+                                           : header.find_first_not_of(" \t", space));
             out.push_back(std::move(p));
         } else if (!out.empty()) {
             for (char c : line)
@@ -48,7 +51,8 @@ std::vector<PrimerInput> readTabs(const std::string& text) {
         if (line.find_first_not_of(" \t") == std::string::npos) return;
         const auto tab = line.find('\t');
         if (tab == std::string::npos)
-            throw InputError("Line " + std::to_string(lineNo) + " of the primer file has no tab between ID and sequence.");
+            throw InputError("Line " + std::to_string(lineNo) +
+                             " of the primer file has no tab between ID and sequence.");
         PrimerInput p;
         p.id = line.substr(0, tab);
         const auto rest = line.substr(tab + 1);

@@ -11,9 +11,9 @@
 namespace kelvora::test {
 
 class ScriptedGuiPrompts : public gui::Prompts {
-public:
-    std::deque<int> buttons;                 // answers of ask() (button index)
-    std::deque<QString> texts;               // texts typed into ask()'s field
+  public:
+    std::deque<int> buttons;   // answers of ask() (button index)
+    std::deque<QString> texts; // texts typed into ask()'s field
     std::deque<std::optional<QString>> openFiles;
     std::deque<std::optional<QString>> saveFiles;
     std::deque<std::optional<QColor>> colors;
@@ -54,7 +54,8 @@ public:
         return take(saveAnswers, SaveChangesAnswer::Cancel);
     }
     LockedFileAnswer askLockedFile(const std::string& message, const std::string& remark) override {
-        questions.push_back({gui::toQ(message), gui::toQ(remark), {}, false, {}, QStringLiteral("LockedFile")});
+        questions.push_back(
+            {gui::toQ(message), gui::toQ(remark), {}, false, {}, QStringLiteral("LockedFile")});
         return take(lockAnswers, LockedFileAnswer::OK);
     }
     void inform(const std::string& text) override { messages.push_back(gui::toQ(text)); }
@@ -65,9 +66,8 @@ public:
         return gui::toStd(*f);
     }
 
-private:
-    template <class T, class D>
-    static T take(std::deque<T>& q, D fallback) {
+  private:
+    template <class T, class D> static T take(std::deque<T>& q, D fallback) {
         if (q.empty()) return T(fallback);
         T v = q.front();
         q.pop_front();

@@ -4,11 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <system_error>
-#include <filesystem>
 
 namespace kelvora {
 
@@ -28,7 +28,8 @@ const std::map<std::string, int>& stadhoudersMatchPairs() {
             const auto bases = IUPAC_equiv[iupacIndex(d)];
             for (char b : std::string_view("ACGT")) {
                 int best = 99;
-                for (char r : bases) best = std::min(best, m.at(std::string{b, r}));
+                for (char r : bases)
+                    best = std::min(best, m.at(std::string{b, r}));
                 m[std::string{b, d}] = best;
             }
         }
@@ -37,7 +38,9 @@ const std::map<std::string, int>& stadhoudersMatchPairs() {
     return pairs;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 struct PreparedMotif {
     std::string letters; // motif without its first "^"
@@ -113,7 +116,8 @@ std::vector<std::pair<long, long>> MotifSearch::MatchPositions() const {
 
     const auto* seq = reinterpret_cast<const unsigned char*>(mTarget.data());
     if (m == 0) {
-        for (long i = 1; i <= n; ++i) out.emplace_back(i, i + p.cut);
+        for (long i = 1; i <= n; ++i)
+            out.emplace_back(i, i + p.cut);
         return out;
     }
     if (m <= 64) {
@@ -137,7 +141,8 @@ std::vector<std::pair<long, long>> MotifSearch::MatchPositions() const {
     }
     for (long i = 1; i <= n - m; ++i) {
         long j = 0;
-        while (j < m && allowed[j][seq[i - 1 + j]]) ++j;
+        while (j < m && allowed[j][seq[i - 1 + j]])
+            ++j;
         if (j == m) out.emplace_back(i, i + p.cut);
     }
     return out;
@@ -145,7 +150,8 @@ std::vector<std::pair<long, long>> MotifSearch::MatchPositions() const {
 
 std::vector<std::string> MotifSearch::Matches() const {
     std::vector<std::string> lines;
-    for (const auto& [start, cut] : MatchPositions()) lines.push_back(std::to_string(start) + ";" + std::to_string(cut));
+    for (const auto& [start, cut] : MatchPositions())
+        lines.push_back(std::to_string(start) + ";" + std::to_string(cut));
     return lines;
 }
 

@@ -15,7 +15,7 @@
 namespace kelvora {
 
 class MotifSearch {
-public:
+  public:
     // Reads the whole file; a missing or unreadable file leaves target and motif empty.
     MotifSearch(const std::string& path, std::string motif);
     // Searches motif in text as it is.
@@ -32,7 +32,7 @@ public:
     const std::string& target() const { return mTarget; }
     const std::string& motif() const { return mMotif; }
 
-private:
+  private:
     MotifSearch() = default;
     std::string mTarget;
     std::string mMotif;
