@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kelvora needs to build and test (run as root).
 set -euo pipefail
-packages=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev nlohmann-json3-dev libcli11-dev
+packages=(cmake g++ ninja-build clang-format qt6-base-dev qt6-svg-dev nlohmann-json3-dev libcli11-dev
           libgtest-dev libgmock-dev libbenchmark-dev "$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@ jobs=$(nproc)
 
 bash scripts/check_boundaries.sh
 bash scripts/deps.sh
+bash scripts/check_format.sh
 bash scripts/build.sh
 (cd build && ctest --output-on-failure -j"$jobs")
 
