@@ -72,9 +72,9 @@ void PairDesignWindow::refreshTarget() {
     lenSeq_ = ctx_.target ? static_cast<int>(ctx_.target->state().length()) : 0;
     const bool was = loading_;
     loading_ = true;
-    for (const auto& spec : kFields) {
-        const auto r = DesignFieldRange(spec.field, lenSeq_);
-        field(spec.name)->setRange(r.min, r.max);
+    for (const auto& entry : kFields) {
+        const auto r = DesignFieldRange(entry.field, lenSeq_);
+        field(entry.name)->setRange(r.min, r.max);
     }
     loading_ = was;
     amplify_->setEnabled(lenSeq_ > 0);
