@@ -3,15 +3,21 @@
 #pragma once
 
 #include "core/quality_parameters.h"
+#include "core/run_control.h"
 #include "documents/target_file.h"
 #include "matching/match_preset.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kelvora::cli {
@@ -58,5 +64,39 @@ TargetFile loadTargetChoice(const std::string& path, const std::string& choice);
 
 // Throws InputError unless every character of seq is an IUPAC code (any case).
 void requirePrimer(const std::string& seq, const std::string& what = "primer");
+
+// Runs work(control) on a worker thread and draws "label [####   ] n%" on
+// stderr until it returns; the bar is then erased and a failure of the work
+// is thrown again here.
+template <class R, class Work> R RunWithProgressBar(const std::string& label, Work&& work) {
+    RunControl control;
+    R result;
+    std::exception_ptr failure;
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        try {
+            result = work(control);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+    });
+    int shown = -1;
+    while (!finished) {
+        const int p = control.progress.load();
+        if (p != shown) {
+            shown = p;
+            const int bar = p * 40 / 100;
+            std::cerr << "\r" << label << " [" << std::string(static_cast<std::size_t>(bar), '#')
+                      << std::string(static_cast<std::size_t>(40 - bar), ' ') << "] " << p << "%"
+                      << std::flush;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    worker.join();
+    std::cerr << "\r" << std::string(label.size() + 50, ' ') << "\r" << std::flush;
+    if (failure) std::rethrow_exception(failure);
+    return result;
+}
 
 } // namespace kelvora::cli

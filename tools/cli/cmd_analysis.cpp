@@ -276,34 +276,9 @@ void addDimer(CLI::App& app, Registry& registry) {
 // CheckDimers on a worker thread with a progress bar on stderr.
 DimerResult checkDimersWithProgressBar(const std::vector<NamedPrimer>& primers, const ScoringTables& tables,
                                        const QualityParameters& quality) {
-    RunControl control;
-    DimerResult result;
-    std::exception_ptr failure;
-    std::atomic<bool> finished{false};
-    std::thread worker([&] {
-        try {
-            result = CheckDimers(primers, tables, quality, &control);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        finished = true;
+    return RunWithProgressBar<DimerResult>("Checking primer dimers...", [&](RunControl& control) {
+        return CheckDimers(primers, tables, quality, &control);
     });
-    int shown = -1;
-    while (!finished) {
-        const int p = control.progress.load();
-        if (p != shown) {
-            shown = p;
-            const int bar = p * 40 / 100;
-            std::cerr << "\rChecking primer dimers... [" << std::string(static_cast<std::size_t>(bar), '#')
-                      << std::string(static_cast<std::size_t>(40 - bar), ' ') << "] " << p << "%"
-                      << std::flush;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    worker.join();
-    std::cerr << "\r" << std::string(75, ' ') << "\r" << std::flush;
-    if (failure) std::rethrow_exception(failure);
-    return result;
 }
 
 void addDimers(CLI::App& app, Registry& registry) {

@@ -96,35 +96,9 @@ std::string globalNoteOf(const std::string& report) {
 // while it goes on.
 PcrRunResult runWithProgressBar(std::string_view upper, const std::vector<CheckedPrimer>& rows,
                                 const Common& common, const PcrOptions& options) {
-    RunControl control;
-    PcrRunResult result;
-    std::exception_ptr failure;
-    std::atomic<bool> finished{false};
-    std::thread worker([&] {
-        try {
-            result = RunPCR_Thread(upper, rows, common.preset, common.quality, control, options);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        finished = true;
+    return RunWithProgressBar<PcrRunResult>("Locating primer matches on target...", [&](RunControl& control) {
+        return RunPCR_Thread(upper, rows, common.preset, common.quality, control, options);
     });
-    int shown = -1;
-    while (!finished) {
-        const int p = control.progress.load();
-        if (p != shown) {
-            shown = p;
-            const int bar = p * 40 / 100;
-            std::cerr << "\rLocating primer matches on target... ["
-                      << std::string(static_cast<std::size_t>(bar), '#')
-                      << std::string(static_cast<std::size_t>(40 - bar), ' ') << "] " << p << "%"
-                      << std::flush;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    worker.join();
-    std::cerr << "\r" << std::string(60, ' ') << "\r" << std::flush;
-    if (failure) std::rethrow_exception(failure);
-    return result;
 }
 
 // Most amplicons paired on one target: past this the pairing stops with a
