@@ -19,9 +19,11 @@
 #include "matching/target.h"
 #include "support/scripted_gui_prompts.h"
 
+#include "support/target_panel_fixture.h"
 #include <QAbstractItemModel>
 #include <QClipboard>
 #include <QLineEdit>
+
 #include <QMainWindow>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -34,26 +36,8 @@ namespace {
 
 const std::string kSamples = KELVORA_TEST_DATA "/../../samples";
 
-struct Fixture {
-    test::ScriptedGuiPrompts prompts;
-    Preferences prefs = StandardPreferences(ScreenRect{0, 0, 1400, 900});
-    PrimerListDocument primers;
-    TargetDocument target;
-    QMainWindow window;
-    AppContext ctx;
-    TargetPanel* panel = nullptr;
-
-    Fixture() {
-        ctx.prompts = &prompts;
-        ctx.preferences = &prefs;
-        ctx.primers = &primers;
-        ctx.target = &target;
-        ctx.mainWindow = &window;
-        panel = new TargetPanel(ctx);
-        window.setCentralWidget(panel);
-        window.resize(1000, 700);
-        window.show();
-    }
+struct Fixture : test::TargetPanelFixture {
+    Fixture() : TargetPanelFixture(StandardPreferences(ScreenRect{0, 0, 1400, 900}), QSize(1000, 700)) {}
     void loadSamples() {
         PrimerList list;
         const auto r =

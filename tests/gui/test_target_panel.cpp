@@ -11,12 +11,14 @@
 #include "documents/preferences.h"
 #include "support/scripted_gui_prompts.h"
 
+#include "support/target_panel_fixture.h"
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,26 +27,8 @@ using namespace kelvora::gui;
 
 namespace {
 
-struct Fixture {
-    test::ScriptedGuiPrompts prompts;
-    Preferences prefs;
-    PrimerListDocument primers;
-    TargetDocument target;
-    QMainWindow window;
-    AppContext ctx;
-    TargetPanel* panel = nullptr;
-
-    Fixture() {
-        ctx.prompts = &prompts;
-        ctx.preferences = &prefs;
-        ctx.primers = &primers;
-        ctx.target = &target;
-        ctx.mainWindow = &window;
-        panel = new TargetPanel(ctx);
-        window.setCentralWidget(panel);
-        window.resize(900, 600);
-        window.show();
-    }
+struct Fixture : test::TargetPanelFixture {
+    Fixture() : TargetPanelFixture(Preferences{}, QSize(900, 600)) {}
     SequenceView* field() const { return panel->targetField(); }
     void clickField() {
         QTest::mouseClick(field()->viewport(), Qt::LeftButton, {}, QPoint(400, 5));

@@ -1,0 +1,38 @@
+// A TargetPanel in a bare main window with scripted prompts and its own
+// documents, as the application object would hand them over.
+#pragma once
+
+#include "app/documents/primer_list_document.h"
+#include "app/documents/target_document.h"
+#include "app/main_window/target_panel.h"
+#include "app/support/app_context.h"
+#include "documents/preferences.h"
+#include "support/scripted_gui_prompts.h"
+
+#include <QMainWindow>
+
+namespace kelvora::test {
+
+struct TargetPanelFixture {
+    ScriptedGuiPrompts prompts;
+    Preferences prefs;
+    gui::PrimerListDocument primers;
+    gui::TargetDocument target;
+    QMainWindow window;
+    gui::AppContext ctx;
+    gui::TargetPanel* panel = nullptr;
+
+    TargetPanelFixture(Preferences preferences, QSize size) : prefs(std::move(preferences)) {
+        ctx.prompts = &prompts;
+        ctx.preferences = &prefs;
+        ctx.primers = &primers;
+        ctx.target = &target;
+        ctx.mainWindow = &window;
+        panel = new gui::TargetPanel(ctx);
+        window.setCentralWidget(panel);
+        window.resize(size);
+        window.show();
+    }
+};
+
+} // namespace kelvora::test
