@@ -1,6 +1,9 @@
 // Small thread pools for the engine's loops. Work on the calling thread
 // counts as one of the threads; every call returns once all its threads are
-// done, so the results never depend on how many ran.
+// done, so the results never depend on how many ran. An exception thrown by
+// the work on any thread (std::bad_alloc on a large target, say) stops the
+// others from taking more and is thrown again on the calling thread once
+// they have all finished.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -18,18 +22,47 @@
 
 namespace kelvora {
 
+namespace parallel_detail {
+
+// The first exception thrown by any thread of one call.
+class FirstFailure {
+  public:
+    template <typename Fn> void run(Fn&& fn) noexcept {
+        try {
+            fn();
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            if (!failure_) failure_ = std::current_exception();
+            failed_ = true;
+        }
+    }
+    bool failed() const { return failed_.load(); }
+    void rethrow() const {
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::exception_ptr failure_;
+    std::atomic<bool> failed_{false};
+};
+
+} // namespace parallel_detail
+
 // Calls fn(k, from, to) for each of the `threads` contiguous shares
 // [n*k/threads, n*(k+1)/threads) of [0, n), share 0 on the calling thread,
 // the others on threads of their own. threads below 1 counts as 1.
 template <typename Index, typename Fn> void ForEachShare(Index n, int threads, Fn&& fn) {
     const Index t = static_cast<Index>(threads < 1 ? 1 : threads);
+    parallel_detail::FirstFailure failure;
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(t) - 1);
     for (Index k = 1; k < t; ++k)
-        pool.emplace_back([&fn, n, t, k] { fn(k, n * k / t, n * (k + 1) / t); });
-    fn(Index{0}, Index{0}, n / t);
+        pool.emplace_back([&, k] { failure.run([&] { fn(k, n * k / t, n * (k + 1) / t); }); });
+    failure.run([&] { fn(Index{0}, Index{0}, n / t); });
     for (auto& th : pool)
         th.join();
+    failure.rethrow();
 }
 
 // Calls fn(i) for every i in [0, n) on up to `threads` threads, handing the
@@ -39,16 +72,20 @@ template <typename Index, typename Fn> void ForEachShare(Index n, int threads, F
 template <typename Fn, typename Stopped> bool ForEachIndex(int n, int threads, Fn&& fn, Stopped&& stopped) {
     std::atomic<int> next{0};
     std::atomic<bool> stop{false};
+    parallel_detail::FirstFailure failure;
     auto work = [&] {
-        for (;;) {
-            if (stopped()) {
-                stop = true;
-                return;
+        failure.run([&] {
+            for (;;) {
+                if (failure.failed()) return;
+                if (stopped()) {
+                    stop = true;
+                    return;
+                }
+                const int i = next.fetch_add(1);
+                if (i >= n) return;
+                fn(i);
             }
-            const int i = next.fetch_add(1);
-            if (i >= n) return;
-            fn(i);
-        }
+        });
     };
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t)
@@ -56,6 +93,7 @@ template <typename Fn, typename Stopped> bool ForEachIndex(int n, int threads, F
     work();
     for (auto& th : pool)
         th.join();
+    failure.rethrow();
     return !stop;
 }
 
@@ -82,16 +120,20 @@ bool ForEachInOrder(std::size_t n, int threads, Produce&& produce, Consume&& con
     }
 
     std::vector<std::optional<T>> items(n);
-    std::vector<char> ready(n, 0); // guarded by mutex
+    std::vector<char> ready(n, 0); // guarded by mutex; set also when producing failed
     std::mutex mutex;
     std::condition_variable itemDone;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> finished{false};
+    parallel_detail::FirstFailure failure;
     auto produceOne = [&](int slot, std::size_t i) {
-        T item = produce(slot, i);
-        {
+        failure.run([&] {
+            T item = produce(slot, i);
             std::lock_guard lock(mutex);
             items[i].emplace(std::move(item));
+        });
+        {
+            std::lock_guard lock(mutex);
             ready[i] = 1;
         }
         itemDone.notify_all();
@@ -102,7 +144,10 @@ bool ForEachInOrder(std::size_t n, int threads, Produce&& produce, Consume&& con
     for (std::size_t k = 1; k < t; ++k)
         pool.emplace_back([&, slot = static_cast<int>(k)] {
             for (;;) {
-                if (finished.load() || stopped()) return;
+                if (finished.load() || failure.failed()) return;
+                bool stop = true;
+                failure.run([&] { stop = stopped(); });
+                if (stop) return;
                 const std::size_t i = next.fetch_add(1);
                 if (i >= n) return;
                 produceOne(slot, i);
@@ -110,38 +155,40 @@ bool ForEachInOrder(std::size_t n, int threads, Produce&& produce, Consume&& con
         });
 
     bool complete = true;
-    for (std::size_t i = 0; i < n && complete; ++i) {
-        for (;;) {
-            {
-                std::lock_guard lock(mutex);
-                if (ready[i]) break;
+    failure.run([&] {
+        for (std::size_t i = 0; i < n && complete; ++i) {
+            for (;;) {
+                {
+                    std::lock_guard lock(mutex);
+                    if (ready[i]) break;
+                }
+                if (failure.failed() || stopped()) {
+                    complete = false;
+                    break;
+                }
+                const std::size_t own = next.fetch_add(1);
+                if (own < n) {
+                    produceOne(0, own);
+                } else {
+                    // Every index is claimed, item i included: its thread will finish it.
+                    std::unique_lock lock(mutex);
+                    itemDone.wait(lock, [&] { return ready[i] != 0; });
+                    break;
+                }
             }
-            if (stopped()) {
+            if (!complete || failure.failed() || stopped()) {
                 complete = false;
                 break;
             }
-            const std::size_t own = next.fetch_add(1);
-            if (own < n) {
-                produceOne(0, own);
-            } else {
-                // Every index is claimed, item i included: its thread will finish it.
-                std::unique_lock lock(mutex);
-                itemDone.wait(lock, [&] { return ready[i] != 0; });
-                break;
-            }
+            T item = std::move(*items[i]);
+            items[i].reset();
+            if (!consume(i, std::move(item))) complete = false;
         }
-        if (!complete) break;
-        if (stopped()) {
-            complete = false;
-            break;
-        }
-        T item = std::move(*items[i]);
-        items[i].reset();
-        if (!consume(i, std::move(item))) complete = false;
-    }
+    });
     finished = true;
     for (auto& th : pool)
         th.join();
+    failure.rethrow();
     return complete;
 }
 

@@ -116,6 +116,57 @@ TEST(Parallel, OrderedLoopStopsOnConsumerOrStopRequest) {
     }
 }
 
+// A failure on any thread (the calling one or another) reaches the caller
+// once every thread has finished, instead of ending the program.
+TEST(Parallel, AFailureOnAnyThreadIsThrownToTheCaller) {
+    for (const int threads : {1, 2, 4})
+        for (const int failing : {0, 3, 150}) {
+            auto fail = [&](long i) {
+                if (i == failing) throw std::runtime_error("item " + std::to_string(i));
+            };
+            const std::string expected = "item " + std::to_string(failing);
+            auto expectFailure = [&](auto&& call, const char* what) {
+                try {
+                    call();
+                    ADD_FAILURE() << what << " did not throw, " << threads << " threads";
+                } catch (const std::runtime_error& e) {
+                    EXPECT_EQ(e.what(), expected) << what;
+                }
+            };
+            expectFailure(
+                [&] {
+                    ForEachShare(200L, threads, [&](long, long from, long to) {
+                        for (long i = from; i < to; ++i)
+                            fail(i);
+                    });
+                },
+                "ForEachShare");
+            expectFailure([&] { ForEachIndex(200, threads, fail, [] { return false; }); }, "ForEachIndex");
+            expectFailure(
+                [&] {
+                    ForEachInOrder<int>(
+                        200, threads,
+                        [&](int, std::size_t i) {
+                            fail(static_cast<long>(i));
+                            return 0;
+                        },
+                        [](std::size_t, int) { return true; }, [] { return false; });
+                },
+                "ForEachInOrder produce");
+            expectFailure(
+                [&] {
+                    ForEachInOrder<int>(
+                        200, threads, [](int, std::size_t) { return 0; },
+                        [&](std::size_t i, int) {
+                            fail(static_cast<long>(i));
+                            return true;
+                        },
+                        [] { return false; });
+                },
+                "ForEachInOrder consume");
+        }
+}
+
 TEST(Parallel, PollingRunReturnsTheResultOrThrowsTheFailure) {
     std::atomic<bool> release{false};
     int polls = 0;
