@@ -3,8 +3,17 @@
 // done, so the results never depend on how many ran.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <future>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace kelvora {
@@ -48,6 +57,108 @@ template <typename Fn, typename Stopped> bool ForEachIndex(int n, int threads, F
     for (auto& th : pool)
         th.join();
     return !stop;
+}
+
+// Produces the items 0..n-1 on up to `threads` threads, ahead of need, and
+// hands each to consume(i, T&&) on the calling thread strictly in increasing
+// order. produce(slot, i) -> T is told which thread runs it (slot 0 is the
+// calling thread, 1..threads-1 the others; never two calls with the same slot
+// at once), so each can keep scratch state of its own. Before claiming an
+// index, and before consuming one, a thread asks stopped(); an index once
+// claimed is always produced, so produce should itself give up early when
+// stopped. While the next item is not ready the calling thread produces too.
+// Returns true when every item was consumed; false when stopped() answered
+// true or consume returned false (nothing is consumed after that).
+template <typename T, typename Produce, typename Consume, typename Stopped>
+bool ForEachInOrder(std::size_t n, int threads, Produce&& produce, Consume&& consume, Stopped&& stopped) {
+    const std::size_t t =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), std::max<std::size_t>(n, 1));
+    if (t == 1) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (stopped()) return false;
+            if (!consume(i, produce(0, i))) return false;
+        }
+        return true;
+    }
+
+    std::vector<std::optional<T>> items(n);
+    std::vector<char> ready(n, 0); // guarded by mutex
+    std::mutex mutex;
+    std::condition_variable itemDone;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> finished{false};
+    auto produceOne = [&](int slot, std::size_t i) {
+        T item = produce(slot, i);
+        {
+            std::lock_guard lock(mutex);
+            items[i].emplace(std::move(item));
+            ready[i] = 1;
+        }
+        itemDone.notify_all();
+    };
+
+    std::vector<std::thread> pool;
+    pool.reserve(t - 1);
+    for (std::size_t k = 1; k < t; ++k)
+        pool.emplace_back([&, slot = static_cast<int>(k)] {
+            for (;;) {
+                if (finished.load() || stopped()) return;
+                const std::size_t i = next.fetch_add(1);
+                if (i >= n) return;
+                produceOne(slot, i);
+            }
+        });
+
+    bool complete = true;
+    for (std::size_t i = 0; i < n && complete; ++i) {
+        for (;;) {
+            {
+                std::lock_guard lock(mutex);
+                if (ready[i]) break;
+            }
+            if (stopped()) {
+                complete = false;
+                break;
+            }
+            const std::size_t own = next.fetch_add(1);
+            if (own < n) {
+                produceOne(0, own);
+            } else {
+                // Every index is claimed, item i included: its thread will finish it.
+                std::unique_lock lock(mutex);
+                itemDone.wait(lock, [&] { return ready[i] != 0; });
+                break;
+            }
+        }
+        if (!complete) break;
+        if (stopped()) {
+            complete = false;
+            break;
+        }
+        T item = std::move(*items[i]);
+        items[i].reset();
+        if (!consume(i, std::move(item))) complete = false;
+    }
+    finished = true;
+    for (auto& th : pool)
+        th.join();
+    return complete;
+}
+
+// Runs work() on a thread of its own and calls poll() on the calling thread
+// at once and then every `interval` until work has returned. Returns what
+// work returned, or throws here what it threw.
+template <typename Work, typename Poll>
+auto RunWhilePolling(Work&& work, Poll&& poll, std::chrono::milliseconds interval) {
+    using R = std::invoke_result_t<Work&>;
+    std::packaged_task<R()> task([&work]() -> R { return work(); });
+    std::future<R> result = task.get_future();
+    std::thread worker(std::move(task));
+    do
+        poll();
+    while (result.wait_for(interval) != std::future_status::ready);
+    worker.join();
+    return result.get();
 }
 
 } // namespace kelvora

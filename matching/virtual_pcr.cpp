@@ -7,16 +7,12 @@
 #include "matching/target_scan.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 
 namespace kelvora {
@@ -139,88 +135,35 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
     const int threads = static_cast<int>(std::min<std::size_t>(
         static_cast<std::size_t>(std::max(options.threads, 1)), std::max<std::size_t>(c, 1)));
 
-    // Each row's elements; with several threads the rows are searched ahead of
-    // the assembly, which takes them strictly in row order.
-    std::vector<std::vector<PrimerMatchQueueElement>> found(c);
-    std::vector<std::atomic<bool>> ready(threads > 1 ? c : 0);
-    std::atomic<std::size_t> nextRow{0};
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
-    std::condition_variable rowDone;
-    auto search = [&](TargetMatcher& m, std::size_t r) {
+    // With several threads the rows are searched ahead of the assembly, which
+    // takes them strictly in row order; each thread has its own matcher.
+    std::vector<std::unique_ptr<TargetMatcher>> copies;
+    for (int t = 1; t < threads; ++t)
+        copies.push_back(std::make_unique<TargetMatcher>(matcher));
+    auto search = [&](int slot, std::size_t r) {
+        TargetMatcher& m = slot == 0 ? matcher : *copies[static_cast<std::size_t>(slot - 1)];
         MatchQueue scratch = EmptyMatchQueue(); // ListSearch appends after a placeholder
         m.ListSearch(rows[r], scratch, &control);
-        found[r].assign(std::make_move_iterator(scratch.begin() + 1), std::make_move_iterator(scratch.end()));
+        return std::vector<PrimerMatchQueueElement>(std::make_move_iterator(scratch.begin() + 1),
+                                                    std::make_move_iterator(scratch.end()));
     };
-    std::vector<std::thread> workers;
-    std::vector<std::unique_ptr<TargetMatcher>> matchers;
-    for (int t = 1; t < threads; ++t)
-        matchers.push_back(std::make_unique<TargetMatcher>(matcher));
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back([&, t] {
-            for (;;) {
-                if (stop.load() || control.cancelled()) break;
-                const std::size_t r = nextRow.fetch_add(1); // a claimed row is always searched
-                if (r >= c) break;
-                search(*matchers[static_cast<std::size_t>(t - 1)], r);
-                {
-                    std::lock_guard lock(mutex);
-                    ready[r] = true;
-                }
-                rowDone.notify_all();
-            }
-        });
-
-    for (std::size_t r = 0; r < c; ++r) {
-        if (control.cancelled()) {
-            result.cancelled = true;
-            break;
-        }
+    bool tooMany = false;
+    auto assemble = [&](std::size_t r, std::vector<PrimerMatchQueueElement>&& found) {
+        appendPrimerMatches(result, found);
+        if (control.cancelled()) return false;
         control.setProgress(static_cast<int>((r + 1) * 100 / c));
-        if (threads == 1) {
-            search(matcher, r);
-        } else {
-            // Search rows here too until row r is ready.
-            for (;;) {
-                {
-                    std::unique_lock lock(mutex);
-                    if (ready[r]) break;
-                }
-                const std::size_t own = nextRow.fetch_add(1);
-                if (own < c && !control.cancelled()) {
-                    search(matcher, own);
-                    {
-                        std::lock_guard lock(mutex);
-                        ready[own] = true;
-                    }
-                    rowDone.notify_all();
-                } else {
-                    std::unique_lock lock(mutex);
-                    rowDone.wait(lock, [&] { return ready[r].load() || control.cancelled(); });
-                    if (!ready[r]) break;
-                }
-            }
-            if (!ready[r]) {
-                result.cancelled = true;
-                break;
-            }
-        }
-        appendPrimerMatches(result, found[r]);
-        if (control.cancelled()) {
-            result.cancelled = true;
-            break;
-        }
         const int lastIndex = static_cast<int>(result.queue.size()) - 1;
         if (options.maxMatches > 0 && lastIndex > options.maxMatches) {
             result.warning =
                 "Too much matches ! Skip " + std::to_string(c - 1 - r) + " last checked primers!";
-            break;
+            tooMany = true;
+            return false;
         }
-    }
-    stop = true;
-    rowDone.notify_all();
-    for (auto& w : workers)
-        w.join();
+        return true;
+    };
+    const bool complete = ForEachInOrder<std::vector<PrimerMatchQueueElement>>(
+        c, threads, search, assemble, [&] { return control.cancelled(); });
+    if (!complete && !tooMany) result.cancelled = true;
     if (result.cancelled) return result;
     PrimerMatchQueueElement marker;
     marker.PrimerGeneralInfo = std::string(kEndOfQueueMarker);

@@ -7,9 +7,11 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace kelvora::gui {
@@ -71,11 +73,19 @@ std::optional<QString> QtPrompts::chooseOpenFile(const OpenFileRequest& request)
     return path;
 }
 
+QString WithChosenSuffix(const QString& path, const QString& selectedFilter) {
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
+    static const QRegularExpression firstPattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    const QRegularExpressionMatch m = firstPattern.match(selectedFilter);
+    return m.hasMatch() ? path + QLatin1Char('.') + m.captured(1) : path;
+}
+
 std::optional<QString> QtPrompts::chooseSaveFile(const SaveFileRequest& request) {
-    const QString path =
-        QFileDialog::getSaveFileName(parent_, request.title, request.suggestedPath, request.filter);
+    QString selected;
+    const QString path = QFileDialog::getSaveFileName(parent_, request.title, request.suggestedPath,
+                                                      request.filter, &selected);
     if (path.isEmpty()) return std::nullopt;
-    return path;
+    return WithChosenSuffix(path, selected);
 }
 
 std::optional<QColor> QtPrompts::chooseColor(const QColor& initial, const QString& title) {

@@ -8,6 +8,11 @@
 
 namespace kelvora::gui {
 
+// The path a save dialog returned, with the first extension of the filter the
+// user chose appended when the typed name has none ("primers" under
+// "xls (*.xls)" becomes "primers.xls"; "All files (*)" adds nothing).
+QString WithChosenSuffix(const QString& path, const QString& selectedFilter);
+
 class QtPrompts final : public Prompts {
   public:
     void setParentWindow(QWidget* parent) override { parent_ = parent; }

@@ -4,13 +4,12 @@
 #include "app/support/method_logger.h"
 #include "app/support/qt_convert.h"
 #include "app/support/task_runner.h"
+#include "core/parallel.h"
 #include "design/product_check.h"
 #include "matching/target.h"
 
 #include <atomic>
 #include <chrono>
-#include <exception>
-#include <thread>
 
 namespace kelvora::gui {
 
@@ -29,31 +28,20 @@ DesignSearchOutcome RunDesignSearch(const DesignSearchInput& input, TaskControl&
     // into the progress window's label while the search runs beside it.
     DesignSearchOutcome out;
     MyMethodLogger log(QStringLiteral("recherche Primers"));
-    std::atomic<bool> done{false};
-    std::exception_ptr failure;
-    std::thread search([&] {
-        try {
-            out.result = SearchPrimerPairs(in, c.run);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    });
     auto label = [&](const QString& text) {
         c.setLabel(text);
         c.setCancelStep(text + QLatin1Char(' ') + input.cancelledSuffix);
         out.cancelText = text + QLatin1Char(' ') + input.cancelledSuffix;
     };
     int shown = -1;
-    while (!done) {
-        if (const int s = stage.load(); s != shown) {
-            shown = s;
-            label(toQ(DesignStageLabel(s)));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    search.join();
-    if (failure) std::rethrow_exception(failure);
+    out.result = RunWhilePolling([&] { return SearchPrimerPairs(in, c.run); },
+                                 [&] {
+                                     if (const int s = stage.load(); s != shown) {
+                                         shown = s;
+                                         label(toQ(DesignStageLabel(s)));
+                                     }
+                                 },
+                                 std::chrono::milliseconds(20));
     if (!out.result.cancelled) {
         log.write(QStringLiteral("Primers Fowards (") + QString::number(out.result.forwardCandidates) +
                   QLatin1Char(')'));

@@ -148,15 +148,24 @@ int PairDesignWindow::testImposedPrimer() {
         ctx_.prompts->message(toQ(check.message));
         return -1;
     }
+    const QString key = QString::number(strand) + QLatin1Char(' ') + toQ(primer) + QLatin1Char(' ') +
+                        QString::number(state.generation) + QLatin1Char(' ') +
+                        QString::number(field("QminField")->value());
     for (const auto& caution : check.cautions) {
-        QuestionRequest q;
-        q.message = toQ(caution);
-        q.buttons = {Tx("TContinue"), Tx("BDesignStop")};
-        q.objectName = QStringLiteral("ImposedPrimerCaution");
-        if (ctx_.prompts->ask(q).button != 0) return -1;
+        if (key != cautionsAccepted_) {
+            QuestionRequest q;
+            q.message = toQ(caution);
+            q.buttons = {Tx("TContinue"), Tx("BDesignStop")};
+            q.objectName = QStringLiteral("ImposedPrimerCaution");
+            if (ctx_.prompts->ask(q).button != 0) {
+                cautionsAccepted_.clear();
+                return -1;
+            }
+        }
         infoLines_ << toQ(caution);
         setInfo(infoLines_);
     }
+    cautionsAccepted_ = key;
     imposed_[static_cast<std::size_t>(strand)] = check.candidate;
     const bool was = loading_;
     loading_ = true;

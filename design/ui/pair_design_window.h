@@ -79,6 +79,9 @@ class PairDesignWindow : public QWidget {
     std::array<QCheckBox*, 2> imposedBox_{};
     std::array<QLineEdit*, 2> imposedField_{};
     std::array<std::optional<PrimerClass>, 2> imposed_{};
+    // The imposed primer whose cautions the user last chose to go on with
+    // (strand, sequence, target generation, Qmin): Find does not ask again.
+    QString cautionsAccepted_;
     QCheckBox* amplify_;
     RangeField* margin_;
     QCheckBox* noLower_;

@@ -317,6 +317,21 @@ class TestDesignWindow : public QObject {
             QStringLiteral("Caution : the given primer doesn't respect the TM criteria")));
         QCOMPARE(w.field("xBminEditField")->text(), QStringLiteral("1334"));
         QCOMPARE(w.field("xBmaxEditField")->text(), QStringLiteral("1334"));
+
+        // Tested again on Find, the primer the user went on with is not asked
+        // about twice; a changed primer (or target) is.
+        const auto asked = f.prompts.questions.size();
+        QCOMPARE(w.testImposedPrimer(), 0);
+        QCOMPARE(f.prompts.questions.size(), asked);
+        QVERIFY(w.infoText().contains(QStringLiteral("TM criteria")));
+        const std::string longer = rc + std::string(1, f.target.state().upper[1299] == 'A'   ? 'T'
+                                                       : f.target.state().upper[1299] == 'T' ? 'A'
+                                                       : f.target.state().upper[1299] == 'C' ? 'G'
+                                                                                             : 'C');
+        field->setText(QString::fromStdString(longer));
+        f.prompts.buttons.push_back(0);
+        QCOMPARE(w.testImposedPrimer(), 0);
+        QCOMPARE(f.prompts.questions.size(), asked + 1);
     }
 
     void addToPrimerListWithNamesAndComments() {

@@ -16,6 +16,7 @@
 #include "app/main_window/dialog_commands.h"
 #include "app/main_window/info_panel.h"
 #include "app/main_window/target_panel.h"
+#include "app/support/qt_prompts.h"
 #include "app/support/task_runner.h"
 #include "app/widgets/sequence_view.h"
 #include "core/dimer_matrix.h"
@@ -72,6 +73,25 @@ class TestDialogs : public QObject {
     Q_OBJECT
   private slots:
     void init() { FailureLog::clear(); }
+
+    // A name typed without extension takes the chosen filter's, so an export
+    // under "xls" is written with tabs, not with the ";" of an unknown extension.
+    void saveDialogNameTakesTheChosenFilterExtension() {
+        const struct {
+            const char *path, *filter, *expected;
+        } cases[] = {
+            {"/tmp/primers", "xls (*.xls)", "/tmp/primers.xls"},
+            {"/tmp/primers", "csv (*.csv)", "/tmp/primers.csv"},
+            {"/tmp/primers.csv", "xls (*.xls)", "/tmp/primers.csv"},
+            {"/tmp/map", "PNG (*.png);;SVG (*.svg)", "/tmp/map.png"},
+            {"/tmp/list", "Primer lists (*.kpl *.txt)", "/tmp/list.kpl"},
+            {"/tmp/any", "All files (*)", "/tmp/any"},
+            {"/tmp/any", "", "/tmp/any"},
+        };
+        for (const auto& c : cases)
+            QCOMPARE(WithChosenSuffix(QString::fromUtf8(c.path), QString::fromUtf8(c.filter)),
+                     QString::fromUtf8(c.expected));
+    }
 
     void findNextAndCheckFound() {
         DialogsFixture f;

@@ -100,7 +100,8 @@ TEST(RunPCR, ProgressCancellationAndBadPrimers) {
     EXPECT_TRUE(MatchesOf(empty.queue).empty());
 }
 
-// Cancelled from another thread at random moments while two workers search:
+// Cancelled from another thread at random moments while two workers search
+// (one-pass search and row pipeline in turn):
 // the run stops with a prefix of the full answer (the ThreadSanitizer build
 // runs this test too).
 TEST(RunPCR, RandomCancellationWithWorkerThreads) {
@@ -123,6 +124,7 @@ TEST(RunPCR, RandomCancellationWithWorkerThreads) {
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     const auto all = MatchesOf(whole.queue);
     for (int trial = 0; trial < 12; ++trial) {
+        options.useSeedIndex = trial % 2 == 0; // both the one-pass search and the row pipeline
         RunControl control;
         const auto delay = std::chrono::microseconds(rng() % (span.count() * 3 / 2 + 1));
         std::thread canceller([&] {
@@ -323,21 +325,23 @@ namespace {
 TEST(RunPCR, TwoThreadsGiveTheSameQueue) {
     const std::string upper = testdata::loadTargetUpper("lambda_virus.fasta");
     const auto rows = testdata::manyPrimers(upper, 150, 21);
-    for (int cap : {0, 100, 37}) {
-        PcrOptions one, two;
-        one.maxMatches = two.maxMatches = cap;
-        two.threads = 2;
-        RunControl c1, c2;
-        const auto a = RunPCR_Thread(upper, rows, *StandardPreset("Smart"), QualityParameters{}, c1, one);
-        const auto b = RunPCR_Thread(upper, rows, *StandardPreset("Smart"), QualityParameters{}, c2, two);
-        ASSERT_EQ(a.queue.size(), b.queue.size()) << cap;
-        EXPECT_EQ(a.warning, b.warning);
-        for (std::size_t i = 1; i < a.queue.size(); ++i) {
-            EXPECT_EQ(a.queue[i].PrimerGeneralInfo, b.queue[i].PrimerGeneralInfo) << cap << " " << i;
-            EXPECT_EQ(a.queue[i].brothers, b.queue[i].brothers) << cap << " " << i;
+    for (const bool seedIndex : {true, false})
+        for (int cap : {0, 100, 37}) {
+            PcrOptions one, two;
+            one.maxMatches = two.maxMatches = cap;
+            two.threads = 2;
+            two.useSeedIndex = seedIndex;
+            RunControl c1, c2;
+            const auto a = RunPCR_Thread(upper, rows, *StandardPreset("Smart"), QualityParameters{}, c1, one);
+            const auto b = RunPCR_Thread(upper, rows, *StandardPreset("Smart"), QualityParameters{}, c2, two);
+            ASSERT_EQ(a.queue.size(), b.queue.size()) << cap << " " << seedIndex;
+            EXPECT_EQ(a.warning, b.warning);
+            for (std::size_t i = 1; i < a.queue.size(); ++i) {
+                EXPECT_EQ(a.queue[i].PrimerGeneralInfo, b.queue[i].PrimerGeneralInfo) << cap << " " << i;
+                EXPECT_EQ(a.queue[i].brothers, b.queue[i].brothers) << cap << " " << i;
+            }
+            EXPECT_EQ(c2.progress.load(), a.warning.empty() ? 100 : c1.progress.load());
         }
-        EXPECT_EQ(c2.progress.load(), a.warning.empty() ? 100 : c1.progress.load());
-    }
     // Amplicon values on two threads equal those of one.
     RunControl c;
     PcrOptions all;

@@ -2,6 +2,7 @@
 // read input and print results.
 #pragma once
 
+#include "core/parallel.h"
 #include "core/quality_parameters.h"
 #include "core/run_control.h"
 #include "documents/target_file.h"
@@ -10,14 +11,14 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
-#include <exception>
+#include <concepts>
 #include <functional>
 #include <iostream>
 #include <ostream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace kelvora::cli {
@@ -66,37 +67,38 @@ TargetFile loadTargetChoice(const std::string& path, const std::string& choice);
 void requirePrimer(const std::string& seq, const std::string& what = "primer");
 
 // Runs work(control) on a worker thread and draws "label [####   ] n%" on
-// stderr until it returns; the bar is then erased and a failure of the work
-// is thrown again here.
-template <class R, class Work> R RunWithProgressBar(const std::string& label, Work&& work) {
+// stderr until it returns, label() being asked at each redraw; the bar is
+// then erased and a failure of the work is thrown again here.
+template <class Label, class Work>
+requires std::invocable<Label&>
+auto RunWithProgressBar(Label&& label, Work&& work) {
     RunControl control;
-    R result;
-    std::exception_ptr failure;
-    std::atomic<bool> finished{false};
-    std::thread worker([&] {
-        try {
-            result = work(control);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        finished = true;
-    });
-    int shown = -1;
-    while (!finished) {
-        const int p = control.progress.load();
-        if (p != shown) {
-            shown = p;
-            const int bar = p * 40 / 100;
-            std::cerr << "\r" << label << " [" << std::string(static_cast<std::size_t>(bar), '#')
-                      << std::string(static_cast<std::size_t>(40 - bar), ' ') << "] " << p << "%"
-                      << std::flush;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string shown;
+    std::size_t widest = 0;
+    auto draw = [&] {
+        const int p = control.progress.load(), bar = p * 40 / 100;
+        std::string line = std::string(label()) + " [" + std::string(static_cast<std::size_t>(bar), '#') +
+                           std::string(static_cast<std::size_t>(40 - bar), ' ') + "] " + std::to_string(p) +
+                           "%";
+        if (line == shown) return;
+        widest = std::max(widest, line.size());
+        std::cerr << "\r" << line << std::string(widest - line.size(), ' ') << std::flush;
+        shown = std::move(line);
+    };
+    auto erase = [&] { std::cerr << "\r" << std::string(widest, ' ') << "\r" << std::flush; };
+    try {
+        auto result = RunWhilePolling([&] { return work(control); }, draw, std::chrono::milliseconds(100));
+        erase();
+        return result;
+    } catch (...) {
+        erase();
+        throw;
     }
-    worker.join();
-    std::cerr << "\r" << std::string(label.size() + 50, ' ') << "\r" << std::flush;
-    if (failure) std::rethrow_exception(failure);
-    return result;
+}
+
+// The same with a fixed label.
+template <class Work> auto RunWithProgressBar(const std::string& label, Work&& work) {
+    return RunWithProgressBar([&label] { return label; }, std::forward<Work>(work));
 }
 
 } // namespace kelvora::cli

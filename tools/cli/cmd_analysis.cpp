@@ -276,7 +276,7 @@ void addDimer(CLI::App& app, Registry& registry) {
 // CheckDimers on a worker thread with a progress bar on stderr.
 DimerResult checkDimersWithProgressBar(const std::vector<NamedPrimer>& primers, const ScoringTables& tables,
                                        const QualityParameters& quality) {
-    return RunWithProgressBar<DimerResult>("Checking primer dimers...", [&](RunControl& control) {
+    return RunWithProgressBar("Checking primer dimers...", [&](RunControl& control) {
         return CheckDimers(primers, tables, quality, &control);
     });
 }

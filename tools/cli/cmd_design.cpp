@@ -12,12 +12,9 @@
 #include "matching/target.h"
 
 #include <atomic>
-#include <chrono>
-#include <exception>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace kelvora::cli {
 
@@ -174,39 +171,13 @@ void addDcapsCommand(CLI::App& app, Registry& registry) {
     });
 }
 
-// Runs the search on a worker thread with a progress bar on stderr.
+// Runs the search on a worker thread with a progress bar on stderr, labelled
+// with the stage the search is in.
 DesignResult runWithProgressBar(DesignInput input) {
-    RunControl control;
     std::atomic<int> stage{0};
     input.stage = &stage;
-    DesignResult result;
-    std::exception_ptr failure;
-    std::atomic<bool> finished{false};
-    std::thread worker([&] {
-        try {
-            result = SearchPrimerPairs(input, control);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        finished = true;
-    });
-    int shown = -1;
-    while (!finished) {
-        const int p = control.progress.load() + 1000 * stage.load();
-        if (p != shown) {
-            shown = p;
-            const int percent = p % 1000, bar = percent * 40 / 100;
-            std::cerr << "\r" << DesignStageLabel(stage.load()) << " ["
-                      << std::string(static_cast<std::size_t>(bar), '#')
-                      << std::string(static_cast<std::size_t>(40 - bar), ' ') << "] " << percent << "%  "
-                      << std::flush;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    worker.join();
-    std::cerr << "\r" << std::string(75, ' ') << "\r" << std::flush;
-    if (failure) std::rethrow_exception(failure);
-    return result;
+    return RunWithProgressBar([&] { return DesignStageLabel(stage.load()); },
+                              [&](RunControl& control) { return SearchPrimerPairs(input, control); });
 }
 
 void addDesignCommand(CLI::App& app, Registry& registry) {

@@ -96,7 +96,7 @@ std::string globalNoteOf(const std::string& report) {
 // while it goes on.
 PcrRunResult runWithProgressBar(std::string_view upper, const std::vector<CheckedPrimer>& rows,
                                 const Common& common, const PcrOptions& options) {
-    return RunWithProgressBar<PcrRunResult>("Locating primer matches on target...", [&](RunControl& control) {
+    return RunWithProgressBar("Locating primer matches on target...", [&](RunControl& control) {
         return RunPCR_Thread(upper, rows, common.preset, common.quality, control, options);
     });
 }
