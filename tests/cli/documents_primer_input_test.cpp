@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "support/expect_throw.h"
+#include "support/test_data.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,14 @@ namespace kelvora::cli {
 namespace {
 
 TEST(PrimerInput, KelvoraPrimerListsAreReadInListOrder) {
-    const std::string sample = std::string(KELVORA_TEST_DATA) + "/../../samples/primers.kpl";
+    const std::string sample = testdata::samplePath("primers.kpl");
     const auto primers = readPrimerFile(sample);
     ASSERT_EQ(primers.size(), 60u);
     EXPECT_EQ(primers[0].id, "Pr0001");
     EXPECT_EQ(primers[0].sequence, "ACCAGACACCCATCAACAG");
     EXPECT_EQ(primers[0].name, "PrimA_F");
     // The same primers as the tab-separated file they were made from.
-    const auto tsv = readPrimerFile(std::string(KELVORA_TEST_DATA) + "/primers.tsv");
+    const auto tsv = readPrimerFile(testdata::dataPath("primers.tsv"));
     ASSERT_EQ(tsv.size(), 60u);
     for (std::size_t i = 0; i < 60; ++i) {
         EXPECT_EQ(primers[i].id, tsv[i].id);

@@ -2,6 +2,7 @@
 #include "tools/cli/primer_input.h"
 
 #include "core/file_io.h"
+#include "support/test_data.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ TEST(PrimerInput, ListRowsKeepTheirCellsUnlessTheParametersDiffer) {
     ASSERT_TRUE(recomputed[0].listCells);
     EXPECT_EQ((*recomputed[0].listCells)[1], "54");
     EXPECT_EQ((*recomputed[0].listCells)[0], "90");
-    EXPECT_FALSE(readPrimerFile(std::string(KELVORA_TEST_DATA) + "/primers.tsv")[0].listCells);
+    EXPECT_FALSE(readPrimerFile(testdata::dataPath("primers.tsv"))[0].listCells);
     std::filesystem::remove(path);
 }
 

@@ -1,24 +1,15 @@
 #include "core/dimer_matrix.h"
+#include "support/test_primers.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace kelvora {
 namespace {
 
 std::vector<std::string> SampleSequences() {
-    std::ifstream in(std::string(KELVORA_TEST_DATA) + "/primers.tsv");
     std::vector<std::string> seqs;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string id, seq;
-        std::getline(fields, id, '\t');
-        std::getline(fields, seq, '\t');
-        if (!seq.empty()) seqs.push_back(seq);
-    }
+    for (const auto& p : testdata::realPrimers())
+        seqs.push_back(p.sequence);
     return seqs;
 }
 

@@ -2,6 +2,7 @@
 // saving through a temporary file.
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "support/expect_throw.h"
 
 #include <gtest/gtest.h>
 
@@ -71,12 +72,9 @@ TEST(ReadWholeFile, OnlyRegularFilesAreRead) {
     const std::string fifo = (folder.path / "pipe").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {fifo, std::string("/dev/zero")}) {
-        try {
-            readWholeFile(path); // a pipe without a writer must not block, /dev/zero must not fill the memory
-            ADD_FAILURE() << path << " was read";
-        } catch (const FileError& e) {
-            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
-        }
+        SCOPED_TRACE(path);
+        // A pipe without a writer must not block, /dev/zero must not fill the memory.
+        expectThrowMessage<FileError>([&] { readWholeFile(path); }, "not a regular file");
     }
     EXPECT_THROW(readWholeFile(folder.path.string()), FileError);
     EXPECT_THROW(readWholeFile((folder.path / "missing").string()), FileError);

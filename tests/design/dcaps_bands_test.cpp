@@ -2,6 +2,7 @@
 
 #include "core/nucleotides.h"
 #include "documents/target_file.h"
+#include "support/test_data.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,8 @@ TEST(DcapsBands, DigestionByHand) {
 }
 
 TEST(DcapsBands, GenotypeBandsOnTheLambdaSample) {
-    const std::string target = LoadTarget(KELVORA_TEST_DATA "/design_dcaps_lambda600.fasta").sequence;
-    const EnzymeCatalogue cat = OpenREList(KELVORA_TEST_DATA "/design_dcaps.krl");
+    const std::string target = LoadTarget(testdata::dataPath("design_dcaps_lambda600.fasta")).sequence;
+    const EnzymeCatalogue cat = OpenREList(testdata::dataPath("design_dcaps.krl"));
     const MATCH_preset preset = *StandardPreset("Smart");
     const QualityParameters quality;
     const DcapsAnalysis a = dCAPSAnalyse(target, "c", cat, preset, quality);
@@ -109,8 +110,8 @@ TEST(DcapsBands, GenotypeBandsOnTheLambdaSample) {
 }
 
 TEST(DcapsBands, CapsRowCheckedByHand) {
-    const std::string target = LoadTarget(KELVORA_TEST_DATA "/design_dcaps_lambda600.fasta").sequence;
-    const EnzymeCatalogue cat = OpenREList(KELVORA_TEST_DATA "/design_dcaps.krl");
+    const std::string target = LoadTarget(testdata::dataPath("design_dcaps_lambda600.fasta")).sequence;
+    const EnzymeCatalogue cat = OpenREList(testdata::dataPath("design_dcaps.krl"));
     const MATCH_preset preset = *StandardPreset("Smart");
     const DcapsAnalysis a = dCAPSAnalyse(target, "c", cat, preset, QualityParameters{});
     ASSERT_EQ(a.rows[0][0], "AsuHPI"); // GGTGA(8/7), WT Fwd at 299: the g at 300 belongs to the site

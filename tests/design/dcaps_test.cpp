@@ -3,6 +3,8 @@
 #include "core/errors.h"
 #include "core/nucleotides.h"
 #include "documents/target_file.h"
+#include "support/expect_throw.h"
+#include "support/test_data.h"
 
 #include <gtest/gtest.h>
 
@@ -43,18 +45,9 @@ std::string flank(std::size_t n, unsigned seed) {
 TEST(DcapsInput, TargetLengthThenMarkThenSubstitution) {
     const std::string plain200(200, 'A');
     EXPECT_THROW(dCAPSMarkedBase(std::string(199, 'a')), InputError); // length first, even with a mark
-    try {
-        dCAPSMarkedBase(std::string(3001, 'a'));
-        FAIL();
-    } catch (const InputError& e) {
-        EXPECT_EQ(e.what(), kDcapsTargetLengthMessage);
-    }
-    try {
-        dCAPSMarkedBase(plain200);
-        FAIL();
-    } catch (const InputError& e) {
-        EXPECT_EQ(e.what(), kDcapsNoLowerCaseMessage);
-    }
+    expectThrowExactMessage<InputError>([] { dCAPSMarkedBase(std::string(3001, 'a')); },
+                                        kDcapsTargetLengthMessage);
+    expectThrowExactMessage<InputError>([&] { dCAPSMarkedBase(plain200); }, kDcapsNoLowerCaseMessage);
     std::string t = plain200;
     t[99] = 'n'; // a lower-case n is the first mark found: nothing can be typed
     t[150] = 'g';
@@ -73,14 +66,11 @@ TEST(DcapsInput, TargetLengthThenMarkThenSubstitution) {
     EXPECT_NO_THROW(dCAPSCheckSubstitution(a, "C"));
     EXPECT_NO_THROW(dCAPSCheckSubstitution(a, "g"));
     for (const char* typed : {", ", "ct", "a", "", "N"}) {
-        try {
-            dCAPSCheckSubstitution(a, typed);
-            ADD_FAILURE() << typed;
-        } catch (const InputError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      std::string("You typed: ' ") + typed +
-                          " ' but you can only choose a single nucleotide substitution with  c, t, g.");
-        }
+        SCOPED_TRACE(typed);
+        expectThrowExactMessage<InputError>(
+            [&] { dCAPSCheckSubstitution(a, typed); },
+            std::string("You typed: ' ") + typed +
+                " ' but you can only choose a single nucleotide substitution with  c, t, g.");
     }
 }
 
@@ -228,7 +218,7 @@ TEST(DcapsExport, ElevenFieldsTabForXls) {
 }
 
 TEST(DcapsPrimer, SuggestedPrimersCarryTheSiteUpToTheMarkedBase) {
-    const std::string target = LoadTarget(KELVORA_TEST_DATA "/design_dcaps_lambda600.fasta").sequence;
+    const std::string target = LoadTarget(testdata::dataPath("design_dcaps_lambda600.fasta")).sequence;
     std::string upper = target;
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -5,6 +5,7 @@
 #include "core/tm.h"
 #include "documents/target_file.h"
 #include "matching/target.h"
+#include "support/test_data.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using namespace kelvora;
 namespace {
 
 std::string ecolac() {
-    static const std::string seq = LoadTarget(KELVORA_TEST_DATA "/ECOLAC.gcg").sequence;
+    static const std::string seq = LoadTarget(testdata::dataPath("ECOLAC.gcg")).sequence;
     return seq;
 }
 
@@ -325,8 +326,8 @@ TEST(DesignImposed, CheckAndUseAsTheOnlyCandidateOfItsStrand) {
 }
 
 TEST(DesignSearch, SharedWorkGivesTheSameRankingAsThePlainSearch) {
-    const std::string lambda = LoadTarget(KELVORA_TEST_DATA "/lambda_virus.fasta").sequence;
-    const std::string hsa = LoadTarget(KELVORA_TEST_DATA "/HSA1280_raw.txt").sequence;
+    const std::string lambda = LoadTarget(testdata::dataPath("lambda_virus.fasta")).sequence;
+    const std::string hsa = LoadTarget(testdata::dataPath("HSA1280_raw.txt")).sequence;
     struct Case {
         const char* name;
         std::string target;

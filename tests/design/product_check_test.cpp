@@ -3,6 +3,7 @@
 #include "core/nucleotides.h"
 #include "documents/target_file.h"
 #include "matching/match_preset.h"
+#include "support/test_data.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,8 @@ std::vector<DesignPair> designOn(const std::string& target, int ampMin, int ampM
 } // namespace
 
 TEST(ProductCheck, SharedIndexCountsEqualTheVirtualPcrOnRealTargets) {
-    for (const char* file : {"/ECOLAC.gcg", "/design_dcaps_lambda600.fasta"}) {
-        const std::string target = LoadTarget(std::string(KELVORA_TEST_DATA) + file).sequence;
+    for (const char* file : {"ECOLAC.gcg", "design_dcaps_lambda600.fasta"}) {
+        const std::string target = LoadTarget(testdata::dataPath(file)).sequence;
         const std::string upper = [&] {
             std::string u = target;
             for (char& c : u)

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "support/test_data.h"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +87,7 @@ TEST(REBaseText, BuiltInResourceIsTheShippedFile) {
     EXPECT_TRUE(builtIn.warning.empty());
     EXPECT_GT(builtIn.REArray.size(), 500u);
     EXPECT_EQ(builtIn.RestrictionEnzymesSuppliers.size(), 15u);
-    const EnzymeCatalogue fromFile =
-        LoadREBaseFile(KELVORA_TEST_DATA "/../../design/resources/REBase_MAIN.txt");
+    const EnzymeCatalogue fromFile = LoadREBaseFile(testdata::sourcePath("design/resources/REBase_MAIN.txt"));
     EXPECT_EQ(fromFile.REArray, builtIn.REArray);
     EXPECT_EQ(builtIn.REArray.front().Name, "AanI");
     for (const auto& e : builtIn.REArray)

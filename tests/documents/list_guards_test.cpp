@@ -1,10 +1,9 @@
 #include "documents/list_guards.h"
 
+#include "core/file_io.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 namespace kelvora {
 namespace {
@@ -93,8 +92,7 @@ TEST(ListGuards, NewerPreferenceFileIsNeverOverwritten) {
     Preferences prefs = StandardPreferences(context.screen);
     prefs.changed = true;
     EXPECT_FALSE(SavePrefFileUnlessNewer(prefs, context));
-    std::ifstream in(path);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), newer);
+    EXPECT_EQ(readWholeFile(path), newer);
 
     folder.write(PreferenceFileName(), "<Version>2.1.0</Version>");
     EXPECT_TRUE(SavePrefFileUnlessNewer(prefs, context));

@@ -7,6 +7,7 @@
 
 #include "core/file_io.h"
 #include "core/quality.h"
+#include "support/test_data.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,11 @@ namespace kelvora {
 namespace {
 
 TEST(SampleList, IsTheImportOfTheTestPrimers) {
-    const std::string data = KELVORA_TEST_DATA;
-    const std::string sample = data + "/../../samples/primers.kpl";
+    const std::string sample = testdata::samplePath("primers.kpl");
     PrimerList list;
-    const auto result = ImportPrimers(readWholeFile(data + "/primers.tsv"), {kColID, kColSequence, kColName},
-                                      false, list, StandardQuality(QualityParameters{}), nullptr);
+    const auto result =
+        ImportPrimers(readWholeFile(testdata::dataPath("primers.tsv")), {kColID, kColSequence, kColName},
+                      false, list, StandardQuality(QualityParameters{}), nullptr);
     ASSERT_EQ(result.imported, 60);
     ASSERT_EQ(result.skipped, 0);
     const std::string parameters = QualityparametersAsString(QualityParameters{});

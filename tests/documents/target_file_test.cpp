@@ -3,16 +3,14 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "documents/xml_text.h"
+#include "support/expect_throw.h"
 #include "support/temp_folder.h"
+#include "support/test_data.h"
 
 #include <gtest/gtest.h>
 
 namespace kelvora {
 namespace {
-
-std::string data(const std::string& name) {
-    return std::string(KELVORA_TEST_DATA) + "/" + name;
-}
 
 // Expected values read with Biopython's parsers (SeqIO genbank / embl /
 // fasta / xdna) and, for GCG and raw text, from the letters after the
@@ -40,7 +38,7 @@ TEST(TargetFiles, RealFilesOfEveryFormat) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const TargetFile t = LoadTarget(data(c.file));
+        const TargetFile t = LoadTarget(testdata::dataPath(c.file));
         EXPECT_EQ(t.format, c.format);
         EXPECT_EQ(t.name, c.name);
         ASSERT_EQ(t.sequence.size(), c.length);
@@ -50,7 +48,7 @@ TEST(TargetFiles, RealFilesOfEveryFormat) {
         EXPECT_EQ(t.sequence.find_first_not_of("acgtACGT"), std::string::npos);
         if (c.format != TargetFormat::Strider) {
             // The same text with Windows and classic Mac line ends.
-            const std::string text = readWholeFile(data(c.file));
+            const std::string text = readWholeFile(testdata::dataPath(c.file));
             std::string crlf, cr;
             for (char ch : text) {
                 crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
@@ -78,7 +76,7 @@ TEST(TargetFiles, RealFilesOfEveryFormat) {
             }
         }
     }
-    EXPECT_EQ(LoadTarget(data("NC_005816.gb")).sequence.substr(0, 5), "tgtaa"); // case kept
+    EXPECT_EQ(LoadTarget(testdata::dataPath("NC_005816.gb")).sequence.substr(0, 5), "tgtaa"); // case kept
 }
 
 TEST(TargetFiles, FormatRulesOnSmallTexts) {
@@ -133,7 +131,7 @@ TEST(TargetFiles, Filters) {
     EXPECT_EQ(TargetFieldKey('U'), 'T');
     EXPECT_EQ(TargetFieldKey('g'), 'g');
     EXPECT_EQ(TargetFieldKey('R'), std::nullopt);
-    EXPECT_EQ(TargetImportMessage(LoadTarget(data("ECOLAC.gcg"))),
+    EXPECT_EQ(TargetImportMessage(LoadTarget(testdata::dataPath("ECOLAC.gcg"))),
               "sequence imported from file : ECOLAC.gcg (parsed as GCG format)");
     EXPECT_EQ(CleanPrimerText("acgU NRyk Ii-5'"), "acgTNRykI");
 }
@@ -170,12 +168,8 @@ TEST(TargetFiles, StriderRefusals) {
             EXPECT_EQ(LoadStriderFile(path).sequence, "acgt");
             continue;
         }
-        try {
-            LoadStriderFile(path);
-            ADD_FAILURE() << "accepted: " << c.message;
-        } catch (const InputError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
+        SCOPED_TRACE(c.message);
+        expectThrowMessage<InputError>([&] { LoadStriderFile(path); }, c.message);
     }
 }
 
@@ -192,12 +186,8 @@ TEST(TargetFiles, ShortStriderFilesAreJudgedByTheirFirstBytes) {
     };
     for (const auto& [bytes, message] : cases) {
         const std::string path = folder.write("short.xdna", bytes);
-        try {
-            LoadStriderFile(path);
-            ADD_FAILURE() << "accepted: " << message;
-        } catch (const InputError& e) {
-            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
-        }
+        SCOPED_TRACE(message);
+        expectThrowMessage<InputError>([&] { LoadStriderFile(path); }, message);
     }
 }
 

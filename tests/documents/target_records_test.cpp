@@ -4,15 +4,12 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "support/temp_folder.h"
+#include "support/test_data.h"
 
 #include <gtest/gtest.h>
 
 namespace kelvora {
 namespace {
-
-std::string data(const std::string& name) {
-    return std::string(KELVORA_TEST_DATA) + "/" + name;
-}
 
 TargetFile firstRecord(const std::string& path) {
     TargetRecordReader reader(path);
@@ -40,13 +37,13 @@ TEST(TargetRecords, FirstRecordIsWhatLoadTargetReads) {
     std::vector<std::string> paths;
     for (const char* name :
          {"NC_005816.gb", "U87107.embl", "lambda_virus.fasta", "ECOLAC.gcg", "HSA1280_raw.txt"}) {
-        const std::string text = readWholeFile(data(name));
+        const std::string text = readWholeFile(testdata::dataPath(name));
         std::string crlf, cr;
         for (char ch : text) {
             crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
             cr += ch == '\n' ? '\r' : ch;
         }
-        paths.push_back(data(name));
+        paths.push_back(testdata::dataPath(name));
         paths.push_back(folder.write(std::string("crlf/") + name, crlf));
         paths.push_back(folder.write(std::string("cr/") + name, cr));
     }
@@ -71,7 +68,7 @@ TEST(TargetRecords, FirstRecordIsWhatLoadTargetReads) {
     int k = 0;
     for (const char* text : texts)
         paths.push_back(folder.write("small" + std::to_string(k++) + ".txt", text));
-    paths.push_back(data("sample-a.xdna"));
+    paths.push_back(testdata::dataPath("sample-a.xdna"));
     for (const auto& path : paths) {
         SCOPED_TRACE(path);
         expectSameTarget(firstRecord(path), LoadTarget(path));
@@ -160,11 +157,11 @@ TEST(TargetRecords, RefusedAndSingleRecordFiles) {
     EXPECT_EQ(LoadTargetRecord(u16, records[0]).sequence, "ga");
     EXPECT_EQ(LoadTargetRecord(u16, records[1]).name, "b");
     expectSameTarget(firstRecord(u16), LoadTarget(u16));
-    const auto strider = ListTargetRecords(data("sample-a.xdna"));
+    const auto strider = ListTargetRecords(testdata::dataPath("sample-a.xdna"));
     ASSERT_EQ(strider.size(), 1u);
     EXPECT_EQ(strider[0].length, 1000u);
-    EXPECT_EQ(LoadTargetRecord(data("sample-a.xdna"), strider[0]).sequence.size(), 1000u);
-    const auto gcg = ListTargetRecords(data("ECOLAC.gcg"));
+    EXPECT_EQ(LoadTargetRecord(testdata::dataPath("sample-a.xdna"), strider[0]).sequence.size(), 1000u);
+    const auto gcg = ListTargetRecords(testdata::dataPath("ECOLAC.gcg"));
     ASSERT_EQ(gcg.size(), 1u);
     EXPECT_EQ(gcg[0].name, "ECOLAC");
     EXPECT_EQ(gcg[0].format, TargetFormat::GCG);

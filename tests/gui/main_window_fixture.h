@@ -13,6 +13,7 @@
 #include "app/support/qt_convert.h"
 #include "documents/preferences.h"
 #include "support/scripted_gui_prompts.h"
+#include "support/test_data.h"
 
 #include <QAction>
 #include <QFile>
@@ -23,7 +24,7 @@
 
 namespace kelvora::test {
 
-inline const QString kSampleList = QStringLiteral(KELVORA_TEST_DATA "/../../samples/primers.kpl");
+inline const QString kSampleList = gui::toQ(testdata::samplePath("primers.kpl"));
 
 struct MainWindowFixture {
     QTemporaryDir home;

@@ -9,6 +9,7 @@
 #include "app/support/qt_convert.h"
 #include "documents/folder_item.h"
 #include "support/scripted_gui_prompts.h"
+#include "support/test_data.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ using namespace kelvora;
 using namespace kelvora::gui;
 
 namespace {
-const QString kSample = QStringLiteral(KELVORA_TEST_DATA "/../../samples/primers.kpl");
+const QString kSample = toQ(testdata::samplePath("primers.kpl"));
 
 QString copySample(const QTemporaryDir& dir, const QString& name) {
     const QString path = dir.filePath(name);
@@ -223,7 +224,7 @@ class TestApplication : public QObject {
         AppFixture f;
         const QString path = copySample(f.dir, QStringLiteral("keep.kpl"));
         f.start({path});
-        f.app->openDocument(QStringLiteral(KELVORA_TEST_DATA "/ECOLAC.gcg"));
+        f.app->openDocument(toQ(testdata::dataPath("ECOLAC.gcg")));
         QCOMPARE(f.app->context().target->state().text.size(), size_t(7477));
         QCOMPARE(f.doc().count(), 60);
         QVERIFY(!f.app->appQuit());

@@ -9,6 +9,7 @@
 #include "app/documents/target_document.h"
 #include "app/support/app_context.h"
 #include "app/support/failure_reporter.h"
+#include "app/support/qt_convert.h"
 #include "core/file_io.h"
 #include "design/dcaps_bands.h"
 #include "design/ui/dcaps_canvas.h"
@@ -17,6 +18,7 @@
 #include "documents/primer_list.h"
 #include "documents/target_file.h"
 #include "support/scripted_gui_prompts.h"
+#include "support/test_data.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,7 +43,7 @@ struct Fixture {
     std::string lambda;
 
     Fixture() {
-        lambda = LoadTarget(KELVORA_TEST_DATA "/design_dcaps_lambda600.fasta").sequence;
+        lambda = LoadTarget(testdata::dataPath("design_dcaps_lambda600.fasta")).sequence;
         target.setTarget(lambda, "lambda_1001_1600", "FASTA");
         ctx.prompts = &prompts;
         ctx.preferences = &prefs;
@@ -50,9 +52,7 @@ struct Fixture {
         enzymes = std::make_unique<EnzymeListDocument>(prompts, &prefs);
         prompts.openFiles.clear();
     }
-    void useSampleEnzymes() {
-        QVERIFY(enzymes->openFile(QStringLiteral(KELVORA_TEST_DATA "/design_dcaps.krl")));
-    }
+    void useSampleEnzymes() { QVERIFY(enzymes->openFile(toQ(testdata::dataPath("design_dcaps.krl")))); }
     bool analyse(DcapsWindow& w, const QString& typed, int button = 0) {
         prompts.buttons.push_back(button);
         prompts.texts.push_back(typed);

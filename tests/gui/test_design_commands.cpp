@@ -13,6 +13,7 @@
 #include "documents/preferences.h"
 #include "documents/target_file.h"
 #include "support/scripted_gui_prompts.h"
+#include "support/test_data.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -34,7 +35,7 @@ class TestDesignCommands : public QObject {
         Preferences prefs = StandardPreferences({0, 0, 1400, 900});
         PrimerListDocument primers;
         TargetDocument target;
-        target.setTarget(LoadTarget(KELVORA_TEST_DATA "/design_dcaps_lambda600.fasta").sequence, "lambda",
+        target.setTarget(LoadTarget(testdata::dataPath("design_dcaps_lambda600.fasta")).sequence, "lambda",
                          "FASTA");
         QMainWindow main;
         for (const char* name : {"MprimerSearchForPrimers", "RestrictionEnzymesMenu", "dCAPSMenu"}) {

@@ -20,6 +20,7 @@
 #include "documents/target_file.h"
 #include "matching/target.h"
 #include "support/scripted_gui_prompts.h"
+#include "support/test_data.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -45,7 +46,7 @@ struct Fixture {
     AppContext ctx;
 
     Fixture() {
-        const TargetFile t = LoadTarget(KELVORA_TEST_DATA "/ECOLAC.gcg");
+        const TargetFile t = LoadTarget(testdata::dataPath("ECOLAC.gcg"));
         target.setTarget(t.sequence, "ECOLAC", "GCG");
         targetField = new SequenceView(&main);
         targetField->setObjectName(QStringLiteral("TargetField"));

@@ -4,10 +4,12 @@
 // changes as they were; opening remembers the file; saving writes every tick.
 #include "app/documents/enzyme_list_document.h"
 #include "app/support/failure_reporter.h"
+#include "app/support/qt_convert.h"
 #include "design/ui/enzyme_table_model.h"
 #include "design/ui/enzyme_window.h"
 #include "documents/preferences.h"
 #include "support/scripted_gui_prompts.h"
+#include "support/test_data.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -23,7 +25,7 @@ using namespace kelvora;
 using namespace kelvora::gui;
 
 namespace {
-const QString kSmall = QStringLiteral(KELVORA_TEST_DATA "/design_small.krl");
+const QString kSmall = toQ(testdata::dataPath("design_small.krl"));
 
 int indexOfName(const EnzymeListDocument& doc, const std::string& name) {
     for (int i = 0; i < doc.count(); ++i)

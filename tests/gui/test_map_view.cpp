@@ -9,6 +9,7 @@
 #include "map/ui/map_painter.h"
 #include "map/ui/sequence_map_view.h"
 #include "matching/virtual_pcr.h"
+#include "support/test_data.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -22,20 +23,10 @@
 #include <QWheelEvent>
 #include <QtTest>
 
-#include <fstream>
-#include <sstream>
-
 using namespace kelvora;
 using namespace kelvora::gui;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // ECOLAC with every primer of the sample list checked, limit 3000.
 struct EcolacRun {
@@ -43,14 +34,14 @@ struct EcolacRun {
     map::MapRun run;
 
     EcolacRun() {
-        const TargetFile file = LoadTarget(std::string(KELVORA_TEST_DATA) + "/ECOLAC.gcg");
+        const TargetFile file = LoadTarget(testdata::dataPath("ECOLAC.gcg"));
         target->text = file.sequence;
         target->upper = file.sequence;
         for (char& c : target->upper)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         target->generation = 1;
         PrimerList list;
-        const std::string kpl = readFile(std::string(KELVORA_TEST_DATA) + "/../../samples/primers.kpl");
+        const std::string kpl = readWholeFile(testdata::samplePath("primers.kpl"));
         LoadPrimerList(kpl, "primers.kpl", QualityParameters{}, list);
         std::vector<CheckedPrimer> rows;
         for (int r = 1; r <= list.count(); ++r) {

@@ -20,6 +20,7 @@
 #include "support/scripted_gui_prompts.h"
 
 #include "support/target_panel_fixture.h"
+#include "support/test_data.h"
 #include <QAbstractItemModel>
 #include <QClipboard>
 #include <QLineEdit>
@@ -34,19 +35,17 @@ using namespace kelvora::gui;
 
 namespace {
 
-const std::string kSamples = KELVORA_TEST_DATA "/../../samples";
-
 struct Fixture : test::TargetPanelFixture {
     Fixture() : TargetPanelFixture(StandardPreferences(ScreenRect{0, 0, 1400, 900}), QSize(1000, 700)) {}
     void loadSamples() {
         PrimerList list;
-        const auto r =
-            LoadPrimerList(readWholeFile(kSamples + "/primers.kpl"), "primers.kpl", primers.quality(), list);
+        const auto r = LoadPrimerList(readWholeFile(testdata::samplePath("primers.kpl")), "primers.kpl",
+                                      primers.quality(), list);
         QVERIFY(r.status == PrimerListLoadStatus::Loaded);
         primers.resetList(std::move(list));
         for (int row = 1; row <= primers.count(); ++row)
             primers.setChecked(row, true);
-        QVERIFY(panel->openTargetFile(QStringLiteral(KELVORA_TEST_DATA "/ECOLAC.gcg")));
+        QVERIFY(panel->openTargetFile(toQ(testdata::dataPath("ECOLAC.gcg"))));
     }
     void runAndWait() {
         QSignalSpy done(panel, &TargetPanel::pcrFinished);
@@ -127,7 +126,8 @@ class TestRunPcr : public QObject {
         f.runAndWait();
         const PcrResults* r = f.panel->results();
         QVERIFY(r);
-        const CliRun cli = cliPcr(KELVORA_TEST_DATA "/ECOLAC.gcg", kSamples + "/primers.kpl", 3000);
+        const CliRun cli =
+            cliPcr(testdata::dataPath("ECOLAC.gcg"), testdata::samplePath("primers.kpl"), 3000);
         const auto matches = r->matches();
         const auto expected = MatchesOf(cli.run.queue);
         QCOMPARE(matches.size(), expected.size());

@@ -19,7 +19,7 @@ class TestTargetMainWindow : public QObject {
         QVERIFY(panel);
         QCoreApplication::processEvents(); // the panel connects to the menus once they exist
 
-        f.prompts.openFiles.push_back(QStringLiteral(KELVORA_TEST_DATA "/ECOLAC.gcg"));
+        f.prompts.openFiles.push_back(toQ(testdata::dataPath("ECOLAC.gcg")));
         f.action(gui::menus::kOpenTarget)->trigger();
         QVERIFY(panel->importLabel()->text().contains(QStringLiteral("ECOLAC.gcg")));
         QVERIFY(!f.action(gui::menus::kRunPCR)->isEnabled());

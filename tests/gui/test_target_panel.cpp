@@ -6,12 +6,14 @@
 #include "app/support/app_context.h"
 #include "app/support/failure_reporter.h"
 #include "app/support/keyed_texts.h"
+#include "app/support/qt_convert.h"
 #include "app/widgets/sequence_view.h"
 #include "core/file_io.h"
 #include "documents/preferences.h"
 #include "support/scripted_gui_prompts.h"
 
 #include "support/target_panel_fixture.h"
+#include "support/test_data.h"
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,7 +122,7 @@ class TestTargetPanel : public QObject {
 
     void openShowsImportLabelAndRefusesStriderKeepingTarget() {
         Fixture f;
-        QVERIFY(f.panel->openTargetFile(QStringLiteral(KELVORA_TEST_DATA "/ECOLAC.gcg")));
+        QVERIFY(f.panel->openTargetFile(toQ(testdata::dataPath("ECOLAC.gcg"))));
         QVERIFY(f.target.state().length() > 7000);
         QVERIFY(f.panel->importLabel()->text().startsWith(
             QStringLiteral("sequence imported from file : ECOLAC.gcg (parsed as GCG format)")));
@@ -145,7 +147,7 @@ class TestTargetPanel : public QObject {
         QCOMPARE(f.target.state().text, before);
 
         // Through the dialog: its title, then the file chosen.
-        f.prompts.openFiles.push_back(QStringLiteral(KELVORA_TEST_DATA "/U87107.embl"));
+        f.prompts.openFiles.push_back(toQ(testdata::dataPath("U87107.embl")));
         f.panel->openTargetDialog();
         QCOMPARE(f.prompts.fileTitles.back(), QStringLiteral("Select the target sequence file"));
         QVERIFY(f.panel->importLabel()->text().contains(QStringLiteral("EMBL format")));

@@ -1,29 +1,23 @@
 // Real targets and primers of tests/data for the matching tests.
 #pragma once
 
+#include "core/file_io.h"
 #include "matching/primer_match.h"
 #include "matching/target.h"
+#include "support/test_data.h"
+#include "support/test_primers.h"
 
 #include <cctype>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace kelvora::testdata {
 
-inline std::string readText(const std::string& name) {
-    std::ifstream in(std::string(KELVORA_TEST_DATA) + "/" + name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The sequence letters of a one-record FASTA file (after the header line) or a
 // GCG file (after the ".." line), upper-cased.
 inline std::string loadTargetUpper(const std::string& name) {
-    const std::string text = readText(name);
+    const std::string text = readWholeFile(dataPath(name));
     std::size_t from = 0;
     if (!text.empty() && text[0] == '>')
         from = text.find('\n');
@@ -38,19 +32,13 @@ inline std::string loadTargetUpper(const std::string& name) {
 
 inline std::vector<CheckedPrimer> realPrimerRows() {
     std::vector<CheckedPrimer> out;
-    std::istringstream in(readText("primers.tsv"));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::istringstream fields(line);
+    for (const Primer& primer : realPrimers()) {
         CheckedPrimer p;
-        std::getline(fields, p.ID, '\t');
-        std::getline(fields, p.SEQ, '\t');
-        if (!p.SEQ.empty()) {
-            p.Q = "100";
-            p.TM = "60";
-            out.push_back(p);
-        }
+        p.ID = primer.id;
+        p.SEQ = primer.sequence;
+        p.Q = "100";
+        p.TM = "60";
+        out.push_back(p);
     }
     return out;
 }

@@ -2,6 +2,8 @@
 // that compare a fast path with a plain one on real sequences.
 #pragma once
 
+#include "support/test_data.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,7 +17,7 @@ struct Primer {
 
 inline std::vector<Primer> realPrimers() {
     std::vector<Primer> out;
-    std::ifstream in(std::string(KELVORA_TEST_DATA) + "/primers.tsv");
+    std::ifstream in(dataPath("primers.tsv"));
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
