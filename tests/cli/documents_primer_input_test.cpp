@@ -5,11 +5,12 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "support/expect_throw.h"
+#include "support/temp_folder.h"
 #include "support/test_data.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <string>
 
 namespace kelvora::cli {
 namespace {
@@ -32,18 +33,19 @@ TEST(PrimerInput, KelvoraPrimerListsAreReadInListOrder) {
 }
 
 TEST(PrimerInput, RefusedListsGiveTheirMessage) {
-    const auto path = (std::filesystem::temp_directory_path() / "kelvora_cli_newer.kpl").string();
+    const test::TempFolder folder;
+    const std::string path = folder.file("newer.kpl");
     writeFileAtomically(path,
                         "// Kelvora Primer list created with Kelvora <version> 3.0.0</version><parameters>"
                         "</parameters>\n<primer><SEQ>ACGT</SEQ></primer>\n");
     expectThrowMessage<InputError>([&] { readPrimerFile(path); }, "more recent version of Kelvora");
-    std::filesystem::remove(path);
 }
 
 // Every line end (CR LF, LF, CR) and every text encoding with a byte order
 // mark gives the same primers.
 TEST(PrimerInput, LineEndsAndEncodingsDoNotChangeThePrimers) {
-    const auto path = (std::filesystem::temp_directory_path() / "kelvora_cli_line_ends.txt").string();
+    const test::TempFolder folder;
+    const std::string path = folder.file("line_ends.txt");
     auto utf16 = [](const std::string& text, bool little) {
         std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
         for (char c : text) {
@@ -73,7 +75,6 @@ TEST(PrimerInput, LineEndsAndEncodingsDoNotChangeThePrimers) {
             EXPECT_EQ(primers[2].sequence, "TTTTAAAA");
         }
     }
-    std::filesystem::remove(path);
 }
 
 } // namespace

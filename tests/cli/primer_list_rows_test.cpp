@@ -2,11 +2,12 @@
 #include "tools/cli/primer_input.h"
 
 #include "core/file_io.h"
+#include "support/temp_folder.h"
 #include "support/test_data.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <string>
 
 namespace kelvora::cli {
 namespace {
@@ -14,7 +15,8 @@ namespace {
 // Cells that differ from what the quality evaluation gives: kept while the
 // list's parameters are those in force, recomputed when they differ.
 TEST(PrimerInput, ListRowsKeepTheirCellsUnlessTheParametersDiffer) {
-    const auto path = (std::filesystem::temp_directory_path() / "kelvora_cli_cells.kpl").string();
+    const test::TempFolder folder;
+    const std::string path = folder.file("cells.kpl");
     writeFileAtomically(
         path, "// Kelvora Primer list created with Kelvora <version> 2.1.1</version>"
               "<parameters>40/60/50/68</parameters>\n<OwnerIndex></OwnerIndex>\n<Familly></Familly>\n"
@@ -35,7 +37,6 @@ TEST(PrimerInput, ListRowsKeepTheirCellsUnlessTheParametersDiffer) {
     EXPECT_EQ((*recomputed[0].listCells)[1], "54");
     EXPECT_EQ((*recomputed[0].listCells)[0], "90");
     EXPECT_FALSE(readPrimerFile(testdata::dataPath("primers.tsv"))[0].listCells);
-    std::filesystem::remove(path);
 }
 
 } // namespace

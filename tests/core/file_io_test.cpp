@@ -3,13 +3,12 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "support/expect_throw.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <random>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,31 +16,7 @@
 namespace kelvora {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Folder {
-    Folder() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("kelvora-io-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path / name, std::ios::binary) << bytes;
-        return (path / name).string();
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(path))
-            out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    fs::path path;
-};
+using test::TempFolder;
 
 TEST(DecodeText, ByteOrderMarksAreRecognised) {
     using namespace std::string_literals;
@@ -63,21 +38,21 @@ TEST(DecodeText, ByteOrderMarksAreRecognised) {
 }
 
 TEST(ReadWholeFile, OnlyRegularFilesAreRead) {
-    Folder folder;
+    TempFolder folder;
     EXPECT_EQ(readWholeFile(folder.write("a.txt", std::string("AC\0GT", 5))), std::string("AC\0GT", 5));
     EXPECT_EQ(readTextFile(folder.write("b.txt", std::string("\xFF\xFE"
                                                              "A\0",
                                                              4))),
               "A");
-    const std::string fifo = (folder.path / "pipe").string();
+    const std::string fifo = folder.file("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {fifo, std::string("/dev/zero")}) {
         SCOPED_TRACE(path);
         // A pipe without a writer must not block, /dev/zero must not fill the memory.
         expectThrowMessage<FileError>([&] { readWholeFile(path); }, "not a regular file");
     }
-    EXPECT_THROW(readWholeFile(folder.path.string()), FileError);
-    EXPECT_THROW(readWholeFile((folder.path / "missing").string()), FileError);
+    EXPECT_THROW(readWholeFile(folder.path()), FileError);
+    EXPECT_THROW(readWholeFile(folder.file("missing")), FileError);
 }
 
 TEST(Errors, MessagesShowControlCharactersVisibly) {
@@ -87,7 +62,7 @@ TEST(Errors, MessagesShowControlCharactersVisibly) {
 }
 
 TEST(WriteFileAtomically, StaleTemporariesOfTheSameDocumentAreRemoved) {
-    Folder folder;
+    TempFolder folder;
     const std::string doc = folder.write("list.kpl", "old");
     // A process id that no process holds: beyond the kernel's highest.
     const long deadPid = 99999999;

@@ -3,14 +3,15 @@
 #include "core/errors.h"
 #include "core/nucleotides.h"
 #include "documents/target_file.h"
+#include "matching/target.h"
 #include "support/expect_throw.h"
+#include "support/temp_folder.h"
 #include "support/test_data.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
 using namespace kelvora;
@@ -203,25 +204,20 @@ TEST(DcapsExport, ElevenFieldsTabForXls) {
     EXPECT_EQ(semi,
               "Name;RE site;Target seq.;Analysis type;Version;Strand;Suggested primer;Next up;Next Dwn;;\n"
               "EcoRI;GAATTC;GAATTC;CAPS;WT ;Fwd;;12;None;0;\n");
-    const auto dir = std::filesystem::temp_directory_path() / "kelvora_dcaps_export";
-    std::filesystem::create_directories(dir);
-    dCAPSExport((dir / "r.xls").string(), {row});
-    dCAPSExport((dir / "r.csv").string(), {row});
-    std::ifstream xls(dir / "r.xls"), csv(dir / "r.csv");
+    const test::TempFolder dir;
+    dCAPSExport(dir.file("r.xls"), {row});
+    dCAPSExport(dir.file("r.csv"), {row});
+    std::ifstream xls(dir.file("r.xls")), csv(dir.file("r.csv"));
     std::string l1, l2;
     std::getline(xls, l1);
     std::getline(csv, l2);
     EXPECT_EQ(std::count(l1.begin(), l1.end(), '\t'), 10);
     EXPECT_EQ(std::count(l2.begin(), l2.end(), ';'), 10);
-    std::filesystem::remove_all(dir);
-    EXPECT_THROW(dCAPSExport((dir / "missing" / "r.csv").string(), {row}), FileError);
+    EXPECT_THROW(dCAPSExport(dir.file("missing/r.csv"), {row}), FileError);
 }
 
 TEST(DcapsPrimer, SuggestedPrimersCarryTheSiteUpToTheMarkedBase) {
     const std::string target = LoadTarget(testdata::dataPath("design_dcaps_lambda600.fasta")).sequence;
-    std::string upper = target;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const int P = dCAPSMarkedBase(target).P;
     const DcapsAnalysis res =
         dCAPSAnalyse(target, "c", BuiltInCatalogue(), StandardPresets()[0], QualityParameters{});
@@ -237,12 +233,9 @@ TEST(DcapsPrimer, SuggestedPrimersCarryTheSiteUpToTheMarkedBase) {
         // The version's sequence on the analysed strand, 5'->3' from the primer's start.
         std::string version = target;
         if (!r.WTversion) version[static_cast<std::size_t>(P - 1)] = 'c';
-        std::string strand = r.ForwardStrand ? version : complement(version);
+        const std::string strand = UpperCased(r.ForwardStrand ? version : complement(version));
         const int e = r.ForwardStrand ? P : static_cast<int>(target.size()) - P + 1;
         // The primer copies the template up to its last m bases ...
-        const std::string templ = strand.substr(static_cast<std::size_t>(e - 1 - 35), 35);
-        for (auto& c : strand)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         EXPECT_EQ(primer.substr(0, 35 - m), strand.substr(static_cast<std::size_t>(e - 1 - 35), 35 - m))
             << r.EnzName;
         // ... and its product holds the site: primer 3' end, then the version from the marked base.

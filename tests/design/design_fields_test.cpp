@@ -1,10 +1,11 @@
 #include "design/design_fields.h"
 
 #include "core/file_io.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <utility>
 
 using namespace kelvora;
 using F = DesignField;
@@ -117,14 +118,12 @@ TEST(DesignFields, TableTextAndExportSeparators) {
               "ACGTACGTACGTACGTACG\t10\t55\t90\tTTGCAGGCATTGCAGGCAT\t200\t56\t95\t191\t88\t1\n"
               "ACGTACGTACGTACGTACG\t10\t55\t90\tTTGCAGGCATTGCAGGCAT\t200\t56\t95\t191\t88\t\n");
 
-    const auto dir = std::filesystem::temp_directory_path() / "kelvora_design_fields_test";
-    std::filesystem::create_directories(dir);
+    const test::TempFolder dir;
     for (const auto& [name, sep] : {std::pair{"a.tsv", '\t'}, {"a.CSV", ';'}, {"a.xls", '\t'}, {"a", ';'}}) {
-        const std::string path = (dir / name).string();
+        const std::string path = dir.file(name);
         ExportDesignTable(path, {pair}, {2});
         EXPECT_EQ(readWholeFile(path), DesignTableText({pair}, {2}, sep)) << name;
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(DesignFields, AddedPrimerComment) {

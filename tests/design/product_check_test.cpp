@@ -3,6 +3,7 @@
 #include "core/nucleotides.h"
 #include "documents/target_file.h"
 #include "matching/match_preset.h"
+#include "matching/target.h"
 #include "support/test_data.h"
 
 #include <gtest/gtest.h>
@@ -38,12 +39,7 @@ std::vector<DesignPair> designOn(const std::string& target, int ampMin, int ampM
 TEST(ProductCheck, SharedIndexCountsEqualTheVirtualPcrOnRealTargets) {
     for (const char* file : {"ECOLAC.gcg", "design_dcaps_lambda600.fasta"}) {
         const std::string target = LoadTarget(testdata::dataPath(file)).sequence;
-        const std::string upper = [&] {
-            std::string u = target;
-            for (char& c : u)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            return u;
-        }();
+        const std::string upper = UpperCased(target);
         const auto pairs = designOn(target, 100, 400, 30);
         ASSERT_FALSE(pairs.empty()) << file;
         // Every standard preset.

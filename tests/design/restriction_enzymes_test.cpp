@@ -2,11 +2,11 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "support/temp_folder.h"
 #include "support/test_data.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
 using namespace kelvora;
@@ -96,11 +96,7 @@ TEST(REBaseText, BuiltInResourceIsTheShippedFile) {
 
 class REListFile : public ::testing::Test {
   protected:
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("kelvora_krl_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    test::TempFolder dir;
 };
 
 TEST_F(REListFile, SaveAndReopenKeepsFlagsAndSuppliers) {
@@ -108,14 +104,14 @@ TEST_F(REListFile, SaveAndReopenKeepsFlagsAndSuppliers) {
     cat.REArray[0].InStock = true;
     cat.REArray[1].UseIt = false;
     cat.REArray[1].dCAPSvalidated = true;
-    const std::string path = (dir / "mine.krl").string();
+    const std::string path = dir.file("mine.krl");
     SaveREList(path, cat, "2.1.1");
     const EnzymeCatalogue back = OpenREList(path);
     EXPECT_TRUE(back.warning.empty());
     EXPECT_EQ(back.RestrictionEnzymesSuppliers, cat.RestrictionEnzymesSuppliers);
     EXPECT_EQ(back.REArray, cat.REArray);
     // The same list saved by an editor with a UTF-8 byte order mark.
-    const std::string marked = (dir / "marked.krl").string();
+    const std::string marked = dir.file("marked.krl");
     writeFileAtomically(marked, "\xEF\xBB\xBF" + readWholeFile(path));
     const EnzymeCatalogue fromMarked = OpenREList(marked);
     EXPECT_TRUE(fromMarked.warning.empty()) << fromMarked.warning;
@@ -139,7 +135,7 @@ TEST_F(REListFile, VersionBelow182IsRefusedAndTheBuiltInListIsUsed) {
         std::string text = REListText(small, c.version);
         EnzymeCatalogue out;
         EXPECT_EQ(ReadREListText(text, out), c.accepted) << c.version;
-        const std::string path = (dir / "old list.krl").string();
+        const std::string path = dir.file("old list.krl");
         { std::ofstream(path, std::ios::binary) << text; }
         const EnzymeCatalogue opened = OpenREList(path);
         if (c.accepted) {
@@ -190,8 +186,8 @@ TEST(REListFile2, SupplierCodesAreMatchedWithoutRegardToCase) {
 TEST_F(REListFile, StartUpCatalogueFallsBackToTheBuiltInOne) {
     const std::size_t builtIn = BuiltInCatalogue().REArray.size();
     EXPECT_EQ(InitREbase("").REArray.size(), builtIn);
-    EXPECT_EQ(InitREbase((dir / "gone.krl").string()).REArray.size(), builtIn);
-    const std::string path = (dir / "mine.krl").string();
+    EXPECT_EQ(InitREbase(dir.file("gone.krl")).REArray.size(), builtIn);
+    const std::string path = dir.file("mine.krl");
     SaveREList(path, ParseREBaseText(kSmallRebase), "2.1.1");
     EXPECT_EQ(InitREbase(path).REArray.size(), 2u);
 }

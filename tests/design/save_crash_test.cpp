@@ -6,6 +6,7 @@
 #include "core/file_io.h"
 #include "design/restriction_enzymes.h"
 #include "documents/primer_list.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,9 @@ int temporaries(const fs::path& folder) {
 }
 
 TEST(SaveCrashSafety, KilledSavesLeaveTheOldOrTheNewVersion) {
-    const fs::path folder = fs::temp_directory_path() / ("kelvora-crash-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    const std::string listPath = (folder / "large.kpl").string(),
-                      enzymePath = (folder / "enzymes.krl").string();
+    // Removed when the test ends, after the last child has been killed and reaped.
+    const test::TempFolder folder;
+    const std::string listPath = folder.file("large.kpl"), enzymePath = folder.file("enzymes.krl");
 
     const PrimerList versions[2] = {largeList(20000, "old"), largeList(20000, "new")};
     EnzymeCatalogue catalogues[2] = {BuiltInCatalogue(), BuiltInCatalogue()};
@@ -66,9 +66,15 @@ TEST(SaveCrashSafety, KilledSavesLeaveTheOldOrTheNewVersion) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int i = 0;; ++i) {
-                SavePrimerList(versions[i % 2], listPath, "p");
-                SaveREList(enzymePath, catalogues[i % 2], "2.1.1");
+            // A failing save ends the child at once: unwinding would run the
+            // rest of the test program here and remove the parent's folder.
+            try {
+                for (int i = 0;; ++i) {
+                    SavePrimerList(versions[i % 2], listPath, "p");
+                    SaveREList(enzymePath, catalogues[i % 2], "2.1.1");
+                }
+            } catch (...) {
+                ::_exit(1);
             }
         }
         ::usleep(static_cast<useconds_t>(rng() % 60000));
@@ -81,14 +87,13 @@ TEST(SaveCrashSafety, KilledSavesLeaveTheOldOrTheNewVersion) {
             << "kill " << kills << ": " << list.size() << " bytes";
         ASSERT_TRUE(enzymes == enzymeTexts[0] || enzymes == enzymeTexts[1]) << "kill " << kills;
         // At most the one save that was cut per document.
-        ASSERT_LE(temporaries(folder), 2) << "kill " << kills;
+        ASSERT_LE(temporaries(folder.path()), 2) << "kill " << kills;
     }
     SavePrimerList(versions[1], listPath, "p");
     SaveREList(enzymePath, catalogues[1], "2.1.1");
-    EXPECT_EQ(temporaries(folder), 0);
+    EXPECT_EQ(temporaries(folder.path()), 0);
     EXPECT_GE(kills, 10);
     RecordProperty("kills", kills);
-    fs::remove_all(folder);
 }
 
 } // namespace

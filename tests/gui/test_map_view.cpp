@@ -8,6 +8,7 @@
 #include "map/ui/map_canvas.h"
 #include "map/ui/map_painter.h"
 #include "map/ui/sequence_map_view.h"
+#include "matching/target.h"
 #include "matching/virtual_pcr.h"
 #include "support/test_data.h"
 
@@ -36,9 +37,7 @@ struct EcolacRun {
     EcolacRun() {
         const TargetFile file = LoadTarget(testdata::dataPath("ECOLAC.gcg"));
         target->text = file.sequence;
-        target->upper = file.sequence;
-        for (char& c : target->upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        target->upper = UpperCased(file.sequence);
         target->generation = 1;
         PrimerList list;
         const std::string kpl = readWholeFile(testdata::samplePath("primers.kpl"));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "map/model/map_scene.h"
+#include "matching/target.h"
 
 #include <memory>
 #include <string>
@@ -11,9 +12,7 @@ namespace kelvora::map::testing {
 inline std::shared_ptr<const TargetState> Target(std::string text, std::uint64_t generation = 1) {
     auto t = std::make_shared<TargetState>();
     t->text = std::move(text);
-    t->upper = t->text;
-    for (char& c : t->upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    t->upper = UpperCased(t->text);
     t->generation = generation;
     return t;
 }

@@ -30,9 +30,10 @@ template <typename Error, typename Fn>
 void expectThrowMessage(Fn&& fn, std::string_view part,
                         const std::source_location where = std::source_location::current()) {
     SCOPED_TRACE(testing::Message() << where.file_name() << ":" << where.line());
-    if (const auto message = expect_throw_detail::thrownMessage<Error>(fn))
+    if (const auto message = expect_throw_detail::thrownMessage<Error>(fn)) {
         EXPECT_TRUE(message->find(part) != std::string::npos)
             << "the message \"" << *message << "\" lacks \"" << part << "\"";
+    }
 }
 
 // The message is exactly `text`.
@@ -40,5 +41,7 @@ template <typename Error, typename Fn>
 void expectThrowExactMessage(Fn&& fn, std::string_view text,
                              const std::source_location where = std::source_location::current()) {
     SCOPED_TRACE(testing::Message() << where.file_name() << ":" << where.line());
-    if (const auto message = expect_throw_detail::thrownMessage<Error>(fn)) EXPECT_EQ(*message, text);
+    if (const auto message = expect_throw_detail::thrownMessage<Error>(fn)) {
+        EXPECT_EQ(*message, text);
+    }
 }
