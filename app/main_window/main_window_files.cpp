@@ -121,13 +121,16 @@ void MainWindow::storeGeometry(Preferences& prefs) const {
 }
 
 void MainWindow::restoreGeometry(const Preferences& prefs) {
+    ScreenRect stored = prefs.MainWindowBounds;
+    // The monitor the window was on when it is still there, else the primary one.
     ScreenRect screen{0, 0, 1280, 800};
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
+    QScreen* s = QGuiApplication::screenAt(QPoint(stored.left, stored.top));
+    if (!s) s = QGuiApplication::primaryScreen();
+    if (s) {
         const QRect a = s->availableGeometry();
         screen = {a.left(), a.top(), a.width(), a.height()};
     }
     // Bounds stored on a monitor that is gone come back into the screen.
-    ScreenRect stored = prefs.MainWindowBounds;
     if (stored.left + 100 > screen.left + screen.width || stored.left + stored.width < screen.left + 100)
         stored.left = screen.left;
     if (stored.top + 100 > screen.top + screen.height || stored.top < screen.top) stored.top = screen.top;
