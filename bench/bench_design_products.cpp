@@ -4,6 +4,7 @@
 // target with one seed index (CountPairProducts, what the design window and
 // `kelvora-cli design --check-products` run), against one virtual PCR run per
 // pair.
+#include "core/text.h"
 #include "design/pair_design.h"
 #include "design/product_check.h"
 #include "documents/target_file.h"
@@ -28,7 +29,7 @@ const Data& data() {
         const char* dir = std::getenv("KELVORA_BENCH_DATA");
         Data out;
         out.upper =
-            UpperCased(LoadTarget(std::string(dir ? dir : "/work/benchdata") + "/synth_5M.fa").sequence);
+            toUpperAscii(LoadTarget(std::string(dir ? dir : "/work/benchdata") + "/synth_5M.fa").sequence);
         const std::string region = out.upper.substr(1000000, 10000);
         DesignInput in;
         in.target = region;

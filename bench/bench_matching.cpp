@@ -3,6 +3,7 @@
 // primer pairs with the default preset and no cap, the amplicons with their
 // annealing temperature and score, and the plain seed scan for comparison.
 #include "core/quality.h"
+#include "core/text.h"
 #include "matching/match_preset.h"
 #include "matching/seed_index.h"
 #include "matching/target.h"
@@ -33,7 +34,7 @@ const std::string& targetUpper(const std::string& name) {
     std::string line, seq;
     while (std::getline(in, line))
         if (!line.empty() && line[0] != '>') seq += line;
-    return cache[name] = UpperCased(seq);
+    return cache[name] = toUpperAscii(seq);
 }
 
 // Both primers of each pair of pairs_N[_mm2].tsv as checked rows with their quality.

@@ -486,7 +486,7 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
     Ranking ranking(p.Npairs);
     if (!F.empty() && !B.empty()) {
         enter(2);
-        const std::string upper = UpperCased(in.target);
+        const std::string upper = toUpperAscii(in.target);
         const ScoringTables tables(in.preset.PrimingLength);
         const bool done = in.fast ? pairFast(in, F, B, upper, tables, control, ranking, res)
                                   : pairPlain(in, F, B, upper, tables, control, ranking, res);

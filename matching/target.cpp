@@ -1,7 +1,6 @@
 #include "matching/target.h"
 #include "core/text.h"
 
-#include <algorithm>
 
 namespace kelvora {
 
@@ -28,13 +27,6 @@ std::string AlignedTargetWindow(std::string_view upper, int p, int length) {
     for (long pos = first; pos <= last; ++pos)
         w[static_cast<std::size_t>(pos - p)] = upper[static_cast<std::size_t>(pos - 1)];
     return w;
-}
-
-std::string UpperCased(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
-    return out;
 }
 
 } // namespace kelvora

@@ -26,7 +26,4 @@ int perfect_match(std::string_view upper, int start, std::string_view text);
 // outside 1..N given as spaces.
 std::string AlignedTargetWindow(std::string_view upper, int p, int length);
 
-// Upper-cased copy of a target text (ASCII letters only; other bytes unchanged).
-std::string UpperCased(std::string_view text);
-
 } // namespace kelvora

@@ -5,6 +5,7 @@
 #include "app/support/qt_convert.h"
 #include "app/support/task_runner.h"
 #include "core/parallel.h"
+#include "core/text.h"
 #include "design/product_check.h"
 #include "matching/target.h"
 
@@ -56,8 +57,9 @@ DesignSearchOutcome RunDesignSearch(const DesignSearchInput& input, TaskControl&
     if (input.checkProducts && !c.cancelled()) {
         label(input.checkingLabel);
         c.setValue(0);
-        out.products = CountPairProducts(UpperCased(input.target), out.result.pairs, input.parameters.LAmpMax,
-                                         input.tools.preset, input.tools.quality, &c.run);
+        out.products =
+            CountPairProducts(toUpperAscii(input.target), out.result.pairs, input.parameters.LAmpMax,
+                              input.tools.preset, input.tools.quality, &c.run);
     }
     return out;
 }

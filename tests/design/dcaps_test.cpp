@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/nucleotides.h"
+#include "core/text.h"
 #include "documents/target_file.h"
 #include "matching/target.h"
 #include "support/expect_throw.h"
@@ -233,7 +234,7 @@ TEST(DcapsPrimer, SuggestedPrimersCarryTheSiteUpToTheMarkedBase) {
         // The version's sequence on the analysed strand, 5'->3' from the primer's start.
         std::string version = target;
         if (!r.WTversion) version[static_cast<std::size_t>(P - 1)] = 'c';
-        const std::string strand = UpperCased(r.ForwardStrand ? version : complement(version));
+        const std::string strand = toUpperAscii(r.ForwardStrand ? version : complement(version));
         const int e = r.ForwardStrand ? P : static_cast<int>(target.size()) - P + 1;
         // The primer copies the template up to its last m bases ...
         EXPECT_EQ(primer.substr(0, 35 - m), strand.substr(static_cast<std::size_t>(e - 1 - 35), 35 - m))

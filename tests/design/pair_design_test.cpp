@@ -2,6 +2,7 @@
 
 #include "core/nucleotides.h"
 #include "core/quality.h"
+#include "core/text.h"
 #include "core/tm.h"
 #include "documents/target_file.h"
 #include "matching/target.h"
@@ -276,7 +277,7 @@ TEST(DesignSearch, CancellingWhilePairingStopsTheRun) {
 
 TEST(DesignImposed, CheckAndUseAsTheOnlyCandidateOfItsStrand) {
     const std::string target = ecolac();
-    const std::string upper = UpperCased(target);
+    const std::string upper = toUpperAscii(target);
     const MATCH_preset preset = StandardPresets()[0];
     const QualityParameters quality;
 

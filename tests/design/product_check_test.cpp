@@ -1,6 +1,7 @@
 #include "design/product_check.h"
 
 #include "core/nucleotides.h"
+#include "core/text.h"
 #include "documents/target_file.h"
 #include "matching/match_preset.h"
 #include "matching/target.h"
@@ -39,7 +40,7 @@ std::vector<DesignPair> designOn(const std::string& target, int ampMin, int ampM
 TEST(ProductCheck, SharedIndexCountsEqualTheVirtualPcrOnRealTargets) {
     for (const char* file : {"ECOLAC.gcg", "design_dcaps_lambda600.fasta"}) {
         const std::string target = LoadTarget(testdata::dataPath(file)).sequence;
-        const std::string upper = UpperCased(target);
+        const std::string upper = toUpperAscii(target);
         const auto pairs = designOn(target, 100, 400, 30);
         ASSERT_FALSE(pairs.empty()) << file;
         // Every standard preset.

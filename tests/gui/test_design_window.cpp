@@ -11,6 +11,7 @@
 #include "app/support/task_runner.h"
 #include "app/widgets/sequence_view.h"
 #include "core/file_io.h"
+#include "core/text.h"
 #include "design/design_fields.h"
 #include "design/product_check.h"
 #include "design/ui/pair_design_window.h"
@@ -175,7 +176,7 @@ class TestDesignWindow : public QObject {
         RunControl control;
         const DesignResult want = SearchPrimerPairs(in, control);
         const auto products =
-            CountPairProducts(UpperCased(text), want.pairs, p.LAmpMax, in.preset, in.quality);
+            CountPairProducts(toUpperAscii(text), want.pairs, p.LAmpMax, in.preset, in.quality);
         const auto& run = w.results().run();
         QCOMPARE(run.pairs.size(), want.pairs.size());
         QCOMPARE(run.pairs.size(), std::size_t{4});

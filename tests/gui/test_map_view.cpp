@@ -3,6 +3,7 @@
 #include "app/support/failure_reporter.h"
 #include "core/file_io.h"
 #include "core/quality.h"
+#include "core/text.h"
 #include "documents/primer_list.h"
 #include "documents/target_file.h"
 #include "map/ui/map_canvas.h"
@@ -37,7 +38,7 @@ struct EcolacRun {
     EcolacRun() {
         const TargetFile file = LoadTarget(testdata::dataPath("ECOLAC.gcg"));
         target->text = file.sequence;
-        target->upper = UpperCased(file.sequence);
+        target->upper = toUpperAscii(file.sequence);
         target->generation = 1;
         PrimerList list;
         const std::string kpl = readWholeFile(testdata::samplePath("primers.kpl"));

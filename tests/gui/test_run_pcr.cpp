@@ -12,6 +12,7 @@
 #include "core/file_io.h"
 #include "core/nucleotides.h"
 #include "core/quality.h"
+#include "core/text.h"
 #include "documents/preferences.h"
 #include "documents/primer_list.h"
 #include "documents/target_file.h"
@@ -80,7 +81,7 @@ CliRun cliPcr(const std::string& targetPath, const std::string& primerPath, int 
         p.Q = globalNote(NewPrimerQuality(p.SEQ, p.TM, quality));
         rows.push_back(p);
     }
-    const std::string upper = UpperCased(sequence);
+    const std::string upper = toUpperAscii(sequence);
     RunControl control;
     CliRun out;
     out.run = RunPCR_Thread(upper, rows, StandardPresets().front(), quality, control, {});

@@ -1,6 +1,7 @@
 // Small targets, matches and amplicons for the map tests.
 #pragma once
 
+#include "core/text.h"
 #include "map/model/map_scene.h"
 #include "matching/target.h"
 
@@ -12,7 +13,7 @@ namespace kelvora::map::testing {
 inline std::shared_ptr<const TargetState> Target(std::string text, std::uint64_t generation = 1) {
     auto t = std::make_shared<TargetState>();
     t->text = std::move(text);
-    t->upper = UpperCased(t->text);
+    t->upper = toUpperAscii(t->text);
     t->generation = generation;
     return t;
 }

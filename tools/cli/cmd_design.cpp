@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "core/text.h"
 #include "design/dcaps.h"
 #include "design/dcaps_bands.h"
 #include "design/design_fields.h"
@@ -263,7 +264,7 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
             common.progressOnTerminal ? runWithProgressBar(input) : SearchPrimerPairs(input, control);
         std::vector<int> products;
         if (args->checkProducts && !res.cancelled)
-            products = CountPairProducts(UpperCased(target.sequence), res.pairs, p.LAmpMax, common.preset,
+            products = CountPairProducts(toUpperAscii(target.sequence), res.pairs, p.LAmpMax, common.preset,
                                          common.quality);
         if (args->stats)
             std::cerr << "forward candidates " << res.forwardCandidates << ", reverse candidates "
