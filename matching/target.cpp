@@ -1,7 +1,6 @@
 #include "matching/target.h"
 #include "core/text.h"
 
-
 namespace kelvora {
 
 std::string trimTarget(XqFastString& buffer, bool degenerateAllowed) {
