@@ -11,6 +11,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <map>
 #include <mutex>
 #include <thread>
@@ -45,6 +48,20 @@ inline std::uint64_t load8(const char* p) {
     std::uint64_t v;
     std::memcpy(&v, p, 8);
     return v;
+}
+
+// Bit k set when byte k of the 16 bytes at `at` differs from expect's byte k
+// while keep's byte k is 0xFF (keep bytes are 0 or 0xFF).
+inline unsigned mismatchBits(const char* at, const std::uint64_t expect[2], const std::uint64_t keep[2]) {
+#if defined(__SSE2__)
+    const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i*>(expect));
+    const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(window, want), mask)));
+#else
+    return nonZeroBytes((load8(at) ^ expect[0]) & keep[0]) |
+           (nonZeroBytes((load8(at + 8) ^ expect[1]) & keep[1]) << 8);
+#endif
 }
 
 // Whether a priming region whose mismatches (of the quick test's 16 bytes)
@@ -349,9 +366,7 @@ SearchPrimersInOnePass(std::string_view upper, const std::vector<CheckedPrimer>&
                 // The quick test first: a start it rejects would be rejected
                 // again whichever seed found it, so only kept starts are marked.
                 if (q.pass && p >= 1 && p - 1 + q.length <= n) {
-                    const char* at = upper.data() + (p - 1 + q.shift);
-                    const unsigned m = nonZeroBytes((load8(at) ^ q.expect[0]) & q.keep[0]) |
-                                       (nonZeroBytes((load8(at + 8) ^ q.expect[1]) & q.keep[1]) << 8);
+                    const unsigned m = mismatchBits(upper.data() + (p - 1 + q.shift), q.expect, q.keep);
                     if (!((q.pass[m >> 6] >> (m & 63)) & 1)) continue;
                 }
                 if (!recent[he.slot].mark(p)) continue;
