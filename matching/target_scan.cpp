@@ -339,34 +339,47 @@ SearchPrimersInOnePass(std::string_view upper, const std::vector<CheckedPrimer>&
     auto scan = [&](long h0, long h1, std::vector<Accepted>& found, bool reportProgress) -> bool {
         std::vector<RecentStarts> recent(slots.size());
         std::string window, reversed;
+        // Plain local copies of what the inner loop reads: reached through the
+        // captured references, each would be loaded again at every candidate.
+        const char* const text = upper.data();
+        const long length = n, seed = s;
+        const int shift = restShift;
+        const bool withCodes = checkCodes;
+        const std::uint64_t seedMask = mask;
+        const std::uint64_t* const presentBits = present.data();
+        const std::uint32_t* const bucketStarts = starts.data();
+        const std::uint64_t* const entryCodes = codes.data();
+        const HotEntry* const entries = hot.data();
+        const QuickSlot* const tests = quick.data();
         std::uint64_t code = 0;
-        int valid = 0;
-        const long end = std::min(n, h1 + s - 1);
+        long valid = 0;
+        const long end = std::min(length, h1 + seed - 1);
         for (long i = h0; i < end; ++i) {
             if ((i & 0xFFFF) == 0) {
                 if (control.cancelled()) return false;
                 if (reportProgress)
                     control.setProgress(static_cast<int>((i - h0) * 99 / std::max(1L, h1 - h0)));
             }
-            const int c = SeedIndex::baseCode(upper[static_cast<std::size_t>(i)]);
+            const int c = SeedIndex::baseCode(text[i]);
             if (c < 0) {
                 valid = 0;
                 continue;
             }
-            code = ((code << 2) | static_cast<std::uint64_t>(c)) & mask;
-            if (++valid < s) continue;
-            const std::uint64_t k = code >> restShift;
-            if (!((present[k >> 6] >> (k & 63)) & 1)) continue;
-            const long h = i - s + 2; // 1-based start of the seed
-            for (std::uint32_t e = starts[k]; e < starts[k + 1]; ++e) {
-                if (checkCodes && codes[e] != code) continue;
-                const HotEntry he = hot[e];
+            code = ((code << 2) | static_cast<std::uint64_t>(c)) & seedMask;
+            if (++valid < seed) continue;
+            const std::uint64_t k = code >> shift;
+            if (!((presentBits[k >> 6] >> (k & 63)) & 1)) continue;
+            const long h = i - seed + 2; // 1-based start of the seed
+            const std::uint32_t last = bucketStarts[k + 1];
+            for (std::uint32_t e = bucketStarts[k]; e < last; ++e) {
+                if (withCodes && entryCodes[e] != code) continue;
+                const HotEntry he = entries[e];
                 const long p = h - he.offset + 1;
-                const QuickSlot& q = quick[he.slot];
+                const QuickSlot& q = tests[he.slot];
                 // The quick test first: a start it rejects would be rejected
                 // again whichever seed found it, so only kept starts are marked.
-                if (q.pass && p >= 1 && p - 1 + q.length <= n) {
-                    const unsigned m = mismatchBits(upper.data() + (p - 1 + q.shift), q.expect, q.keep);
+                if (q.pass && p >= 1 && p - 1 + q.length <= length) {
+                    const unsigned m = mismatchBits(text + (p - 1 + q.shift), q.expect, q.keep);
                     if (!((q.pass[m >> 6] >> (m & 63)) & 1)) continue;
                 }
                 if (!recent[he.slot].mark(p)) continue;
