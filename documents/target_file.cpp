@@ -110,24 +110,42 @@ std::string_view TargetFormatLabel(TargetFormat format) {
     return "Rough format";
 }
 
-std::string CleanTargetText(std::string_view text) {
-    // Kept bytes map to themselves (u/U to t/T); 0 drops the byte.
-    static constexpr auto kept = [] {
-        std::array<char, 256> t{};
-        for (const char c : std::string_view("acgtACGT"))
-            t[static_cast<unsigned char>(c)] = c;
-        t['u'] = 't';
-        t['U'] = 'T';
-        return t;
-    }();
-    std::string out(text.size(), '\0');
-    char* w = out.data();
+namespace {
+
+// The target filter as a table: kept bytes map to themselves (u/U to t/T), 0 drops.
+constexpr auto kKeptTargetBytes = [] {
+    std::array<char, 256> t{};
+    for (const char c : std::string_view("acgtACGT"))
+        t[static_cast<unsigned char>(c)] = c;
+    t['u'] = 't';
+    t['U'] = 'T';
+    return t;
+}();
+
+} // namespace
+
+void AppendCleanTargetText(std::string_view text, std::string& out) {
+    const std::size_t before = out.size();
+    out.resize(before + text.size());
+    char* w = out.data() + before;
     for (const char c : text) {
-        const char k = kept[static_cast<unsigned char>(c)];
+        const char k = kKeptTargetBytes[static_cast<unsigned char>(c)];
         *w = k;
         w += k != 0;
     }
     out.resize(static_cast<std::size_t>(w - out.data()));
+}
+
+std::size_t CountCleanTargetBases(std::string_view text) {
+    std::size_t n = 0;
+    for (const char c : text)
+        n += kKeptTargetBytes[static_cast<unsigned char>(c)] != 0;
+    return n;
+}
+
+std::string CleanTargetText(std::string_view text) {
+    std::string out;
+    AppendCleanTargetText(text, out);
     return out;
 }
 

@@ -25,6 +25,9 @@ struct TargetFile {
 // The target filter: u/U become t/T, then every character other than
 // a, c, g, t (either case) is dropped.
 std::string CleanTargetText(std::string_view text);
+// The same filter appending to out, and the number of bases it would keep.
+void AppendCleanTargetText(std::string_view text, std::string& out);
+std::size_t CountCleanTargetBases(std::string_view text);
 // Cleaning of primer sequences: u/U become t/T, then only the IUPAC codes
 // "ACGTMRWSYKVHDBNIacgtmrwsykvhdbn" are kept (lower-case i is dropped).
 std::string CleanPrimerText(std::string_view text);

@@ -5,7 +5,6 @@
 #include "documents/xml_text.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <filesystem>
 
@@ -22,16 +21,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t kBlock = std::size_t{1} << 20;
 constexpr std::size_t kLineCap = std::size_t{1} << 20; // longest header line kept
 constexpr std::size_t kLineHead = 64; // a piece that starts a line holds at least this much of it
-
-// The target filter as a table: kept bytes map to themselves (u/U to t/T), 0 drops.
-constexpr auto kKept = [] {
-    std::array<char, 256> t{};
-    for (const char c : std::string_view("acgtACGT"))
-        t[static_cast<unsigned char>(c)] = c;
-    t['u'] = 't';
-    t['U'] = 'T';
-    return t;
-}();
 
 std::string_view fromColumn(std::string_view line, std::size_t column1) {
     return line.size() >= column1 ? line.substr(column1 - 1) : std::string_view();
@@ -176,25 +165,25 @@ bool TargetRecordReader::readLine(std::string& line, std::uint64_t* offset, bool
 void TargetRecordReader::appendSequence(std::string_view text, TargetFile* target, std::uint64_t& length,
                                         const std::string& name) {
     if (!target) {
-        for (const char c : text)
-            length += kKept[static_cast<unsigned char>(c)] != 0;
+        length += CountCleanTargetBases(text);
         return;
     }
-    std::string& out = target->sequence;
-    const std::size_t before = out.size();
-    out.resize(before + text.size());
-    char* w = out.data() + before;
-    for (const char c : text) {
-        const char k = kKept[static_cast<unsigned char>(c)];
-        *w = k;
-        w += k != 0;
-    }
-    out.resize(static_cast<std::size_t>(w - out.data()));
-    length = out.size();
+    AppendCleanTargetText(text, target->sequence);
+    length = target->sequence.size();
     if (length > kMaxTargetRecordLength)
         throw InputError("The record \"" + name + "\" of \"" + fileName_ + "\" is longer than " +
                          std::to_string(kMaxTargetRecordLength) +
                          " bases, the longest target Kelvora searches.");
+}
+
+void TargetRecordReader::finishRecord(TargetRecordInfo& info, TargetFile* target, std::uint64_t length,
+                                      const std::string& name, TargetFormat format) const {
+    info.length = length;
+    if (target) {
+        target->name = name;
+        target->format = format;
+        target->fileName = fileName_;
+    }
 }
 
 void TargetRecordReader::detectFormat() {
@@ -296,12 +285,7 @@ bool TargetRecordReader::next(TargetRecordInfo& info, TargetFile* target) {
     Piece piece;
     while (nextPiece(piece))
         appendSequence(piece.text, target, length, info.name);
-    info.length = length;
-    if (target) {
-        target->name = info.name;
-        target->format = format_;
-        target->fileName = fileName_;
-    }
+    finishRecord(info, target, length, info.name, format_);
     return true;
 }
 
@@ -351,12 +335,7 @@ bool TargetRecordReader::nextFasta(TargetRecordInfo& info, TargetFile* target) {
         haveCarry_ = true;
         break;
     }
-    info.length = length;
-    if (target) {
-        target->name = header;
-        target->format = TargetFormat::Fasta;
-        target->fileName = fileName_;
-    }
+    finishRecord(info, target, length, header, TargetFormat::Fasta);
     return true;
 }
 
@@ -422,12 +401,7 @@ bool TargetRecordReader::nextGenBankOrEmbl(TargetRecordInfo& info, TargetFile* t
         }
         appendSequence(piece.text, target, length, info.name);
     }
-    info.length = length;
-    if (target) {
-        target->name = info.name;
-        target->format = format_;
-        target->fileName = fileName_;
-    }
+    finishRecord(info, target, length, info.name, format_);
     return true;
 }
 

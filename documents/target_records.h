@@ -60,6 +60,9 @@ class TargetRecordReader {
     bool readLine(std::string& line, std::uint64_t* offset, bool* terminated, std::size_t cap);
     void appendSequence(std::string_view text, TargetFile* target, std::uint64_t& length,
                         const std::string& name);
+    // Sets the record's length and, when it is read, the target's name, format and file name.
+    void finishRecord(TargetRecordInfo& info, TargetFile* target, std::uint64_t length,
+                      const std::string& name, TargetFormat format) const;
     bool nextFasta(TargetRecordInfo& info, TargetFile* target);
     bool nextGenBankOrEmbl(TargetRecordInfo& info, TargetFile* target);
     bool nextWhole(TargetRecordInfo& info, TargetFile* target);
