@@ -53,6 +53,13 @@ struct Fixture : test::TargetPanelFixture {
         QVERIFY(panel->runPcr());
         QTRY_VERIFY_WITH_TIMEOUT(!panel->isPcrRunning(), 30000);
     }
+    // The sample list on ECOLAC with amplicons up to 3000 bases, run to the end.
+    const PcrResults* runSamplesUpTo3000() {
+        loadSamples();
+        panel->limitField()->setText(QStringLiteral("3000"));
+        runAndWait();
+        return panel->results();
+    }
 };
 
 std::string globalNote(const std::string& report) {
@@ -122,10 +129,7 @@ class TestRunPcr : public QObject {
 
     void ecolacWithSampleListGivesTheCliNumbers() {
         Fixture f;
-        f.loadSamples();
-        f.panel->limitField()->setText(QStringLiteral("3000"));
-        f.runAndWait();
-        const PcrResults* r = f.panel->results();
+        const PcrResults* r = f.runSamplesUpTo3000();
         QVERIFY(r);
         const CliRun cli =
             cliPcr(testdata::dataPath("ECOLAC.gcg"), testdata::samplePath("primers.kpl"), 3000);
@@ -160,10 +164,7 @@ class TestRunPcr : public QObject {
 
     void limitFieldRebuildsWithoutSearching() {
         Fixture f;
-        f.loadSamples();
-        f.panel->limitField()->setText(QStringLiteral("3000"));
-        f.runAndWait();
-        const PcrResults* r = f.panel->results();
+        const PcrResults* r = f.runSamplesUpTo3000();
         QVERIFY(r);
         const auto* queueBefore = r->run.queue.data();
         const std::string& upper = f.target.state().upper;
@@ -249,10 +250,7 @@ class TestRunPcr : public QObject {
         QStringList selectedUids;
         f.ctx.writeInfo = [&](const QString& text, bool) { info << text; };
         f.ctx.selectPrimer = [&](const QString& uid) { selectedUids << uid; };
-        f.loadSamples();
-        f.panel->limitField()->setText(QStringLiteral("3000"));
-        f.runAndWait();
-        const PcrResults* r = f.panel->results();
+        const PcrResults* r = f.runSamplesUpTo3000();
         QVERIFY(r && r->amplicons.size() >= 2);
         SequenceMapView* view = f.panel->mapView();
         QCOMPARE(view->scene().matches().size(), r->matches().size());
@@ -279,10 +277,7 @@ class TestRunPcr : public QObject {
 
     void productClipboardAndExports() {
         Fixture f;
-        f.loadSamples();
-        f.panel->limitField()->setText(QStringLiteral("3000"));
-        f.runAndWait();
-        const PcrResults* r = f.panel->results();
+        const PcrResults* r = f.runSamplesUpTo3000();
         QVERIFY(r && !r->amplicons.empty());
         const Amplicon& a = r->amplicons[0];
         const QString fasta = f.panel->productFasta(0);
