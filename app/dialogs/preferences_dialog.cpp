@@ -7,6 +7,7 @@
 #include "app/support/keyed_texts.h"
 #include "app/support/prompts.h"
 #include "app/support/qt_convert.h"
+#include "app/support/widget_names.h"
 #include "documents/list_guards.h"
 #include "documents/update_check.h"
 
@@ -25,11 +26,6 @@
 namespace kelvora::gui {
 
 namespace {
-template <class W> W* named(W* w, const QString& name, const QString& accessible) {
-    w->setObjectName(name);
-    w->setAccessibleName(accessible);
-    return w;
-}
 
 constexpr PresetField kPresetFields[] = {PresetField::SeedSize, PresetField::SeedSlide,
                                          PresetField::WeakCutOff, PresetField::StrongCutOff,
@@ -61,7 +57,7 @@ PreferencesDialog::PreferencesDialog(Preferences& prefs, PreferencesContext cont
     setObjectName(QStringLiteral("PrefWindow"));
     setWindowTitle(Tx("TPreferencesTitle"));
     auto* layout = new QVBoxLayout(this);
-    tabs_ = named(new QTabWidget(this), QStringLiteral("PrefTabs"), Tx("TPreferencesTitle"));
+    tabs_ = Named(new QTabWidget(this), QStringLiteral("PrefTabs"), Tx("TPreferencesTitle"));
     tabs_->addTab(buildGeneralTab(), Tx("LGeneral"));
     tabs_->addTab(buildPresetTab(), Tx("TPresets"));
     shortcuts_ = new ShortcutEditor(prompts_, this);
@@ -70,11 +66,11 @@ PreferencesDialog::PreferencesDialog(Preferences& prefs, PreferencesContext cont
     layout->addWidget(tabs_);
 
     auto* buttons = new QDialogButtonBox(this);
-    auto* standard = named(buttons->addButton(Tx("BValeursParDefaut"), QDialogButtonBox::ResetRole),
+    auto* standard = Named(buttons->addButton(Tx("BValeursParDefaut"), QDialogButtonBox::ResetRole),
                            QStringLiteral("StandardSettingsButton"), Tx("BValeursParDefaut"));
-    auto* ok = named(buttons->addButton(Tx("BOK"), QDialogButtonBox::AcceptRole), QStringLiteral("OKButton"),
+    auto* ok = Named(buttons->addButton(Tx("BOK"), QDialogButtonBox::AcceptRole), QStringLiteral("OKButton"),
                      Tx("BOK"));
-    named(buttons->addButton(Tx("BCancel"), QDialogButtonBox::RejectRole), QStringLiteral("CancelButton"),
+    Named(buttons->addButton(Tx("BCancel"), QDialogButtonBox::RejectRole), QStringLiteral("CancelButton"),
           Tx("BCancel"));
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &PreferencesDialog::accept);
@@ -90,7 +86,7 @@ QWidget* PreferencesDialog::buildGeneralTab() {
     auto* page = new QWidget(this);
     auto* form = new QFormLayout(page);
     auto field = [&](const char* name, const QString& label) {
-        return named(new QLineEdit(page), QString::fromLatin1(name), label);
+        return Named(new QLineEdit(page), QString::fromLatin1(name), label);
     };
     dimerLength_ = field("EndPrimerDimerLengthField", Tx("LEndPrimerDimerLengthLabel"));
     form->addRow(Tx("LEndPrimerDimerLengthLabel"), dimerLength_);
@@ -111,12 +107,12 @@ QWidget* PreferencesDialog::buildGeneralTab() {
     degLimit_ = field("DegAnalysisLimitField", Tx("LdegAnalysisLimitLabel"));
     degLimit_->setToolTip(Tx("HdegAnalysisLimit"));
     form->addRow(Tx("LdegAnalysisLimitLabel"), degLimit_);
-    weakMatch_ = named(new QCheckBox(Tx("TFindWeakMatchOptionLabel"), page),
+    weakMatch_ = Named(new QCheckBox(Tx("TFindWeakMatchOptionLabel"), page),
                        QStringLiteral("WeakMatchOptionCheckBox"), Tx("TFindWeakMatchOptionLabel"));
-    infoPanel_ = named(new QCheckBox(Tx("TAutomaticInfoPanel"), page),
+    infoPanel_ = Named(new QCheckBox(Tx("TAutomaticInfoPanel"), page),
                        QStringLiteral("AutomaticInfoPanelCheckBox"), Tx("TAutomaticInfoPanel"));
     helpTags_ =
-        named(new QCheckBox(Tx("LHelpTags"), page), QStringLiteral("HelpTagCheckBox"), Tx("LHelpTags"));
+        Named(new QCheckBox(Tx("LHelpTags"), page), QStringLiteral("HelpTagCheckBox"), Tx("LHelpTags"));
     form->addRow(weakMatch_);
     form->addRow(infoPanel_);
     form->addRow(helpTags_);
@@ -126,15 +122,15 @@ QWidget* PreferencesDialog::buildGeneralTab() {
 QWidget* PreferencesDialog::buildPresetTab() {
     auto* page = new QWidget(this);
     auto* form = new QFormLayout(page);
-    preset_ = named(new QComboBox(page), QStringLiteral("PresetPopup"), Tx("TPreset"));
+    preset_ = Named(new QComboBox(page), QStringLiteral("PresetPopup"), Tx("TPreset"));
     preset_->setToolTip(Tx("TPresetHelp"));
     form->addRow(Tx("TPreset"), preset_);
-    presetComment_ = named(new QLabel(page), QStringLiteral("PresetComment"), Tx("TPresetHelp"));
+    presetComment_ = Named(new QLabel(page), QStringLiteral("PresetComment"), Tx("TPresetHelp"));
     presetComment_->setWordWrap(true);
     form->addRow(presetComment_);
     for (int f = 0; f < 5; ++f) {
         const FieldRange r = PresetFieldRange(kPresetFields[f]);
-        auto* edit = named(new NumberRangeEdit(r.min, r.max, page), QString::fromLatin1(kPresetFieldNames[f]),
+        auto* edit = Named(new NumberRangeEdit(r.min, r.max, page), QString::fromLatin1(kPresetFieldNames[f]),
                            Tx(kPresetFieldKeys[f]));
         form->addRow(Tx(kPresetFieldKeys[f]), edit);
         connect(edit, &NumberRangeEdit::valueEdited, this, [this, f](int v) { storePresetField(f, v); });
@@ -151,9 +147,9 @@ QWidget* PreferencesDialog::buildPresetTab() {
 QWidget* PreferencesDialog::buildUpdateTab() {
     auto* page = new QWidget(this);
     auto* form = new QFormLayout(page);
-    updateAddress_ = named(new QLineEdit(page), QStringLiteral("UpdateAddressField"), Tx("LUpdateAddress"));
+    updateAddress_ = Named(new QLineEdit(page), QStringLiteral("UpdateAddressField"), Tx("LUpdateAddress"));
     form->addRow(Tx("LUpdateAddress"), updateAddress_);
-    checkUpdates_ = named(new QPushButton(Tx("BCheckForUpdates"), page), QStringLiteral("CheckUpdatesButton"),
+    checkUpdates_ = Named(new QPushButton(Tx("BCheckForUpdates"), page), QStringLiteral("CheckUpdatesButton"),
                           Tx("BCheckForUpdates"));
     form->addRow(checkUpdates_);
     checker_ = new UpdateChecker(this);

@@ -4,6 +4,7 @@
 #include "app/support/keyed_texts.h"
 #include "app/support/prompts.h"
 #include "app/support/qt_convert.h"
+#include "app/support/widget_names.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,18 +19,10 @@
 
 namespace kelvora::gui {
 
-namespace {
-template <class W> W* named(W* w, const QString& name, const QString& accessible) {
-    w->setObjectName(name);
-    w->setAccessibleName(accessible);
-    return w;
-}
-} // namespace
-
 ShortcutEditor::ShortcutEditor(Prompts& prompts, QWidget* parent) : QWidget(parent), prompts_(prompts) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(Tx("TCustomShortcutsExplanation"), this));
-    table_ = named(new QTableWidget(0, 5, this), QStringLiteral("ShortcutList"), Tx("TShortcutsTab"));
+    table_ = Named(new QTableWidget(0, 5, this), QStringLiteral("ShortcutList"), Tx("TShortcutsTab"));
     table_->setHorizontalHeaderLabels(
         {Tx("TMenuPath"), Tx("TKey"), Tx("TModifier1"), Tx("TModifier2"), QStringLiteral("menu_name")});
     table_->setColumnHidden(4, true);
@@ -39,8 +32,8 @@ ShortcutEditor::ShortcutEditor(Prompts& prompts, QWidget* parent) : QWidget(pare
     layout->addWidget(table_);
 
     auto* row = new QHBoxLayout;
-    command_ = named(new QComboBox(this), QStringLiteral("ShortcutCommand"), Tx("TMenuPath"));
-    key_ = named(new QComboBox(this), QStringLiteral("ShortcutKey"), Tx("TKey"));
+    command_ = Named(new QComboBox(this), QStringLiteral("ShortcutCommand"), Tx("TMenuPath"));
+    key_ = Named(new QComboBox(this), QStringLiteral("ShortcutKey"), Tx("TKey"));
     key_->setEditable(true);
     key_->setToolTip(Tx("MPrintableKey"));
     for (char c = 'A'; c <= 'Z'; ++c)
@@ -50,13 +43,13 @@ ShortcutEditor::ShortcutEditor(Prompts& prompts, QWidget* parent) : QWidget(pare
     for (int f = 1; f <= 12; ++f)
         key_->addItem(QStringLiteral("F%1").arg(f));
     ctrl_ =
-        named(new QCheckBox(QStringLiteral("Ctrl"), this), QStringLiteral("ShortcutCtrl"), Tx("TModifier1"));
+        Named(new QCheckBox(QStringLiteral("Ctrl"), this), QStringLiteral("ShortcutCtrl"), Tx("TModifier1"));
     ctrl_->setChecked(true);
-    mod2_ = named(new QComboBox(this), QStringLiteral("ShortcutModifier2"), Tx("TModifier2"));
+    mod2_ = Named(new QComboBox(this), QStringLiteral("ShortcutModifier2"), Tx("TModifier2"));
     mod2_->addItems({QString(), QStringLiteral("Shift"), QStringLiteral("Alt")});
-    auto* set = named(new QPushButton(Tx("BSetShortcut"), this), QStringLiteral("SetShortcutButton"),
+    auto* set = Named(new QPushButton(Tx("BSetShortcut"), this), QStringLiteral("SetShortcutButton"),
                       Tx("BSetShortcut"));
-    auto* remove = named(new QPushButton(Tx("BRemoveShortcut"), this), QStringLiteral("RemoveShortcutButton"),
+    auto* remove = Named(new QPushButton(Tx("BRemoveShortcut"), this), QStringLiteral("RemoveShortcutButton"),
                          Tx("BRemoveShortcut"));
     row->addWidget(command_, 1);
     row->addWidget(key_);
