@@ -14,15 +14,8 @@ using namespace kelvora::map::bench;
 
 struct Fixture {
     std::shared_ptr<const TargetState> target = BenchTarget();
-    std::shared_ptr<const CompositionTracks> tracks =
-        CompositionTracks::Build(std::make_shared<const std::string>(target->upper), 1);
     MapScene scene;
-    Fixture() {
-        scene.setTarget(target);
-        scene.setComposition(tracks);
-        scene.setRun(BenchRun(target->length()));
-        scene.setHeight(800);
-    }
+    Fixture() { SetUpBenchScene(scene, target); }
 };
 
 Fixture& fixture() {

@@ -59,6 +59,15 @@ inline MapRun BenchRun(long long n) {
     return run;
 }
 
+// The scene of the benchmarks: the target, its composition tracks, the run,
+// 800 pixels high.
+inline void SetUpBenchScene(MapScene& scene, const std::shared_ptr<const TargetState>& target) {
+    scene.setTarget(target);
+    scene.setComposition(CompositionTracks::Build(std::make_shared<const std::string>(target->upper), 1));
+    scene.setRun(BenchRun(target->length()));
+    scene.setHeight(800);
+}
+
 inline Viewport BenchView(long long n, double width, double scale, double origin) {
     Viewport v;
     v.length = n;

@@ -21,12 +21,7 @@ struct Fixture {
     std::shared_ptr<const TargetState> target = BenchTarget();
     MapScene scene;
     QImage image{1200, 800, QImage::Format_ARGB32_Premultiplied};
-    Fixture() {
-        scene.setTarget(target);
-        scene.setComposition(CompositionTracks::Build(std::make_shared<const std::string>(target->upper), 1));
-        scene.setRun(BenchRun(target->length()));
-        scene.setHeight(800);
-    }
+    Fixture() { SetUpBenchScene(scene, target); }
 };
 
 void BM_RepaintMap(benchmark::State& state) {
