@@ -41,50 +41,9 @@ AmpliconSet PairAmplicons(std::span<const PrimerMatchQueueElement> matches, int 
         const auto [a, b] = partnerRange(backward, m.targetStartMatch, limit);
         set.total += static_cast<long long>(b - a);
     }
-    if (cap < 1 || set.total <= cap) {
-        set.amplicons = CreateAmplicons(matches, limit, upper);
-        return set;
-    }
-    // Too many: the first cap pairs in the same order, GC counted directly
-    // over each product as CreateAmplicons counts it.
-    const long n = static_cast<long>(upper.size());
-    set.amplicons.reserve(static_cast<std::size_t>(cap));
-    std::vector<int> partners;
-    for (int f = 0; f < static_cast<int>(matches.size()) && static_cast<int>(set.amplicons.size()) < cap;
-         ++f) {
-        const auto& fm = matches[static_cast<std::size_t>(f)];
-        if (fm.direction != "F") continue;
-        const auto [a, b] = partnerRange(backward, fm.targetStartMatch, limit);
-        partners.clear();
-        for (std::size_t i = a; i < b; ++i)
-            partners.push_back(backward[i].second);
-        std::sort(partners.begin(), partners.end());
-        for (int bi : partners) {
-            if (static_cast<int>(set.amplicons.size()) >= cap) break;
-            const auto& bm = matches[static_cast<std::size_t>(bi)];
-            Amplicon amp;
-            amp.PrimerF = f;
-            amp.PrimerB = bi;
-            amp.MatchStart = fm.targetStartMatch;
-            amp.MatchEnd = bm.targetStartMatch + static_cast<int>(bm.sequence.size());
-            long start = amp.MatchStart, length = static_cast<long>(amp.MatchEnd) - amp.MatchStart;
-            if (start < 1) {
-                length -= 1 - start;
-                start = 1;
-            }
-            if (length > 0 && start <= n) {
-                length = std::min(length, n - start + 1);
-                long gc = 0;
-                for (long j = start - 1; j < start - 1 + length; ++j) {
-                    const char c = upper[static_cast<std::size_t>(j)];
-                    gc += (c == 'G' || c == 'C' || c == 'g' || c == 'c') ? 1 : 0;
-                }
-                amp.GCpercent =
-                    static_cast<float>(static_cast<double>(gc) * 100.0 / static_cast<double>(length));
-            }
-            set.amplicons.push_back(std::move(amp));
-        }
-    }
+    // Too many: the first cap pairs, in the same order.
+    set.amplicons = CreateAmplicons(matches, limit, upper,
+                                    cap < 1 || set.total <= cap ? 0 : static_cast<std::size_t>(cap));
     return set;
 }
 
