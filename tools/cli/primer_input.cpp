@@ -90,7 +90,7 @@ std::vector<PrimerInput> readPrimerList(const std::string& text, const std::stri
 } // namespace
 
 std::vector<PrimerInput> readPrimerFile(const std::string& path, const QualityParameters& quality) {
-    const std::string text = readTextFile(path);
+    const std::string text = readTextInput(path);
     if (isPrimerList(text)) return readPrimerList(text, path, quality);
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && text[first] == '>') return readFasta(text);
