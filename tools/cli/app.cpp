@@ -79,6 +79,7 @@ CommandLine::CommandLine()
     addListCommands(app, registry_);
     addMergeCommand(app, registry_);
     addPoolsCommand(app, registry_);
+    addOrderCommand(app, registry_);
 }
 
 void CommandLine::resolve() {
