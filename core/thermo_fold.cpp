@@ -400,6 +400,8 @@ FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
 }
 
 double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2) const {
+    // One order for both: dimerDG(a, b) == dimerDG(b, a) to the last bit.
+    if (seq2 < seq1) std::swap(seq1, seq2);
     const std::vector<int> a = codes(seq1, false), b = codes(seq2, true);
     Folding f(a, b, false, saltS_);
     double h = 0, s = 0;

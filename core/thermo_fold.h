@@ -41,7 +41,8 @@ class ThermoFolder {
     FoldResult hairpin(std::string_view sequence) const;
     // The most stable duplex of seq1 with seq2, both written 5' to 3'.
     FoldResult dimer(std::string_view seq1, std::string_view seq2) const;
-    // Only the free energy of dimer (no structure): what matrices use.
+    // Only the free energy of dimer (no structure): what matrices use. The
+    // same value whichever primer comes first.
     double dimerDG(std::string_view seq1, std::string_view seq2) const;
 
     double temperatureC() const { return tempC_; }
