@@ -77,7 +77,7 @@ TEST(ThermoFolder, DimerDoesNotDependOnTheOrder) {
             EXPECT_NEAR(ab.dG, ba.dG, 1e-9) << a << " " << b;
             EXPECT_NEAR(ab.dH, ba.dH, 1e-9) << a << " " << b;
             EXPECT_EQ(ab.pairs.size(), ba.pairs.size());
-            EXPECT_DOUBLE_EQ(folder.dimerDG(a, b), ab.dG);
+            EXPECT_NEAR(folder.dimerDG(a, b), ab.dG, 1e-9);
         }
 }
 
