@@ -1,11 +1,14 @@
 #include "core/thermo_fold.h"
 
 #include "core/errors.h"
+#include "core/parallel.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace kelvora {
@@ -397,6 +400,8 @@ FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
 }
 
 double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2) const {
+    // One order for both: dimerDG(a, b) == dimerDG(b, a) to the last bit.
+    if (seq2 < seq1) std::swap(seq1, seq2);
     const std::vector<int> a = codes(seq1, false), b = codes(seq2, true);
     Folding f(a, b, false, saltS_);
     double h = 0, s = 0;
@@ -461,6 +466,44 @@ FoldResult ThermoFolder::dimer(std::string_view seq1, std::string_view seq2) con
     r.structure =
         trim("5' " + top + " 3'") + "\n" + trim("   " + bars) + "\n" + trim("3' " + bottom + " 5'") + "\n";
     return r;
+}
+
+DimerDGMatrix ComputeDimerDGMatrix(const std::vector<std::string>& sequences, const ThermoFolder& folder,
+                                   RunControl* control, int threads) {
+    DimerDGMatrix m;
+    m.size = static_cast<int>(sequences.size());
+    const auto n = static_cast<std::size_t>(m.size);
+    m.dg.assign(n * n, 0);
+    if (m.size == 0) return m;
+    int workers = threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    workers = std::min(workers, m.size);
+    // Row i computes the cells j >= i and mirrors them; rows are handed out one
+    // at a time, so their uneven lengths balance themselves.
+    std::atomic<int> doneRows{0};
+    m.complete = ForEachIndex(
+        m.size, workers,
+        [&](int i) {
+            for (int j = i; j < m.size; ++j) {
+                const double g = folder.dimerDG(sequences[static_cast<std::size_t>(i)],
+                                                sequences[static_cast<std::size_t>(j)]);
+                m.dg[static_cast<std::size_t>(i) * n + static_cast<std::size_t>(j)] = g;
+                m.dg[static_cast<std::size_t>(j) * n + static_cast<std::size_t>(i)] = g;
+            }
+            const int done = doneRows.fetch_add(1) + 1;
+            if (control) control->setProgress(static_cast<int>(100LL * done / m.size));
+        },
+        [&] { return control && control->cancelled(); });
+    return m;
+}
+
+DimerDGMatrix ComputeDimerDGMatrixSerial(const std::vector<std::string>& sequences,
+                                         const ThermoFolder& folder) {
+    DimerDGMatrix m;
+    m.size = static_cast<int>(sequences.size());
+    for (const auto& a : sequences)
+        for (const auto& b : sequences)
+            m.dg.push_back(folder.dimerDG(a, b));
+    return m;
 }
 
 } // namespace kelvora

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/conditions.h"
+#include "core/run_control.h"
 
 #include <string>
 #include <string_view>
@@ -40,7 +41,8 @@ class ThermoFolder {
     FoldResult hairpin(std::string_view sequence) const;
     // The most stable duplex of seq1 with seq2, both written 5' to 3'.
     FoldResult dimer(std::string_view seq1, std::string_view seq2) const;
-    // Only the free energy of dimer (no structure): what matrices use.
+    // Only the free energy of dimer (no structure): what matrices use. The
+    // same value whichever primer comes first.
     double dimerDG(std::string_view seq1, std::string_view seq2) const;
 
     double temperatureC() const { return tempC_; }
@@ -52,5 +54,27 @@ class ThermoFolder {
     double saltS_ = 0;      // entropy added per helix step, cal/(K mol)
     double strandTerm_ = 0; // R ln(k) of a bimolecular Tm
 };
+
+// The dimer free energy of every pair of a set of primers (kcal/mol at the
+// folder's temperature; 0 where nothing pairs). The matrix is symmetric:
+// dg(i, j) = dg(j, i) = folder.dimerDG(primer i, primer j); the diagonal holds
+// each primer's homodimer.
+struct DimerDGMatrix {
+    int size = 0;
+    std::vector<double> dg; // row-major
+    bool complete = true;   // false when the run was cancelled (missing cells are 0)
+
+    double at(int i, int j) const {
+        return dg[static_cast<std::size_t>(i) * static_cast<std::size_t>(size) + static_cast<std::size_t>(j)];
+    }
+};
+
+// With up to threads workers (0 = the hardware's count), checking control
+// (may be null) between rows and setting its progress.
+DimerDGMatrix ComputeDimerDGMatrix(const std::vector<std::string>& sequences, const ThermoFolder& folder,
+                                   RunControl* control = nullptr, int threads = 0);
+// The same one pair at a time in one thread, every ordered pair computed.
+DimerDGMatrix ComputeDimerDGMatrixSerial(const std::vector<std::string>& sequences,
+                                         const ThermoFolder& folder);
 
 } // namespace kelvora

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace kelvora {
 namespace {
@@ -75,7 +77,7 @@ TEST(ThermoFolder, DimerDoesNotDependOnTheOrder) {
             EXPECT_NEAR(ab.dG, ba.dG, 1e-9) << a << " " << b;
             EXPECT_NEAR(ab.dH, ba.dH, 1e-9) << a << " " << b;
             EXPECT_EQ(ab.pairs.size(), ba.pairs.size());
-            EXPECT_DOUBLE_EQ(folder.dimerDG(a, b), ab.dG);
+            EXPECT_NEAR(folder.dimerDG(a, b), ab.dG, 1e-9);
         }
 }
 
@@ -87,6 +89,34 @@ TEST(ThermoFolder, NothingPairsNoStructure) {
     EXPECT_EQ(d.structure, "");
     EXPECT_FALSE(folder.hairpin("ACGTAC").found);
     EXPECT_THROW(ThermoFolder(primer3Conditions(-5)), InputError);
+}
+
+} // namespace
+} // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+// The parallel matrix (upper half computed, mirrored) equals the plain one
+// that computes every ordered pair, on the primers of the sample list.
+TEST(DimerDGMatrix, ParallelEqualsSerialOnRealPrimers) {
+    std::ifstream in(std::string(KELVORA_TEST_DATA) + "/primers.tsv");
+    std::vector<std::string> seqs;
+    std::string line;
+    while (std::getline(in, line) && seqs.size() < 40) {
+        const auto a = line.find('\t'), b = line.find('\t', a + 1);
+        seqs.push_back(line.substr(a + 1, b - a - 1));
+    }
+    ASSERT_GE(seqs.size(), 20u);
+    const ThermoFolder folder(*FindConditionProfile(BuiltInConditionProfiles(), "Standard Taq buffer"));
+    const DimerDGMatrix serial = ComputeDimerDGMatrixSerial(seqs, folder);
+    const DimerDGMatrix parallel = ComputeDimerDGMatrix(seqs, folder, nullptr, 2);
+    ASSERT_EQ(parallel.size, serial.size);
+    EXPECT_TRUE(parallel.complete);
+    EXPECT_EQ(parallel.dg, serial.dg);
+    RunControl cancelled;
+    cancelled.cancel = true;
+    EXPECT_FALSE(ComputeDimerDGMatrix(seqs, folder, &cancelled, 2).complete);
 }
 
 } // namespace

@@ -80,6 +80,7 @@ CommandLine::CommandLine()
     addMergeCommand(app, registry_);
     addPoolsCommand(app, registry_);
     addOrderCommand(app, registry_);
+    addThermoCommand(app, registry_);
 }
 
 void CommandLine::resolve() {
