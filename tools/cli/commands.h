@@ -16,6 +16,7 @@ void addTargetCommand(CLI::App& app, Registry& registry);    // target
 void addDesignCommands(CLI::App& app, Registry& registry);   // design, dcaps, enzymes, site
 void addListCommands(CLI::App& app, Registry& registry);     // duplicates
 void addPoolsCommand(CLI::App& app, Registry& registry);     // pools
+void addMergeCommand(CLI::App& app, Registry& registry);     // merge
 
 // dimers --matrix: the best score of every ordered pair, as TSV or JSON.
 void printDimerMatrix(const std::vector<NamedPrimer>& primers, const Common& common, std::ostream& out);
