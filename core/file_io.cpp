@@ -153,39 +153,81 @@ std::string TemporarySaveName(const std::string& fileName, long pid) {
     return ".~" + fileName + "." + std::to_string(pid) + ".tmp";
 }
 
-void writeFileAtomically(const std::string& path, const std::string& content) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     removeStaleTemporaries(target);
-    const fs::path temp =
-        folder / TemporarySaveName(target.filename().string(), static_cast<long>(::getpid()));
-    auto fail = [&](const std::string& message) {
+    temp_ = (folder / TemporarySaveName(target.filename().string(), static_cast<long>(::getpid()))).string();
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw FileError("Cannot write the file \"" + path + "\": its folder is not writable.");
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    discard();
+}
+
+void AtomicFileWriter::discard() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty() && !committed_) {
         std::error_code ec;
-        fs::remove(temp, ec);
-        throw FileError(message);
-    };
-    {
-        FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-        if (fd.get() < 0)
-            throw FileError("Cannot write the file \"" + path + "\": its folder is not writable.");
-        std::size_t done = 0;
-        while (done < content.size()) {
-            const ssize_t n = ::write(fd.get(), content.data() + done, content.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) fail("Cannot write the file \"" + path + "\"; the previous version is kept.");
-            done += static_cast<std::size_t>(n);
-        }
-        if (::fsync(fd.get()) != 0)
-            fail("Cannot write the file \"" + path + "\"; the previous version is kept.");
-        if (::close(fd.release()) != 0)
-            fail("Cannot write the file \"" + path + "\"; the previous version is kept.");
+        std::filesystem::remove(temp_, ec);
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0)
-        fail("Cannot replace the file \"" + path + "\"; the previous version is kept.");
+}
+
+void AtomicFileWriter::fail() {
+    discard();
+    throw FileError("Cannot write the file \"" + path_ + "\"; the previous version is kept.");
+}
+
+void AtomicFileWriter::write(std::string_view bytes) {
+    if (fd_ < 0) fail();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail();
+        done += static_cast<std::size_t>(n);
+    }
+    written_ += bytes.size();
+}
+
+void AtomicFileWriter::writeAt(std::uint64_t offset, std::string_view bytes) {
+    if (fd_ < 0) fail();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail();
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void AtomicFileWriter::commit() {
+    namespace fs = std::filesystem;
+    if (fd_ < 0) fail();
+    if (::fsync(fd_) != 0) fail();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) fail();
+    const fs::path target(path_);
+    if (::rename(temp_.c_str(), target.c_str()) != 0) {
+        discard();
+        throw FileError("Cannot replace the file \"" + path_ + "\"; the previous version is kept.");
+    }
+    committed_ = true;
     // The rename itself reaches the disk only with its folder.
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+void writeFileAtomically(const std::string& path, const std::string& content) {
+    AtomicFileWriter writer(path);
+    writer.write(content);
+    writer.commit();
 }
 
 } // namespace kelvora

@@ -19,6 +19,12 @@ void addRecordOption(CLI::App* sub, std::string& record) {
                     "default: the first record");
 }
 
+void addThreadsOption(CLI::App* sub, int& threads) {
+    sub->add_option("--threads", threads,
+                    "Threads to run on (default: every core); the answer is the same for every number")
+        ->check(CLI::Range(1, 1024));
+}
+
 TargetFile loadTargetChoice(const std::string& path, const std::string& choice) {
     if (choice.empty()) {
         TargetRecordReader reader(path);

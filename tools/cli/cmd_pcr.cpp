@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/quality.h"
 #include "core/run_control.h"
+#include "documents/genome_index.h"
 #include "documents/target_file.h"
 #include "documents/target_records.h"
 #include "matching/target.h"
@@ -21,6 +22,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace kelvora::cli {
@@ -134,13 +136,13 @@ class PcrWriter {
     // target, and the product values (Tm, GC) do not depend on letter case,
     // so one copy of the target is enough.
     void target(const std::string& record, int number, std::string& sequence,
-                const std::vector<CheckedPrimer>& rows, int limitOption, int maxMatches) {
+                const std::vector<CheckedPrimer>& rows, int limitOption, int maxMatches, int threads) {
         for (char& c : sequence)
             c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
         const std::string& upper = sequence;
         PcrOptions options;
         options.maxMatches = maxMatches;
-        options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+        options.threads = threads;
         RunControl control;
         PcrRunResult run = common_.progressOnTerminal ? runWithProgressBar(upper, rows, common_, options)
                                                       : RunPCR_Thread(upper, rows, common_.preset,
@@ -351,15 +353,16 @@ std::string firstWord(const std::string& name) {
 
 void addPcrCommand(CLI::App& app, Registry& registry) {
     struct Args {
-        std::string target, primers, record;
+        std::string target, primers, record, index;
         int limit = 0;
         int maxMatches = MatchMaxNumber;
         bool allRecords = false;
+        int threads = 0;
     };
     auto args = std::make_shared<Args>();
     auto* sub =
         app.add_subcommand("pcr", "Virtual PCR: primer matches on a target and the amplicons they form");
-    sub->add_option("--target", args->target, "Target sequence file")->required();
+    sub->add_option("--target", args->target, "Target sequence file (or --index)");
     sub->add_option("--primers", args->primers,
                     "Primers: a primer list (.kpl), tab-separated (ID, sequence) or FASTA")
         ->required();
@@ -373,38 +376,62 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
                   "Run on every record of the target file, each a target of its own; matches and amplicons "
                   "name their record")
         ->excludes("--record");
+    sub->add_option("--index", args->index,
+                    "Genome index (kelvora-cli index): every record of the genome is a target of its own, as "
+                    "with --all-records, read from the index")
+        ->excludes("--record");
+    addThreadsOption(sub, args->threads);
     registry.add(sub, [args](const Common& common, std::ostream& out) {
-        // Everything that can refuse the input is checked before the answer starts.
-        std::vector<TargetRecordInfo> records;
+        if (args->target.empty() && args->index.empty())
+            throw InputError("pcr needs a target: --target FILE or --index FILE.kix.");
+        // Everything that can refuse the input is checked before the answer
+        // starts, but the records of --all-records: the file is read once, a
+        // record at a time, as the answer goes on.
+        std::optional<TargetRecordReader> reader;
+        std::optional<GenomeIndex> index;
         TargetFile single;
-        if (args->allRecords) {
-            records = ListTargetRecords(args->target);
-            std::uint64_t total = 0;
-            for (const auto& r : records) {
-                if (r.length > kMaxTargetRecordLength)
-                    throw InputError("The record \"" + r.name + "\" of \"" + args->target +
-                                     "\" is longer than " + std::to_string(kMaxTargetRecordLength) +
-                                     " bases, the longest target Kelvora searches.");
-                total += r.length;
-            }
-            if (total == 0) throw InputError("The target file \"" + args->target + "\" holds no sequence.");
+        if (!args->index.empty()) {
+            index.emplace(args->index);
+            if (!args->target.empty())
+                index->requireBuiltFrom(args->target);
+            else
+                index->requireCurrentGenome();
+        } else if (args->allRecords) {
+            reader.emplace(args->target);
         } else {
             single = loadTargetChoice(args->target, args->record);
             if (single.sequence.empty())
                 throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         }
-        const auto primers = readPrimerFile(args->primers, common.quality);
-        if (primers.empty()) throw InputError("The primer file \"" + args->primers + "\" holds no primer.");
-        const std::vector<CheckedPrimer> rows = primerRows(primers, common);
+        std::vector<CheckedPrimer> rows;
+        {
+            const auto primers = readPrimerFile(args->primers, common.quality);
+            if (primers.empty())
+                throw InputError("The primer file \"" + args->primers + "\" holds no primer.");
+            rows = primerRows(primers, common); // the primers as read are let go here
+        }
 
-        PcrWriter writer(out, common, args->allRecords);
-        if (!args->allRecords) {
-            writer.target("", 1, single.sequence, rows, args->limit, args->maxMatches);
-        } else {
-            for (const auto& r : records) {
-                TargetFile t = LoadTargetRecord(args->target, r);
-                writer.target(firstWord(r.name), r.number, t.sequence, rows, args->limit, args->maxMatches);
+        PcrWriter writer(out, common, args->allRecords || index);
+        const int threads = ThreadsToUse(args->threads);
+        if (index) {
+            // The answer of --all-records on the genome, its records read from the index.
+            std::string sequence;
+            for (std::size_t r = 0; r < index->records().size(); ++r) {
+                index->upperSequence(r, sequence);
+                writer.target(firstWord(index->records()[r].name), static_cast<int>(r) + 1, sequence, rows,
+                              args->limit, args->maxMatches, threads);
             }
+        } else if (!args->allRecords) {
+            writer.target("", 1, single.sequence, rows, args->limit, args->maxMatches, threads);
+        } else {
+            std::uint64_t total = 0;
+            TargetRecordInfo r;
+            for (TargetFile t; reader->next(r, &t); t = TargetFile{}) {
+                total += r.length;
+                writer.target(firstWord(r.name), r.number, t.sequence, rows, args->limit, args->maxMatches,
+                              threads);
+            }
+            if (total == 0) throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         }
         writer.finish();
     });

@@ -15,8 +15,14 @@ void addPcrCommand(CLI::App& app, Registry& registry);       // pcr
 void addTargetCommand(CLI::App& app, Registry& registry);    // target
 void addDesignCommands(CLI::App& app, Registry& registry);   // design, dcaps, enzymes, site
 void addListCommands(CLI::App& app, Registry& registry);     // duplicates
+void addIndexCommand(CLI::App& app, Registry& registry);     // index
+
+// Most primers `dimers` checks (with or without --matrix): 100 million
+// ordered pairs, and a matrix of 400 MB.
+inline constexpr std::size_t kMaxDimerCheckPrimers = 10000;
 
 // dimers --matrix: the best score of every ordered pair, as TSV or JSON.
-void printDimerMatrix(const std::vector<NamedPrimer>& primers, const Common& common, std::ostream& out);
+void printDimerMatrix(const std::vector<NamedPrimer>& primers, const Common& common, std::ostream& out,
+                      int threads = 0);
 
 } // namespace kelvora::cli

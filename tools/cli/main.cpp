@@ -172,6 +172,7 @@ int main(int argc, char** argv) {
     addTargetCommand(app, registry);
     addDesignCommands(app, registry);
     addListCommands(app, registry);
+    addIndexCommand(app, registry);
 
     try {
         app.parse(argc, argv);
