@@ -215,43 +215,70 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
+    discard();
+}
+
+void AtomicFileWriter::discard() noexcept {
     if (fd_ >= 0) ::close(fd_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    fd_ = -1;
+    if (!temp_.empty() && !committed_) {
+        std::error_code ec;
+        std::filesystem::remove(temp_, ec);
+    }
+}
+
+void AtomicFileWriter::fail() {
+    discard();
+    throw FileError("Cannot write the file \"" + path_ + "\"; the previous version is kept.");
 }
 
 void AtomicFileWriter::write(std::string_view bytes) {
-    if (fd_ < 0) throw FileError("Cannot write the file \"" + path_ + "\"; the previous version is kept.");
+    if (fd_ < 0) fail();
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw FileError("Cannot write the file \"" + path_ + "\"; the previous version is kept.");
+        if (n <= 0) fail();
+        done += static_cast<std::size_t>(n);
+    }
+    written_ += bytes.size();
+}
+
+void AtomicFileWriter::writeAt(std::uint64_t offset, std::string_view bytes) {
+    if (fd_ < 0) fail();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail();
         done += static_cast<std::size_t>(n);
     }
 }
 
 void AtomicFileWriter::commit() {
-    const std::string failed = "Cannot write the file \"" + path_ + "\"; the previous version is kept.";
-    if (fd_ < 0) throw FileError(failed);
-    if (::fsync(fd_) != 0) throw FileError(failed);
+    namespace fs = std::filesystem;
+    if (fd_ < 0) fail();
+    if (::fsync(fd_) != 0) fail();
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) throw FileError(failed);
-    if (::rename(temp_.c_str(), path_.c_str()) != 0)
+    if (::close(fd) != 0) fail();
+    const fs::path target(path_);
+    if (::rename(temp_.c_str(), target.c_str()) != 0) {
+        discard();
         throw FileError("Cannot replace the file \"" + path_ + "\"; the previous version is kept.");
-    temp_.clear();
+    }
+    committed_ = true;
     // The rename itself reaches the disk only with its folder.
-    const std::filesystem::path target(path_);
-    const std::filesystem::path folder =
-        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
 }
 
 void writeFileAtomically(const std::string& path, const std::string& content) {
-    AtomicFileWriter file(path);
-    file.write(content);
-    file.commit();
+    AtomicFileWriter writer(path);
+    writer.write(content);
+    writer.commit();
 }
 
 namespace {

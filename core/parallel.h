@@ -22,6 +22,12 @@
 
 namespace kelvora {
 
+// The threads a run uses unless told otherwise: every core the machine
+// reports (1 when it reports none).
+inline int DefaultThreadCount() {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 namespace parallel_detail {
 
 // The first exception thrown by any thread of one call.

@@ -1,4 +1,5 @@
 #include "core/scoring.h"
+#include "core/parallel.h"
 
 #include "core/errors.h"
 #include "core/quality.h"
@@ -212,20 +213,30 @@ DimerResult EndPrimerDimerMatch(std::string_view primer1, std::string_view prime
 }
 
 DimerResult CheckDimers(const std::vector<NamedPrimer>& primers, const ScoringTables& tables,
-                        const QualityParameters& quality, RunControl* control) {
+                        const QualityParameters& quality, RunControl* control, int threads) {
+    // Each first primer's pairs make one piece of the report; the pieces are
+    // joined in order, whichever thread made them.
     DimerResult all;
     std::size_t done = 0;
-    for (const auto& a : primers) {
-        if (control) {
-            if (control->cancelled()) break;
-            control->setProgress(static_cast<int>(done++ * 100 / primers.size()));
-        }
+    auto row = [&](int, std::size_t i) {
+        DimerResult r;
+        const auto& a = primers[i];
         for (const auto& b : primers) {
-            DimerResult r = EndPrimerDimerMatch(a.sequence, b.sequence, a.name, b.name, tables, quality);
+            DimerResult d = EndPrimerDimerMatch(a.sequence, b.sequence, a.name, b.name, tables, quality);
+            r.report += d.report;
+            r.score = std::max(r.score, d.score);
+        }
+        return r;
+    };
+    ForEachInOrder<DimerResult>(
+        primers.size(), threads, row,
+        [&](std::size_t, DimerResult&& r) {
             all.report += r.report;
             all.score = std::max(all.score, r.score);
-        }
-    }
+            if (control) control->setProgress(static_cast<int>(++done * 100 / primers.size()));
+            return true;
+        },
+        [&] { return control && control->cancelled(); });
     return all;
 }
 

@@ -120,7 +120,8 @@ struct NamedPrimer {
 // that order, with the best score over all pairs.
 // control, when given, receives the progress (percent of the first primers
 // done) and may cancel the check: the report then holds the pairs checked.
+// threads: first primers checked side by side (the same report for any number).
 DimerResult CheckDimers(const std::vector<NamedPrimer>& primers, const ScoringTables& tables,
-                        const QualityParameters& quality, RunControl* control = nullptr);
+                        const QualityParameters& quality, RunControl* control = nullptr, int threads = 1);
 
 } // namespace kelvora

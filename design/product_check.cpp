@@ -1,10 +1,12 @@
 #include "design/product_check.h"
 
+#include "core/parallel.h"
 #include "matching/primer_match.h"
 #include "matching/virtual_pcr.h"
 
 #include <algorithm>
-#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace kelvora {
@@ -41,7 +43,7 @@ long countAmplicons(const Sites& a, const Sites& b, int limit) {
 
 std::vector<int> CountPairProducts(std::string_view upper, const std::vector<DesignPair>& pairs, int limit,
                                    const MATCH_preset& preset, const QualityParameters& quality,
-                                   RunControl* control) {
+                                   RunControl* control, int threads) {
     std::vector<int> counts(pairs.size(), -1);
     if (pairs.empty()) return counts;
     std::vector<std::string> primers;
@@ -56,28 +58,45 @@ std::vector<int> CountPairProducts(std::string_view upper, const std::vector<Des
     // count identical to a real run should that rule change.
     const MATCH_preset runPreset = PresetForRun(preset, 2, upper.size());
     TargetMatcher matcher(upper, runPreset, quality, primers);
-    std::map<std::string, Sites, std::less<>> sites;
-    auto sitesOf = [&](const std::string& seq) -> const Sites& {
-        auto it = sites.find(seq);
-        if (it != sites.end()) return it->second;
-        CheckedPrimer row;
-        row.SEQ = seq;
-        row.ID = "P";
-        MatchQueue queue = EmptyMatchQueue();
-        matcher.ListSearch(row, queue, control);
-        Sites s;
-        for (std::size_t i = 1; i < queue.size(); ++i)
-            (queue[i].direction == "F" ? s.forward : s.backward).push_back(queue[i].targetStartMatch);
-        return sites.emplace(seq, std::move(s)).first->second;
+    // Each distinct primer is searched once, side by side on the threads
+    // (each with its own matcher sharing the index).
+    const int t = static_cast<int>(
+        std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, primers.size()));
+    std::vector<std::unique_ptr<TargetMatcher>> copies;
+    for (int k = 1; k < t; ++k)
+        copies.push_back(std::make_unique<TargetMatcher>(matcher));
+    std::vector<std::optional<Sites>> sites(primers.size());
+    ForEachInOrder<Sites>(
+        primers.size(), t,
+        [&](int slot, std::size_t i) {
+            TargetMatcher& m = slot == 0 ? matcher : *copies[static_cast<std::size_t>(slot - 1)];
+            CheckedPrimer row;
+            row.SEQ = primers[i];
+            row.ID = "P";
+            MatchQueue queue = EmptyMatchQueue();
+            m.ListSearch(row, queue, control);
+            Sites s;
+            for (std::size_t q = 1; q < queue.size(); ++q)
+                (queue[q].direction == "F" ? s.forward : s.backward).push_back(queue[q].targetStartMatch);
+            return s;
+        },
+        [&](std::size_t i, Sites&& s) {
+            if (control && control->cancelled()) return false; // the search may have stopped early
+            sites[i] = std::move(s);
+            if (control) control->setProgress(static_cast<int>((i + 1) * 100 / primers.size()));
+            return true;
+        },
+        [&] { return control && control->cancelled(); });
+    auto sitesOf = [&](const std::string& seq) -> const std::optional<Sites>& {
+        return sites[static_cast<std::size_t>(std::lower_bound(primers.begin(), primers.end(), seq) -
+                                              primers.begin())];
     };
     for (std::size_t i = 0; i < pairs.size(); ++i) {
-        if (control && control->cancelled()) break;
-        const Sites& f = sitesOf(pairs[i].forward.seq);
-        const Sites& r = sitesOf(pairs[i].reverse.seq);
-        if (control && control->cancelled()) break;
-        const long n = countAmplicons(f, r, limit);
+        const auto& f = sitesOf(pairs[i].forward.seq);
+        const auto& r = sitesOf(pairs[i].reverse.seq);
+        if (!f || !r) continue;
+        const long n = countAmplicons(*f, *r, limit);
         counts[i] = n > 2147483647L ? 2147483647 : static_cast<int>(n);
-        if (control) control->setProgress(static_cast<int>((i + 1) * 100 / pairs.size()));
     }
     return counts;
 }

@@ -18,9 +18,10 @@ namespace kelvora {
 // target; limit the amplicon size limit (the design's largest amplicon). One
 // seed index serves every pair, and each distinct primer is searched once.
 // A cancelled check returns the counts found so far and -1 for the others.
+// threads: primers searched side by side (the same counts for any number).
 std::vector<int> CountPairProducts(std::string_view upper, const std::vector<DesignPair>& pairs, int limit,
                                    const MATCH_preset& preset, const QualityParameters& quality,
-                                   RunControl* control = nullptr);
+                                   RunControl* control = nullptr, int threads = 1);
 
 // The same count for one pair through the virtual PCR run itself
 // (RunPCR_Thread of the two primers, then CreateAmplicons); the reference the

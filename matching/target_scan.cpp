@@ -155,9 +155,9 @@ std::uint64_t codeOf(std::string_view bases) {
 } // namespace
 
 std::vector<std::vector<PrimerMatchQueueElement>>
-SearchPrimersInOnePass(std::string_view upper, const std::vector<CheckedPrimer>& rows,
+SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> rows,
                        const MATCH_preset& preset, const QualityParameters& quality, RunControl& control,
-                       int threads, bool& cancelled) {
+                       int threads, bool& cancelled, int progressFrom, int progressTo) {
     cancelled = false;
     std::vector<std::vector<PrimerMatchQueueElement>> out(rows.size());
     const int s = preset.SeedSize;
@@ -358,7 +358,9 @@ SearchPrimersInOnePass(std::string_view upper, const std::vector<CheckedPrimer>&
             if ((i & 0xFFFF) == 0) {
                 if (control.cancelled()) return false;
                 if (reportProgress)
-                    control.setProgress(static_cast<int>((i - h0) * 99 / std::max(1L, h1 - h0)));
+                    control.setProgress(
+                        progressFrom +
+                        static_cast<int>((i - h0) * (progressTo - progressFrom) / std::max(1L, h1 - h0)));
             }
             const int c = SeedIndex::baseCode(text[i]);
             if (c < 0) {

@@ -19,6 +19,7 @@
 #include "matching/match_preset.h"
 #include "matching/primer_match.h"
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -29,10 +30,10 @@ namespace kelvora {
 // splits the target between worker threads (same result for any number).
 // On cancellation the rows hold what was found so far and cancelled is set.
 // Throws InputError for a primer holding a character outside the nucleotide
-// code table.
+// code table. The scan's progress goes from progressFrom to progressTo.
 std::vector<std::vector<PrimerMatchQueueElement>>
-SearchPrimersInOnePass(std::string_view upper, const std::vector<CheckedPrimer>& rows,
+SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> rows,
                        const MATCH_preset& preset, const QualityParameters& quality, RunControl& control,
-                       int threads, bool& cancelled);
+                       int threads, bool& cancelled, int progressFrom = 0, int progressTo = 99);
 
 } // namespace kelvora

@@ -66,6 +66,11 @@ MATCH_preset PresetForRun(const MATCH_preset& preset, std::size_t primerCount, s
 
 namespace {
 
+// Rows searched in one pass over the target: the first block of a capped run,
+// and the largest block.
+constexpr std::size_t kFirstSearchBlock = 256;
+constexpr std::size_t kLargestSearchBlock = 65536;
+
 // Appends one primer's elements (already in search order) to the run's queue
 // with their brothers.
 void appendPrimerMatches(PcrRunResult& result, std::vector<PrimerMatchQueueElement>& found) {
@@ -96,25 +101,39 @@ PcrRunResult RunPCR_Thread(std::string_view upper, const std::vector<CheckedPrim
     PcrRunResult result;
     result.preset = PresetForRun(preset, rows.size(), upper.size());
     if (options.useSeedIndex) {
-        // All primers in one pass over the target, then the queue in row order.
-        bool cancelled = false;
-        auto perRow =
-            SearchPrimersInOnePass(upper, rows, result.preset, quality, control, options.threads, cancelled);
+        // The primers in one pass over the target, a block of rows at a
+        // time, then their matches in row order. A capped run usually stops
+        // within its first rows: blocks start small and grow, so that what a
+        // block holds (its primers' seeds, its matches) stays bounded however
+        // many primers follow.
         const std::size_t c = rows.size();
-        std::size_t total = 0;
-        for (const auto& found : perRow)
-            total += found.size();
-        result.queue.reserve(total + 2);
-        for (std::size_t r = 0; r < c && !cancelled; ++r) {
-            control.setProgress(static_cast<int>((r + 1) * 100 / c));
-            appendPrimerMatches(result, perRow[r]);
-            std::vector<PrimerMatchQueueElement>().swap(perRow[r]); // moved from: only its storage is left
-            const int lastIndex = static_cast<int>(result.queue.size()) - 1;
-            if (options.maxMatches > 0 && lastIndex > options.maxMatches) {
-                result.warning =
-                    "Too much matches ! Skip " + std::to_string(c - 1 - r) + " last checked primers!";
-                break;
+        std::size_t from = 0;
+        std::size_t block = options.maxMatches > 0 ? kFirstSearchBlock : kLargestSearchBlock;
+        bool cancelled = false, capped = false;
+        while (from < c && !cancelled && !capped) {
+            const std::size_t to = std::min(c, from + block);
+            auto perRow =
+                SearchPrimersInOnePass(upper, std::span<const CheckedPrimer>(rows).subspan(from, to - from),
+                                       result.preset, quality, control, options.threads, cancelled,
+                                       static_cast<int>(from * 100 / c), static_cast<int>(to * 99 / c));
+            std::size_t total = 0;
+            for (const auto& found : perRow)
+                total += found.size();
+            result.queue.reserve(result.queue.size() + total + 2);
+            for (std::size_t r = from; r < to && !cancelled; ++r) {
+                control.setProgress(static_cast<int>((r + 1) * 100 / c));
+                appendPrimerMatches(result, perRow[r - from]);
+                std::vector<PrimerMatchQueueElement>().swap(perRow[r - from]); // only its storage was left
+                const int lastIndex = static_cast<int>(result.queue.size()) - 1;
+                if (options.maxMatches > 0 && lastIndex > options.maxMatches) {
+                    result.warning =
+                        "Too much matches ! Skip " + std::to_string(c - 1 - r) + " last checked primers!";
+                    capped = true;
+                    break;
+                }
             }
+            from = to;
+            block = std::min(block * 2, kLargestSearchBlock);
         }
         if (cancelled) {
             result.cancelled = true;

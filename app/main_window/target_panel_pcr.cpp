@@ -13,6 +13,7 @@
 #include "app/support/qt_convert.h"
 #include "app/widgets/sequence_view.h"
 #include "core/file_io.h"
+#include "core/parallel.h"
 #include "documents/preferences.h"
 #include "documents/xml_text.h"
 #include "map/ui/sequence_map_view.h"
@@ -84,7 +85,7 @@ bool TargetPanel::runPcr() {
     input.preset = context_.preferences ? ChosenPreset(*context_.preferences) : StandardPresets().front();
     input.quality = context_.primers->quality();
     input.limit = AmpliconLimitFromText(toStd(limitField_->text()), static_cast<int>(s.length()));
-    input.options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+    input.options.threads = DefaultThreadCount();
     clearResults();
 
     TaskOptions options;

@@ -59,7 +59,7 @@ DesignSearchOutcome RunDesignSearch(const DesignSearchInput& input, TaskControl&
         c.setValue(0);
         out.products =
             CountPairProducts(toUpperAscii(input.target), out.result.pairs, input.parameters.LAmpMax,
-                              input.tools.preset, input.tools.quality, &c.run);
+                              input.tools.preset, input.tools.quality, &c.run, DefaultThreadCount());
     }
     return out;
 }

@@ -339,6 +339,18 @@ TEST(EndDimers, CheckOfAllOrderedPairs) {
     EXPECT_EQ(countOf(all.report, "End Primer Dimer : "), 3u); // 18 vs 21, 21 vs 18, 13 vs 47
     EXPECT_NE(all.report.find("End Primer Dimer : Pr0018 versus Pr0021\n"), std::string::npos);
     EXPECT_NE(all.report.find("End Primer Dimer : Pr0021 versus Pr0018\n"), std::string::npos);
+
+    // Every real primer, first primers checked on 2, 4 and 8 threads: the same report.
+    std::vector<NamedPrimer> every;
+    for (const auto& p : testdata::realPrimers())
+        every.push_back({p.id, p.sequence});
+    const DimerResult one = CheckDimers(every, tables, q);
+    ASSERT_GT(countOf(one.report, "End Primer Dimer : "), 5u);
+    for (int threads : {2, 4, 8}) {
+        const DimerResult many = CheckDimers(every, tables, q, nullptr, threads);
+        EXPECT_EQ(many.report, one.report) << threads;
+        EXPECT_EQ(many.score, one.score) << threads;
+    }
 }
 
 } // namespace

@@ -78,6 +78,19 @@ TEST(ProductCheck, RepeatedRegionAndSizeLimit) {
     }
 }
 
+TEST(ProductCheck, EveryThreadCountGivesTheSameCounts) {
+    const std::string target = LoadTarget(testdata::dataPath("ECOLAC.gcg")).sequence;
+    const std::string upper = toUpperAscii(target);
+    const auto pairs = designOn(target, 100, 400, 30);
+    ASSERT_FALSE(pairs.empty());
+    const auto one = CountPairProducts(upper, pairs, 400, *StandardPreset("Smart"), QualityParameters{});
+    for (int threads : {2, 4, 8})
+        EXPECT_EQ(CountPairProducts(upper, pairs, 400, *StandardPreset("Smart"), QualityParameters{}, nullptr,
+                                    threads),
+                  one)
+            << threads;
+}
+
 TEST(ProductCheck, CancelledCheckLeavesUncountedPairsAtMinusOne) {
     const std::string target = randomBases(3000, 5);
     const auto pairs = designOn(target, 100, 300, 4);

@@ -320,41 +320,67 @@ TEST(AmpliconScore, OnDemandCompositionEqualsTheArrays) {
 namespace kelvora {
 namespace {
 
-// Searching primers on two threads must give the queue of the one-thread run,
-// with and without a cap.
-TEST(RunPCR, TwoThreadsGiveTheSameQueue) {
-    const std::string upper = testdata::loadTargetUpper("lambda_virus.fasta");
-    const auto rows = testdata::manyPrimers(upper, 150, 21);
-    for (const bool seedIndex : {true, false})
-        for (int cap : {0, 100, 37}) {
-            PcrOptions one, two;
-            one.maxMatches = two.maxMatches = cap;
-            two.threads = 2;
-            two.useSeedIndex = seedIndex;
-            RunControl c1, c2;
+// Searching primers on 2, 4 and 8 threads must give the queue of the
+// one-thread run, with and without a cap. The one-pass search splits the
+// target between threads only beyond 100 000 bases a share: the 850 kb target
+// (lambda copies with scattered substitutions) is cut into 8 shares, with
+// matches across every border.
+TEST(RunPCR, EveryThreadCountGivesTheSameQueue) {
+    const std::string lambda = testdata::loadTargetUpper("lambda_virus.fasta");
+    std::string large;
+    std::mt19937 rng(3);
+    while (large.size() < 850000)
+        large += lambda;
+    for (std::size_t i = 0; i < large.size(); i += 97 + rng() % 200)
+        large[i] = "ACGT"[rng() % 4];
+    const auto rows = testdata::manyPrimers(lambda, 150, 21);
+    for (const bool seedIndex : {true, false}) {
+        // The plain scan shares rows, not the target: lambda is long enough.
+        const std::string& upper = seedIndex ? large : lambda;
+        for (int cap : {0, 37}) {
+            PcrOptions one;
+            one.maxMatches = cap;
+            one.useSeedIndex = seedIndex;
+            RunControl c1;
             const auto a = RunPCR_Thread(upper, rows, *StandardPreset("Smart"), QualityParameters{}, c1, one);
-            const auto b = RunPCR_Thread(upper, rows, *StandardPreset("Smart"), QualityParameters{}, c2, two);
-            ASSERT_EQ(a.queue.size(), b.queue.size()) << cap << " " << seedIndex;
-            EXPECT_EQ(a.warning, b.warning);
-            for (std::size_t i = 1; i < a.queue.size(); ++i) {
-                EXPECT_EQ(a.queue[i].PrimerGeneralInfo, b.queue[i].PrimerGeneralInfo) << cap << " " << i;
-                EXPECT_EQ(a.queue[i].brothers, b.queue[i].brothers) << cap << " " << i;
+            for (int threads : {2, 4, 8}) {
+                PcrOptions many = one;
+                many.threads = threads;
+                RunControl c2;
+                const auto b =
+                    RunPCR_Thread(upper, rows, *StandardPreset("Smart"), QualityParameters{}, c2, many);
+                ASSERT_EQ(a.queue.size(), b.queue.size()) << cap << " " << seedIndex << " " << threads;
+                EXPECT_EQ(a.warning, b.warning);
+                for (std::size_t i = 1; i < a.queue.size(); ++i) {
+                    EXPECT_EQ(a.queue[i].PrimerGeneralInfo, b.queue[i].PrimerGeneralInfo)
+                        << cap << " " << i << " " << threads;
+                    EXPECT_EQ(a.queue[i].targetStartMatch, b.queue[i].targetStartMatch);
+                    EXPECT_EQ(a.queue[i].brothers, b.queue[i].brothers) << cap << " " << i;
+                }
+                EXPECT_EQ(c2.progress.load(), a.warning.empty() ? 100 : c1.progress.load());
             }
-            EXPECT_EQ(c2.progress.load(), a.warning.empty() ? 100 : c1.progress.load());
         }
-    // Amplicon values on two threads equal those of one.
+    }
+    // Amplicon values on 2, 4 and 8 threads equal those of one.
     RunControl c;
     PcrOptions all;
     all.maxMatches = 0;
-    const auto run = RunPCR_Thread(upper, rows, *StandardPreset("Smart"), QualityParameters{}, c, all);
+    const auto run = RunPCR_Thread(lambda, rows, *StandardPreset("Smart"), QualityParameters{}, c, all);
     const auto matches = MatchesOf(run.queue);
-    auto x = CreateAmplicons(matches, static_cast<int>(upper.size()), upper), y = x;
+    const auto x = [&] {
+        auto v = CreateAmplicons(matches, static_cast<int>(lambda.size()), lambda);
+        ComputeAmpliconValues(v, matches, lambda, lambda, ScoringTables(16), QualityParameters{}, 1);
+        return v;
+    }();
     ASSERT_GT(x.size(), 300u);
-    ComputeAmpliconValues(x, matches, upper, upper, ScoringTables(16), QualityParameters{}, 1);
-    ComputeAmpliconValues(y, matches, upper, upper, ScoringTables(16), QualityParameters{}, 2);
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        EXPECT_EQ(x[i].TA, y[i].TA);
-        EXPECT_EQ(x[i].AmpliconScore, y[i].AmpliconScore);
+    for (int threads : {2, 4, 8}) {
+        auto y = CreateAmplicons(matches, static_cast<int>(lambda.size()), lambda);
+        ComputeAmpliconValues(y, matches, lambda, lambda, ScoringTables(16), QualityParameters{}, threads);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            EXPECT_EQ(x[i].TA, y[i].TA) << threads;
+            EXPECT_EQ(x[i].AmpliconScore, y[i].AmpliconScore) << threads;
+            EXPECT_EQ(x[i].PrimerDimerinfo, y[i].PrimerDimerinfo) << threads;
+        }
     }
 }
 

@@ -81,6 +81,7 @@ CommandLine::CommandLine()
     addPoolsCommand(app, registry_);
     addOrderCommand(app, registry_);
     addThermoCommand(app, registry_);
+    addIndexCommand(app, registry_);
 }
 
 void CommandLine::resolve() {

@@ -58,6 +58,12 @@ void addRecordOption(CLI::App* sub, std::string& record) {
                     "default: the first record");
 }
 
+void addThreadsOption(CLI::App* sub, int& threads) {
+    sub->add_option("--threads", threads,
+                    "Threads to run on (default: every core); the answer is the same for every number")
+        ->check(CLI::Range(1, 1024));
+}
+
 TargetInput::TargetInput(const std::string& given) : given_(given), path_(given) {
     if (!IsStreamInput(given)) return;
     int fd = STDIN_FILENO;

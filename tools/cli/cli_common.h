@@ -103,6 +103,14 @@ void addRecordOption(CLI::App* sub, std::string& record);
 TargetFile loadTargetChoice(const std::string& path, const std::string& choice);
 TargetFile loadTargetChoice(const TargetInput& input, const std::string& choice);
 
+// Adds --threads N to a subcommand that runs in parallel: threads stays 0
+// unless given (0: every core, see ThreadsToUse). Answers do not depend on it.
+void addThreadsOption(CLI::App* sub, int& threads);
+// The threads a subcommand runs: the number given, else every core.
+inline int ThreadsToUse(int given) {
+    return given > 0 ? given : DefaultThreadCount();
+}
+
 // Throws InputError unless every character of seq is an IUPAC code (any case).
 void requirePrimer(const std::string& seq, const std::string& what = "primer");
 

@@ -340,44 +340,55 @@ void addDimer(CLI::App& app, Registry& registry) {
 
 // CheckDimers on a worker thread with a progress bar on stderr.
 DimerResult checkDimersWithProgressBar(const std::vector<NamedPrimer>& primers, const ScoringTables& tables,
-                                       const QualityParameters& quality) {
+                                       const QualityParameters& quality, int threads) {
     return RunWithProgressBar("Checking primer dimers...", [&](RunControl& control) {
-        return CheckDimers(primers, tables, quality, &control);
+        return CheckDimers(primers, tables, quality, &control, threads);
     });
 }
 
 void addDimers(CLI::App& app, Registry& registry) {
-    auto file = std::make_shared<std::string>();
-    auto matrix = std::make_shared<bool>(false);
-    struct Thermo {
+    struct Args {
+        std::string file;
+        bool matrix = false;
+        int threads = 0;
         bool dg = false;
         double temperature = 37;
         ConditionsOptions conditions;
     };
-    auto thermo = std::make_shared<Thermo>();
-    auto* sub =
-        app.add_subcommand("dimers", "Dimer check of every ordered pair of primers (the work grows with the "
-                                     "square of the number of primers: 1000 primers make a million checks)");
-    sub->add_option("--primers", *file, "Primer file: tab-separated (ID, sequence) or FASTA")->required();
-    sub->add_flag("--matrix", *matrix,
+    auto args = std::make_shared<Args>();
+    auto* sub = app.add_subcommand(
+        "dimers",
+        "Dimer check of every ordered pair of primers (the work grows with the square of the number "
+        "of primers: 1000 primers make a million checks; at most " +
+            std::to_string(kMaxDimerCheckPrimers) + " primers)");
+    sub->add_option("--primers", args->file, "Primer file: tab-separated (ID, sequence) or FASTA")
+        ->required();
+    sub->add_flag("--matrix", args->matrix,
                   "Print the best score of every ordered pair (row: first primer) instead");
-    sub->add_flag("--dg", thermo->dg,
+    sub->add_flag("--dg", args->dg,
                   "With --matrix: the dimer free energy (kcal/mol) of every pair beside the scores");
-    sub->add_option("--temperature", thermo->temperature,
+    sub->add_option("--temperature", args->temperature,
                     "With --dg: temperature of the free energies (degrees C)");
-    addConditionsOptions(sub, thermo->conditions);
-    registry.add(sub, [file, matrix, thermo](const Common& common, std::ostream& out) {
-        if ((thermo->dg || thermo->conditions.given()) && !*matrix)
+    addConditionsOptions(sub, args->conditions);
+    addThreadsOption(sub, args->threads);
+    registry.add(sub, [args](const Common& common, std::ostream& out) {
+        if ((args->dg || args->conditions.given()) && !args->matrix)
             throw InputError("--dg and the conditions options go with --matrix.");
         std::vector<NamedPrimer> primers;
-        for (auto& p : readPrimerFile(*file)) {
+        for (auto& p : readPrimerFile(args->file)) {
             requireNonEmptyPrimer(p.sequence, "primer " + p.id);
             primers.push_back({std::move(p.id), std::move(p.sequence)});
         }
-        if (primers.empty()) throw InputError("The primer file \"" + *file + "\" holds no primer.");
-        if (*matrix && thermo->dg) {
-            const ReactionConditions c = thermo->conditions.resolve();
-            const ThermoFolder folder(c, thermo->temperature);
+        if (primers.empty()) throw InputError("The primer file \"" + args->file + "\" holds no primer.");
+        if (primers.size() > kMaxDimerCheckPrimers)
+            throw InputError(
+                "The primer file \"" + args->file + "\" holds " + std::to_string(primers.size()) +
+                " primers; the dimer check takes at most " + std::to_string(kMaxDimerCheckPrimers) +
+                " (every ordered pair is checked, so the work grows with the square of the number).");
+        const int threads = ThreadsToUse(args->threads);
+        if (args->matrix && args->dg) {
+            const ReactionConditions c = args->conditions.resolve();
+            const ThermoFolder folder(c, args->temperature);
             std::vector<std::string> ids, sequences;
             for (const auto& p : primers) {
                 ids.push_back(p.name);
@@ -402,7 +413,7 @@ void addDimers(CLI::App& app, Registry& registry) {
                 printJson(out, {{"ids", ids},
                                 {"scores", std::move(s)},
                                 {"dg", std::move(g)},
-                                {"temperature", thermo->temperature},
+                                {"temperature", args->temperature},
                                 {"conditions", conditionsJson(c)}});
                 return;
             }
@@ -422,11 +433,11 @@ void addDimers(CLI::App& app, Registry& registry) {
             out << text;
             return;
         }
-        if (*matrix) return printDimerMatrix(primers, common, out);
+        if (args->matrix) return printDimerMatrix(primers, common, out, threads);
         const ScoringTables tables(common.preset.PrimingLength);
         const DimerResult d = common.progressOnTerminal
-                                  ? checkDimersWithProgressBar(primers, tables, common.quality)
-                                  : CheckDimers(primers, tables, common.quality);
+                                  ? checkDimersWithProgressBar(primers, tables, common.quality, threads)
+                                  : CheckDimers(primers, tables, common.quality, nullptr, threads);
         if (common.json)
             printJson(out, {{"report", d.report}});
         else

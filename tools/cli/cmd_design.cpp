@@ -1,5 +1,7 @@
 #include "tools/cli/commands.h"
 
+#include "documents/genome_index.h"
+
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/text.h"
@@ -189,6 +191,8 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
         std::optional<int> lowerCaseEnd;
         bool stats = false;
         bool checkProducts = false;
+        int threads = 0;
+        std::string index;
     };
     auto args = std::make_shared<Args>();
     auto* sub = app.add_subcommand("design", "Primer pairs designed on a target");
@@ -218,17 +222,26 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
                     "The primer's last X bases must cover lower-case bases")
         ->check(CLI::Range(1, 30))
         ->excludes(noLower);
-    sub->add_flag(
+    auto* check = sub->add_flag(
         "--check-products", args->checkProducts,
         "Count the products of each pair on the whole target (virtual PCR, amplicons up to the largest "
         "size)");
+    sub->add_option("--index", args->index,
+                    "With --check-products: count the products on every record of this genome index instead")
+        ->needs(check);
     sub->add_flag("--stats", args->stats,
                   "Also print the numbers of candidates and pairs considered on stderr");
     addRecordOption(sub, args->record);
+    addThreadsOption(sub, args->threads);
     registry.add(sub, [args](const Common& common, std::ostream& out) {
         const TargetFile target = loadTargetChoice(args->target, args->record);
         if (target.sequence.empty())
             throw InputError("The target file \"" + args->target + "\" holds no sequence.");
+        std::optional<GenomeIndex> index;
+        if (!args->index.empty()) {
+            index.emplace(args->index);
+            index->requireCurrentGenome();
+        }
         DesignParameters p = args->p;
         auto ordered = [](int low, int high, const char* lowName, const char* highName) {
             if (low != 0 && high != 0 && low > high)
@@ -266,9 +279,22 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
         const DesignResult res =
             common.progressOnTerminal ? runWithProgressBar(input) : SearchPrimerPairs(input, control);
         std::vector<int> products;
-        if (args->checkProducts && !res.cancelled)
+        if (args->checkProducts && !res.cancelled && index) {
+            // Products on every record of the genome, summed.
+            products.assign(res.pairs.size(), 0);
+            std::string sequence;
+            for (std::size_t r = 0; r < index->records().size(); ++r) {
+                index->upperSequence(r, sequence);
+                const auto counts = CountPairProducts(sequence, res.pairs, p.LAmpMax, common.preset,
+                                                      common.quality, nullptr, ThreadsToUse(args->threads));
+                for (std::size_t i = 0; i < counts.size(); ++i)
+                    products[i] = static_cast<int>(
+                        std::min<long long>(2147483647LL, static_cast<long long>(products[i]) + counts[i]));
+            }
+        } else if (args->checkProducts && !res.cancelled) {
             products = CountPairProducts(toUpperAscii(target.sequence), res.pairs, p.LAmpMax, common.preset,
-                                         common.quality);
+                                         common.quality, nullptr, ThreadsToUse(args->threads));
+        }
         if (args->stats)
             std::cerr << "forward candidates " << res.forwardCandidates << ", reverse candidates "
                       << res.reverseCandidates << ", pairs in size range " << res.pairsInSizeRange

@@ -10,14 +10,15 @@
 
 namespace kelvora::cli {
 
-void printDimerMatrix(const std::vector<NamedPrimer>& primers, const Common& common, std::ostream& out) {
+void printDimerMatrix(const std::vector<NamedPrimer>& primers, const Common& common, std::ostream& out,
+                      int threads) {
     std::vector<std::string> ids, sequences;
     for (const auto& p : primers) {
         ids.push_back(p.name);
         sequences.push_back(p.sequence);
     }
-    const DimerMatrix m =
-        ComputeDimerMatrix(sequences, ScoringTables(common.preset.PrimingLength), common.quality);
+    const DimerMatrix m = ComputeDimerMatrix(sequences, ScoringTables(common.preset.PrimingLength),
+                                             common.quality, nullptr, threads);
     if (!common.json) {
         out << DimerMatrixTSV(m, ids);
         return;

@@ -9,6 +9,7 @@
 #include "core/run_control.h"
 #include "documents/amplicon_formats.h"
 #include "documents/genbank_export.h"
+#include "documents/genome_index.h"
 #include "documents/target_file.h"
 #include "documents/target_records.h"
 #include "matching/target.h"
@@ -146,7 +147,7 @@ class PcrWriter {
     // chrom: the record's name up to its first blank, for the file formats.
     void target(const std::string& record, int number, std::string& sequence,
                 const std::vector<CheckedPrimer>& rows, int limitOption, int maxMatches,
-                const std::string& chrom) {
+                const std::string& chrom, int threads) {
         // FASTA products keep the file's letter case.
         const auto lowerCase = file_ && form_ == Form::File ? LowerCaseRuns(sequence)
                                                             : std::vector<std::pair<long long, long long>>();
@@ -156,7 +157,7 @@ class PcrWriter {
         const std::string& upper = sequence;
         PcrOptions options;
         options.maxMatches = maxMatches;
-        options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+        options.threads = threads;
         RunControl own;
         RunControl& control = common_.control ? *common_.control : own;
         // A shard of a larger set searches with the seeds a run of the whole set uses.
@@ -470,17 +471,19 @@ std::string firstWord(const std::string& name) {
 
 void addPcrCommand(CLI::App& app, Registry& registry) {
     struct Args {
-        std::string target, primers, record;
+        std::string target, primers, record, index;
         int limit = 0;
         int maxMatches = MatchMaxNumber;
         bool allRecords = false;
         int setSize = 0;
         std::string format, out;
+        std::string index;
+        int threads = 0;
     };
     auto args = std::make_shared<Args>();
     auto* sub =
         app.add_subcommand("pcr", "Virtual PCR: primer matches on a target and the amplicons they form");
-    sub->add_option("--target", args->target, "Target sequence file")->required();
+    sub->add_option("--target", args->target, "Target sequence file (or --index)");
     sub->add_option("--primers", args->primers,
                     "Primers: a primer list (.kpl), tab-separated (ID, sequence) or FASTA")
         ->required();
@@ -502,6 +505,11 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
     sub->add_option("--out", args->out,
                     "Write the answer to this file (through a temporary file renamed once complete) "
                     "instead of standard output");
+    sub->add_option("--index", args->index,
+                    "Genome index (kelvora-cli index): every record of the genome is a target of its own, as "
+                    "with --all-records, read from the index")
+        ->excludes("--record");
+    addThreadsOption(sub, args->threads);
     registry.add(sub, [args](const Common& common, std::ostream& stdoutAnswer) {
         const std::string formatName = args->format.empty() ? (common.json ? "json" : "text") : args->format;
         if (common.json && formatName != "json")
@@ -525,48 +533,67 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
                              "primer-bed and genbank.");
         if (!args->out.empty() && std::filesystem::is_directory(args->out))
             throw InputError("The output \"" + args->out + "\" is a folder; give a file name.");
-        // Everything that can refuse the input is checked before the answer starts.
+        if (args->target.empty() && args->index.empty())
+            throw InputError("pcr needs a target: --target FILE or --index FILE.kix.");
+        // Everything that can refuse the input is checked before the answer
+        // starts, but the records of --all-records: the file is read once, a
+        // record at a time, as the answer goes on.
         if (args->target == "-" && args->primers == "-")
             throw InputError("Only one of --target and --primers can read the standard input (\"-\").");
         const TargetInput targetInput(args->target); // "-" or a pipe: read into a temporary copy
         const std::string& targetPath = targetInput.path();
-        std::vector<TargetRecordInfo> records;
+        std::optional<TargetRecordReader> reader;
+        std::optional<GenomeIndex> index;
         TargetFile single;
-        if (args->allRecords) {
-            records = targetInput.run([&] { return ListTargetRecords(targetPath); });
-            std::uint64_t total = 0;
-            for (const auto& r : records) {
-                if (r.length > kMaxTargetRecordLength)
-                    throw InputError("The record \"" + r.name + "\" of \"" + args->target +
-                                     "\" is longer than " + std::to_string(kMaxTargetRecordLength) +
-                                     " bases, the longest target Kelvora searches.");
-                total += r.length;
-            }
-            if (total == 0) throw InputError("The target file \"" + args->target + "\" holds no sequence.");
+        if (!args->index.empty()) {
+            index.emplace(args->index);
+            if (!args->target.empty())
+                index->requireBuiltFrom(args->target);
+            else
+                index->requireCurrentGenome();
+        } else if (args->allRecords) {
+            targetInput.run([&] { reader.emplace(targetPath); });
         } else {
             single = loadTargetChoice(targetInput, args->record);
             if (single.sequence.empty())
                 throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         }
-        const auto primers = readPrimerFile(args->primers, common.quality);
-        if (primers.empty()) throw InputError("The primer file \"" + args->primers + "\" holds no primer.");
-        const std::vector<CheckedPrimer> rows = primerRows(primers, common);
+        std::vector<CheckedPrimer> rows;
+        {
+            const auto primers = readPrimerFile(args->primers, common.quality);
+            if (primers.empty())
+                throw InputError("The primer file \"" + args->primers + "\" holds no primer.");
+            rows = primerRows(primers, common); // the primers as read are let go here
+        }
 
         std::optional<AtomicFileStream> file;
         if (!args->out.empty()) file.emplace(args->out);
         std::ostream& out = file ? static_cast<std::ostream&>(*file) : stdoutAnswer;
-        PcrWriter writer(out, common, args->allRecords, form, fileFormat);
+        PcrWriter writer(out, common, args->allRecords || index, form, fileFormat);
         writer.setSetSize(static_cast<std::size_t>(args->setSize));
-        if (!args->allRecords) {
+        const int threads = ThreadsToUse(args->threads);
+        if (index) {
+            // The answer of --all-records on the genome, its records read from the index.
+            std::string sequence;
+            for (std::size_t r = 0; r < index->records().size(); ++r) {
+                index->upperSequence(r, sequence);
+                const std::string& name = index->records()[r].name;
+                writer.target(firstWord(name), static_cast<int>(r) + 1, sequence, rows, args->limit,
+                              args->maxMatches, RecordChrom(name), threads);
+            }
+        } else if (!args->allRecords) {
             std::string chrom = RecordChrom(single.name);
             if (chrom.empty()) chrom = RecordChrom(std::filesystem::path(args->target).stem().string());
-            writer.target("", 1, single.sequence, rows, args->limit, args->maxMatches, chrom);
+            writer.target("", 1, single.sequence, rows, args->limit, args->maxMatches, chrom, threads);
         } else {
-            for (const auto& r : records) {
-                TargetFile t = targetInput.run([&] { return LoadTargetRecord(targetPath, r); });
+            std::uint64_t total = 0;
+            TargetRecordInfo r;
+            for (TargetFile t; targetInput.run([&] { return reader->next(r, &t); }); t = TargetFile{}) {
+                total += r.length;
                 writer.target(firstWord(r.name), r.number, t.sequence, rows, args->limit, args->maxMatches,
-                              RecordChrom(r.name));
+                              RecordChrom(r.name), threads);
             }
+            if (total == 0) throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         }
         writer.finish();
         if (file) file->commit();

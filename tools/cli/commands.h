@@ -19,8 +19,14 @@ void addPoolsCommand(CLI::App& app, Registry& registry);     // pools
 void addMergeCommand(CLI::App& app, Registry& registry);     // merge
 void addOrderCommand(CLI::App& app, Registry& registry);     // order
 void addThermoCommand(CLI::App& app, Registry& registry);    // thermo
+void addIndexCommand(CLI::App& app, Registry& registry);     // index
+
+// Most primers `dimers` checks (with or without --matrix): 100 million
+// ordered pairs, and a matrix of 400 MB.
+inline constexpr std::size_t kMaxDimerCheckPrimers = 10000;
 
 // dimers --matrix: the best score of every ordered pair, as TSV or JSON.
-void printDimerMatrix(const std::vector<NamedPrimer>& primers, const Common& common, std::ostream& out);
+void printDimerMatrix(const std::vector<NamedPrimer>& primers, const Common& common, std::ostream& out,
+                      int threads = 0);
 
 } // namespace kelvora::cli
