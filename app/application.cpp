@@ -1,16 +1,16 @@
 #include "app/application.h"
 
-#include "app/documents/primer_list_document.h"
-#include "app/documents/target_document.h"
 #include "app/main_window/dialog_commands.h"
 #include "app/main_window/main_window.h"
 #include "app/main_window/target_panel.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/qt_convert.h"
-#include "app/support/qt_prompts.h"
 #include "design/ui/design_commands.h"
 #include "documents/target_file.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/qt_convert.h"
+#include "ui_support/qt_prompts.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "app/main_window/main_window.h"
-#include "app/support/app_context.h"
 #include "documents/preferences.h"
+#include "ui_support/app_context.h"
 
 #include <QApplication>
 #include <QObject>

@@ -1,19 +1,19 @@
 #include "app/main_window/main_window.h"
 
-#include "app/documents/primer_list_document.h"
-#include "app/documents/target_document.h"
 #include "app/main_window/info_panel.h"
 #include "app/main_window/menu_names.h"
 #include "app/main_window/multi_sort_dialog.h"
 #include "app/main_window/primer_list_model.h"
 #include "app/main_window/primer_list_view.h"
 #include "app/main_window/target_panel.h"
-#include "app/support/app_context.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/prompts.h"
-#include "app/support/qt_convert.h"
 #include "documents/preferences.h"
+#include "ui_support/app_context.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/prompts.h"
+#include "ui_support/qt_convert.h"
 
 #include <QAction>
 #include <QActionGroup>

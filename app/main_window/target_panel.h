@@ -8,10 +8,10 @@
 // that comes back for an older target is dropped.
 #pragma once
 
-#include "app/dialogs/progress_window.h" // complete type for the runner's QPointer
-#include "app/support/task_runner.h"
 #include "documents/target_records.h"
 #include "matching/pcr_session.h"
+#include "ui_support/progress_window.h" // complete type for the runner's QPointer
+#include "ui_support/task_runner.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,11 +4,11 @@
 #include "app/main_window/target_panel.h"
 
 #include "app/main_window/main_window.h"
-#include "app/support/app_context.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/prompts.h"
-#include "app/widgets/sequence_view.h"
 #include "map/ui/sequence_map_view.h"
+#include "ui_support/app_context.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/prompts.h"
+#include "ui_support/sequence_view.h"
 
 #include <QAction>
 #include <QLineEdit>

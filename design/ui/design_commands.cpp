@@ -1,11 +1,11 @@
 #include "design/ui/design_commands.h"
 
-#include "app/documents/enzyme_list_document.h"
-#include "app/support/app_context.h"
-#include "app/support/failure_reporter.h"
 #include "design/ui/dcaps_window.h"
 #include "design/ui/enzyme_window.h"
 #include "design/ui/pair_design_window.h"
+#include "ui_support/app_context.h"
+#include "ui_support/documents/enzyme_list_document.h"
+#include "ui_support/failure_reporter.h"
 
 #include <QAction>
 #include <QCloseEvent>

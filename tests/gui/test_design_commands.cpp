@@ -1,11 +1,6 @@
 // The design tools behind the main window's menu actions: each action opens
 // its window (one of each), the dCAPS window reads the program's one enzyme
 // catalogue, and quitting asks about unsaved ticks (Cancel stops the quit).
-#include "app/documents/enzyme_list_document.h"
-#include "app/documents/primer_list_document.h"
-#include "app/documents/target_document.h"
-#include "app/support/app_context.h"
-#include "app/support/failure_reporter.h"
 #include "design/ui/dcaps_window.h"
 #include "design/ui/design_commands.h"
 #include "design/ui/enzyme_window.h"
@@ -14,6 +9,11 @@
 #include "documents/target_file.h"
 #include "support/scripted_gui_prompts.h"
 #include "support/test_data.h"
+#include "ui_support/app_context.h"
+#include "ui_support/documents/enzyme_list_document.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
+#include "ui_support/failure_reporter.h"
 
 #include <QAction>
 #include <QMainWindow>
