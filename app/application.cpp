@@ -5,6 +5,7 @@
 #include "app/main_window/target_panel.h"
 #include "design/ui/design_commands.h"
 #include "documents/target_file.h"
+#include "ui_support/command_registry.h"
 #include "ui_support/documents/primer_list_document.h"
 #include "ui_support/documents/target_document.h"
 #include "ui_support/failure_reporter.h"
@@ -82,6 +83,8 @@ Application::~Application() {
 void Application::start(const QStringList& files) {
     try {
         open(files);
+    } catch (const CommandRegistryError&) {
+        throw;
     } catch (const std::exception& e) {
         options_.prompts->message(Tx("TStartupFailure"), toQ(e.what()));
     }
@@ -113,6 +116,7 @@ void Application::open(const QStringList& files) {
     const QualityParameters quality = QualityParametersOf(prefs_);
     context_.primers->recalculateQuality(quality);
 
+    context_.commands = new CommandRegistry(this);
     window_ = new MainWindow(context_);
     window_->restoreGeometry(prefs_);
     if (loaded.createdStandard) {
@@ -130,8 +134,9 @@ void Application::open(const QStringList& files) {
     window_->setQuitHandler([this] { return appQuit(); });
     window_->setOpenDocumentHandler([this](const QString& path) { openDocument(path); });
     options_.prompts->setParentWindow(window_);
-    Guarded(QStringLiteral("App.InstallDialogCommands"), [&] { InstallDialogCommands(context_); });
-    Guarded(QStringLiteral("App.InstallDesignCommands"), [&] { InstallDesignCommands(context_); });
+    // A command missing here is a programming error: it ends the start-up.
+    InstallDialogCommands(context_);
+    InstallDesignCommands(context_);
     window_->enableMenuItems();
     window_->show();
     if (!loaded.error.empty()) options_.prompts->message(toQ(loaded.error));

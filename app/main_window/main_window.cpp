@@ -8,6 +8,7 @@
 #include "app/main_window/target_panel.h"
 #include "documents/preferences.h"
 #include "ui_support/app_context.h"
+#include "ui_support/command_registry.h"
 #include "ui_support/documents/primer_list_document.h"
 #include "ui_support/documents/target_document.h"
 #include "ui_support/failure_reporter.h"
@@ -48,8 +49,11 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     setAcceptDrops(true);
     setMinimumSize(640, 420);
     context_.mainWindow = this;
+    if (!context_.commands)
+        throw CommandRegistryError("The main window needs the program's command registry.");
     buildCentralArea();
     buildMenus();
+    targetPanel_->connectCommands(*context_.commands, tabs_);
     connectDocument();
     context_.writeInfo = [this](const QString& text, bool append) { writeInfo(text, append); };
     context_.selectPrimer = [this](const QString& uid) { selectPrimer(uid); };

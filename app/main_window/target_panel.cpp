@@ -76,9 +76,6 @@ TargetPanel::TargetPanel(AppContext& context, QWidget* parent)
     }
     if (!target_.state().empty()) onTargetChanged();
     refreshEnabling();
-    connectMenuActions();
-    // The main window may build its menus after this panel.
-    QTimer::singleShot(0, this, [this] { connectMenuActions(); });
 }
 
 TargetPanel::~TargetPanel() {

@@ -4,6 +4,7 @@
 #include "design/ui/enzyme_window.h"
 #include "design/ui/pair_design_window.h"
 #include "ui_support/app_context.h"
+#include "ui_support/command_registry.h"
 #include "ui_support/documents/enzyme_list_document.h"
 #include "ui_support/failure_reporter.h"
 
@@ -34,6 +35,8 @@ DesignTools* toolsOf(AppContext& ctx) {
     return registry().value(&ctx, nullptr);
 }
 
+constexpr const char* kQuit = "QuitMenu";
+
 void showWindow(QWidget* w) {
     w->show();
     w->raise();
@@ -41,9 +44,7 @@ void showWindow(QWidget* w) {
 }
 
 void connectAction(AppContext& ctx, const char* name, const QString& place, std::function<void()> fn) {
-    if (!ctx.mainWindow) return;
-    if (auto* a = ctx.mainWindow->findChild<QAction*>(QLatin1String(name)))
-        QObject::connect(a, &QAction::triggered, ctx.mainWindow, [place, fn] { Guarded(place, fn); });
+    ctx.commands->onTriggered(name, ctx.mainWindow, place, std::move(fn));
 }
 
 } // namespace
@@ -54,6 +55,7 @@ void InstallDesignCommands(AppContext& ctx) {
         tools->enzymes = std::make_unique<EnzymeListDocument>(*ctx.prompts, ctx.preferences);
         registry().insert(&ctx, tools);
     }
+    ctx.commands->command(kQuit); // the enzyme window's Quit: checked now, connected with the window
     AppContext* c = &ctx;
     connectAction(ctx, "MprimerSearchForPrimers", QStringLiteral("Window1.MprimerSearchForPrimers_Action"),
                   [c] { ShowPairDesignWindow(*c); });
@@ -81,14 +83,8 @@ EnzymeWindow* ShowEnzymeWindow(AppContext& ctx) {
     if (!t->enzymeWindow) {
         t->enzymeWindow = new EnzymeWindow(*t->enzymes, *ctx.prompts, ctx.mainWindow);
         t->enzymeWindow->setWindowFlag(Qt::Window);
-        AppContext* c = &ctx;
-        QObject::connect(t->enzymeWindow, &EnzymeWindow::quitRequested, t->enzymeWindow, [c] {
-            if (!c->mainWindow) return;
-            if (auto* quit = c->mainWindow->findChild<QAction*>(QStringLiteral("QuitMenu")))
-                quit->trigger();
-            else
-                c->mainWindow->close();
-        });
+        QObject::connect(t->enzymeWindow, &EnzymeWindow::quitRequested, ctx.commands->command(kQuit),
+                         &QAction::trigger);
     }
     showWindow(t->enzymeWindow);
     return t->enzymeWindow;

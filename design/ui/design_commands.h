@@ -1,6 +1,7 @@
 // Connects the design tools (pair design, enzyme catalogue, dCAPS) to the
-// main window's menu actions, found by their object names
-// ("MprimerSearchForPrimers", "RestrictionEnzymesMenu", "dCAPSMenu").
+// program's commands "MprimerSearchForPrimers", "RestrictionEnzymesMenu" and
+// "dCAPSMenu" (the enzyme window's Quit triggers "QuitMenu"); a missing
+// command throws CommandRegistryError.
 #pragma once
 
 namespace kelvora::gui {

@@ -1,6 +1,7 @@
 // The design tools behind the main window's menu actions: each action opens
 // its window (one of each), the dCAPS window reads the program's one enzyme
 // catalogue, and quitting asks about unsaved ticks (Cancel stops the quit).
+// A command missing from the registry stops the installation.
 #include "design/ui/dcaps_window.h"
 #include "design/ui/design_commands.h"
 #include "design/ui/enzyme_window.h"
@@ -10,6 +11,7 @@
 #include "support/scripted_gui_prompts.h"
 #include "support/test_data.h"
 #include "ui_support/app_context.h"
+#include "ui_support/command_registry.h"
 #include "ui_support/documents/enzyme_list_document.h"
 #include "ui_support/documents/primer_list_document.h"
 #include "ui_support/documents/target_document.h"
@@ -38,12 +40,12 @@ class TestDesignCommands : public QObject {
         target.setTarget(LoadTarget(testdata::dataPath("design_dcaps_lambda600.fasta")).sequence, "lambda",
                          "FASTA");
         QMainWindow main;
-        for (const char* name : {"MprimerSearchForPrimers", "RestrictionEnzymesMenu", "dCAPSMenu"}) {
-            auto* action = new QAction(QLatin1String(name), &main);
-            action->setObjectName(QLatin1String(name));
-            main.addAction(action);
-        }
+        CommandRegistry commands;
+        for (const char* name :
+             {"MprimerSearchForPrimers", "RestrictionEnzymesMenu", "dCAPSMenu", "QuitMenu"})
+            main.addAction(commands.add(name, new QAction(QLatin1String(name), &main)));
         AppContext ctx;
+        ctx.commands = &commands;
         ctx.prompts = &prompts;
         ctx.preferences = &prefs;
         ctx.primers = &primers;
@@ -79,6 +81,30 @@ class TestDesignCommands : public QObject {
         QVERIFY(main.findChildren<PairDesignWindow*>().isEmpty());
         QVERIFY(DesignEnzymeList(ctx) == nullptr);
         QVERIFY(FailureLog::reports().empty());
+    }
+
+    void aMissingCommandFailsTheInstallation() {
+        test::ScriptedGuiPrompts prompts;
+        Preferences prefs = StandardPreferences({0, 0, 1400, 900});
+        QMainWindow main;
+        CommandRegistry commands;
+        for (const char* name : {"MprimerSearchForPrimers", "RestrictionEnzymesMenu", "QuitMenu"})
+            commands.add(name, new QAction(QLatin1String(name), &main));
+        AppContext ctx;
+        ctx.prompts = &prompts;
+        ctx.preferences = &prefs;
+        ctx.mainWindow = &main;
+        ctx.commands = &commands;
+        try {
+            InstallDesignCommands(ctx);
+            QFAIL("the missing dCAPS command went unnoticed");
+        } catch (const CommandRegistryError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("\"dCAPSMenu\"")), e.what());
+        }
+        CloseDesignTools(ctx);
+        // An id registered twice is refused too.
+        QVERIFY_THROWS_EXCEPTION(CommandRegistryError,
+                                 commands.add("QuitMenu", new QAction(QStringLiteral("again"), &main)));
     }
 };
 
