@@ -6,6 +6,7 @@
 #include "design/ui/design_commands.h"
 #include "documents/target_file.h"
 #include "ui_support/command_registry.h"
+#include "ui_support/documents/enzyme_list_document.h"
 #include "ui_support/documents/primer_list_document.h"
 #include "ui_support/documents/target_document.h"
 #include "ui_support/failure_reporter.h"
@@ -75,9 +76,10 @@ Application::Application(ApplicationOptions options, QObject* parent)
 
 Application::~Application() {
     if (gRunning == this) gRunning = nullptr;
+    // The windows go first (the tool windows are the main window's); the
+    // documents, the design tools and the command registry are children of
+    // this object and go after them.
     delete window_;
-    delete context_.primers;
-    delete context_.target;
 }
 
 void Application::start(const QStringList& files) {
@@ -108,8 +110,9 @@ void Application::open(const QStringList& files) {
     context_.prompts = options_.prompts;
     context_.preferences = &prefs_;
     context_.preferencesContext = &prefsContext_;
-    context_.target = new TargetDocument;
-    context_.primers = new PrimerListDocument(*options_.prompts, &prefs_, prefsContext_.home);
+    context_.target = new TargetDocument(this);
+    context_.primers = new PrimerListDocument(*options_.prompts, &prefs_, prefsContext_.home, this);
+    context_.enzymes = new EnzymeListDocument(*options_.prompts, &prefs_, this);
     gRunning = this;
     static const bool atExitInstalled = std::atexit(ReleaseAtExit) == 0;
     (void)atExitInstalled;
@@ -136,7 +139,7 @@ void Application::open(const QStringList& files) {
     options_.prompts->setParentWindow(window_);
     // A command missing here is a programming error: it ends the start-up.
     InstallDialogCommands(context_);
-    InstallDesignCommands(context_);
+    design_ = new DesignWindows(context_, this);
     window_->enableMenuItems();
     window_->show();
     if (!loaded.error.empty()) options_.prompts->message(toQ(loaded.error));
@@ -191,7 +194,7 @@ bool Application::appQuit() {
     if (quitting_) return false;
     // 1-2: the documents close first; a cancel (or a failed save) cancels the quit.
     if (!context_.primers->closeList()) return true;
-    if (!CloseDesignTools(context_)) return true;
+    if (design_ && !design_->close()) return true;
     quitting_ = true;
     if (window_) {
         if (TargetPanel* panel = window_->targetPanel()) panel->shutdown();

@@ -17,6 +17,7 @@ struct PreferencesContext;
 namespace kelvora::gui {
 
 class CommandRegistry;
+class EnzymeListDocument;
 class Prompts;
 class PrimerListDocument;
 class TargetDocument;
@@ -28,6 +29,8 @@ struct AppContext {
     const PreferencesContext* preferencesContext = nullptr;
     PrimerListDocument* primers = nullptr;
     TargetDocument* target = nullptr;
+    // The program's one restriction enzyme catalogue (design windows).
+    EnzymeListDocument* enzymes = nullptr;
     QMainWindow* mainWindow = nullptr;
     // The program's commands by id: the main window registers its menu
     // actions, other windows connect to them (command_registry.h).

@@ -1,7 +1,7 @@
 // The design tools behind the main window's menu actions: each action opens
 // its window (one of each), the dCAPS window reads the program's one enzyme
 // catalogue, and quitting asks about unsaved ticks (Cancel stops the quit).
-// A command missing from the registry stops the installation.
+// A command missing from the registry stops the tools from being made.
 #include "design/ui/dcaps_window.h"
 #include "design/ui/design_commands.h"
 #include "design/ui/enzyme_window.h"
@@ -51,9 +51,11 @@ class TestDesignCommands : public QObject {
         ctx.primers = &primers;
         ctx.target = &target;
         ctx.mainWindow = &main;
-        InstallDesignCommands(ctx);
-        EnzymeListDocument* enzymes = DesignEnzymeList(ctx);
-        QVERIFY(enzymes && enzymes->count() > 100);
+        EnzymeListDocument catalogue(prompts, &prefs);
+        ctx.enzymes = &catalogue;
+        DesignWindows tools(ctx);
+        EnzymeListDocument* enzymes = &tools.enzymes();
+        QVERIFY(enzymes->count() > 100);
 
         auto trigger = [&](const char* name) { main.findChild<QAction*>(QLatin1String(name))->trigger(); };
         trigger("MprimerSearchForPrimers");
@@ -74,12 +76,15 @@ class TestDesignCommands : public QObject {
         QCOMPARE(dcaps->run().targetName, std::string("lambda"));
 
         prompts.saveAnswers.push_back(SaveChangesAnswer::Cancel);
-        QVERIFY(!CloseDesignTools(ctx));
+        QVERIFY(!tools.close());
         QVERIFY(main.findChild<PairDesignWindow*>()->isVisible());
         prompts.saveAnswers.push_back(SaveChangesAnswer::No);
-        QVERIFY(CloseDesignTools(ctx));
-        QVERIFY(main.findChildren<PairDesignWindow*>().isEmpty());
-        QVERIFY(DesignEnzymeList(ctx) == nullptr);
+        QVERIFY(tools.close());
+        // Closed, and owned by the main window (Qt parent), which deletes them.
+        QCOMPARE(main.findChildren<PairDesignWindow*>().size(), 1);
+        QVERIFY(!main.findChild<PairDesignWindow*>()->isVisible());
+        QVERIFY(!main.findChild<EnzymeWindow*>()->isVisible());
+        QVERIFY(!dcaps->isVisible());
         QVERIFY(FailureLog::reports().empty());
     }
 
@@ -95,13 +100,14 @@ class TestDesignCommands : public QObject {
         ctx.preferences = &prefs;
         ctx.mainWindow = &main;
         ctx.commands = &commands;
+        EnzymeListDocument catalogue(prompts, &prefs);
+        ctx.enzymes = &catalogue;
         try {
-            InstallDesignCommands(ctx);
+            DesignWindows tools(ctx);
             QFAIL("the missing dCAPS command went unnoticed");
         } catch (const CommandRegistryError& e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("\"dCAPSMenu\"")), e.what());
         }
-        CloseDesignTools(ctx);
         // An id registered twice is refused too.
         QVERIFY_THROWS_EXCEPTION(CommandRegistryError,
                                  commands.add("QuitMenu", new QAction(QStringLiteral("again"), &main)));
