@@ -1,16 +1,18 @@
 #include "app/application.h"
 
-#include "app/documents/primer_list_document.h"
-#include "app/documents/target_document.h"
 #include "app/main_window/dialog_commands.h"
 #include "app/main_window/main_window.h"
 #include "app/main_window/target_panel.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/qt_convert.h"
-#include "app/support/qt_prompts.h"
 #include "design/ui/design_commands.h"
 #include "documents/target_file.h"
+#include "ui_support/command_registry.h"
+#include "ui_support/documents/enzyme_list_document.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/qt_convert.h"
+#include "ui_support/qt_prompts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -74,14 +76,17 @@ Application::Application(ApplicationOptions options, QObject* parent)
 
 Application::~Application() {
     if (gRunning == this) gRunning = nullptr;
+    // The windows go first (the tool windows are the main window's); the
+    // documents, the design tools and the command registry are children of
+    // this object and go after them.
     delete window_;
-    delete context_.primers;
-    delete context_.target;
 }
 
 void Application::start(const QStringList& files) {
     try {
         open(files);
+    } catch (const CommandRegistryError&) {
+        throw;
     } catch (const std::exception& e) {
         options_.prompts->message(Tx("TStartupFailure"), toQ(e.what()));
     }
@@ -105,14 +110,16 @@ void Application::open(const QStringList& files) {
     context_.prompts = options_.prompts;
     context_.preferences = &prefs_;
     context_.preferencesContext = &prefsContext_;
-    context_.target = new TargetDocument;
-    context_.primers = new PrimerListDocument(*options_.prompts, &prefs_, prefsContext_.home);
+    context_.target = new TargetDocument(this);
+    context_.primers = new PrimerListDocument(*options_.prompts, &prefs_, prefsContext_.home, this);
+    context_.enzymes = new EnzymeListDocument(*options_.prompts, &prefs_, this);
     gRunning = this;
     static const bool atExitInstalled = std::atexit(ReleaseAtExit) == 0;
     (void)atExitInstalled;
     const QualityParameters quality = QualityParametersOf(prefs_);
     context_.primers->recalculateQuality(quality);
 
+    context_.commands = new CommandRegistry(this);
     window_ = new MainWindow(context_);
     window_->restoreGeometry(prefs_);
     if (loaded.createdStandard) {
@@ -130,8 +137,9 @@ void Application::open(const QStringList& files) {
     window_->setQuitHandler([this] { return appQuit(); });
     window_->setOpenDocumentHandler([this](const QString& path) { openDocument(path); });
     options_.prompts->setParentWindow(window_);
-    Guarded(QStringLiteral("App.InstallDialogCommands"), [&] { InstallDialogCommands(context_); });
-    Guarded(QStringLiteral("App.InstallDesignCommands"), [&] { InstallDesignCommands(context_); });
+    // A command missing here is a programming error: it ends the start-up.
+    InstallDialogCommands(context_);
+    design_ = new DesignWindows(context_, this);
     window_->enableMenuItems();
     window_->show();
     if (!loaded.error.empty()) options_.prompts->message(toQ(loaded.error));
@@ -186,7 +194,7 @@ bool Application::appQuit() {
     if (quitting_) return false;
     // 1-2: the documents close first; a cancel (or a failed save) cancels the quit.
     if (!context_.primers->closeList()) return true;
-    if (!CloseDesignTools(context_)) return true;
+    if (design_ && !design_->close()) return true;
     quitting_ = true;
     if (window_) {
         if (TargetPanel* panel = window_->targetPanel()) panel->shutdown();

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "app/main_window/main_window.h"
-#include "app/support/app_context.h"
 #include "documents/preferences.h"
+#include "ui_support/app_context.h"
 
 #include <QApplication>
 #include <QObject>
@@ -18,6 +18,7 @@
 
 namespace kelvora::gui {
 
+class DesignWindows;
 class MainWindow;
 class Prompts;
 
@@ -74,6 +75,7 @@ class Application : public QObject {
     PreferencesContext prefsContext_;
     AppContext context_;
     QPointer<MainWindow> window_;
+    DesignWindows* design_ = nullptr; // a child of this object
     bool newerPrefs_ = false;
     bool listGiven_ = false;
     bool quitting_ = false;

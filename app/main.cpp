@@ -1,5 +1,5 @@
 #include "app/application.h"
-#include "app/support/failure_reporter.h"
+#include "ui_support/failure_reporter.h"
 
 #include <QStringList>
 

@@ -2,13 +2,13 @@
 // view (load + document + table model + a laid-out table view), one filter
 // keystroke (engine filter + model refill), and live quality for one
 // keystroke in a 30-base sequence cell (cleaning + quality report).
-#include "app/documents/primer_list_document.h"
 #include "app/main_window/primer_list_model.h"
 #include "app/main_window/primer_list_view.h"
 #include "core/quality.h"
 #include "documents/list_editing.h"
 #include "documents/primer_list.h"
 #include "documents/primer_search.h"
+#include "ui_support/documents/primer_list_document.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -6,13 +6,13 @@
 // Without a file a 5 000 000-base pseudo-random sequence is used. Run with
 // QT_QPA_PLATFORM=offscreen (or under a display server).
 #include "../tests/gui/support/scripted_gui_prompts.h"
-#include "app/documents/primer_list_document.h"
-#include "app/documents/target_document.h"
 #include "app/main_window/target_panel.h"
-#include "app/support/app_context.h"
-#include "app/widgets/sequence_view.h"
 #include "core/file_io.h"
 #include "documents/target_file.h"
+#include "ui_support/app_context.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
+#include "ui_support/sequence_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,6 +7,11 @@
 #   design          -> core, matching
 #   map/model       -> core, matching
 #   tools/*         -> the engine (never app/, map/ui/, design/ui/)
+# The Qt floors (Qt headers allowed) stack on the engine the same way:
+#   ui_support, ui_support/documents -> the engine, ui_support (never app/,
+#                                       map/ui/, design/ui/)
+#   map/ui          -> the engine, ui_support, map/ui
+#   design/ui       -> the engine, ui_support, design/ui
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,8 +24,14 @@ declare -A allowed=(
   [tools/motifsearch/lib]="core tools/motifsearch/lib"
   [tools/motifsearch]="core matching documents design map/model tools/motifsearch/lib tools/motifsearch"
   [tools/cli]="core matching documents design map/model tools/motifsearch/lib tools/cli"
+  [ui_support]="core matching documents design map/model ui_support ui_support/documents"
+  [ui_support/documents]="core matching documents design map/model ui_support ui_support/documents"
+  [map/ui]="core matching documents design map/model ui_support ui_support/documents map/ui"
+  [design/ui]="core matching documents design map/model ui_support ui_support/documents design/ui"
 )
-project_dirs="core matching documents design map app tools tests bench"
+# Folders whose files may include Qt headers.
+qt_folders=" ui_support ui_support/documents map/ui design/ui "
+project_dirs="core matching documents design map app tools tests bench ui_support"
 
 status=0
 for folder in "${!allowed[@]}"; do
@@ -31,7 +42,7 @@ for folder in "${!allowed[@]}"; do
     while IFS= read -r line; do
       [[ $line =~ include[[:space:]]*[\<\"]([^\>\"]+) ]] || continue
       header=${BASH_REMATCH[1]}
-      if [[ $header =~ ^Q[A-Za-z0-9_]*(/|$) || $header =~ ^Qt ]]; then
+      if [[ $qt_folders != *" $folder "* ]] && [[ $header =~ ^Q[A-Za-z0-9_]*(/|$) || $header =~ ^Qt ]]; then
         echo "$file: includes the Qt header <$header>; $folder must stay Qt-free" >&2
         status=1
         continue
@@ -51,5 +62,5 @@ for folder in "${!allowed[@]}"; do
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include' "$file" || true)
   done
 done
-if [ $status -eq 0 ]; then echo "Engine boundaries: every include is allowed."; fi
+if [ $status -eq 0 ]; then echo "Engine and GUI floor boundaries: every include is allowed."; fi
 exit $status

@@ -1,8 +1,8 @@
 #include "app/dialogs/about_dialog.h"
 
-#include "app/support/keyed_texts.h"
-#include "app/support/qt_convert.h"
 #include "documents/program_version.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/qt_convert.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

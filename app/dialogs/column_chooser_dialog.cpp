@@ -1,8 +1,8 @@
 #include "app/dialogs/column_chooser_dialog.h"
 
-#include "app/support/keyed_texts.h"
-#include "app/support/qt_convert.h"
 #include "documents/primer_exchange.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/qt_convert.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

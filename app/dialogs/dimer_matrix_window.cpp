@@ -1,15 +1,15 @@
 #include "app/dialogs/dimer_matrix_window.h"
 
 #include "app/dialogs/dimer_matrix_model.h"
-#include "app/dialogs/progress_window.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/prompts.h"
-#include "app/support/qt_convert.h"
-#include "app/support/task_runner.h"
 #include "core/dimer_matrix.h"
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/progress_window.h"
+#include "ui_support/prompts.h"
+#include "ui_support/qt_convert.h"
+#include "ui_support/task_runner.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "app/dialogs/duplicates_command.h"
 
-#include "app/documents/primer_list_document.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/qt_convert.h"
 #include "documents/duplicates.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/qt_convert.h"
 
 #include <algorithm>
 

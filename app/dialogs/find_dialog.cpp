@@ -1,8 +1,8 @@
 #include "app/dialogs/find_dialog.h"
 
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/prompts.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/prompts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

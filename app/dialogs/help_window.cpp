@@ -1,6 +1,6 @@
 #include "app/dialogs/help_window.h"
 
-#include "app/support/keyed_texts.h"
+#include "ui_support/keyed_texts.h"
 
 #include <QTextBrowser>
 #include <QVBoxLayout>

@@ -3,13 +3,13 @@
 #include "app/dialogs/number_range_edit.h"
 #include "app/dialogs/shortcut_editor.h"
 #include "app/dialogs/update_checker.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/prompts.h"
-#include "app/support/qt_convert.h"
-#include "app/support/widget_names.h"
 #include "documents/list_guards.h"
 #include "documents/update_check.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/prompts.h"
+#include "ui_support/qt_convert.h"
+#include "ui_support/widget_names.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

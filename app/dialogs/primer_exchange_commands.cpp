@@ -1,14 +1,14 @@
 #include "app/dialogs/primer_exchange_commands.h"
 
-#include "app/documents/primer_list_document.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/prompts.h"
-#include "app/support/qt_convert.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "documents/list_guards.h"
 #include "documents/primer_exchange.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/prompts.h"
+#include "ui_support/qt_convert.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "app/dialogs/primer_list_printer.h"
 
-#include "app/documents/primer_list_document.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/qt_convert.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/qt_convert.h"
 
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>

@@ -1,10 +1,10 @@
 #include "app/dialogs/shortcut_editor.h"
 
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/prompts.h"
-#include "app/support/qt_convert.h"
-#include "app/support/widget_names.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/prompts.h"
+#include "ui_support/qt_convert.h"
+#include "ui_support/widget_names.h"
 
 #include <QCheckBox>
 #include <QComboBox>

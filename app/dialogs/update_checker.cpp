@@ -1,9 +1,9 @@
 #include "app/dialogs/update_checker.h"
 
-#include "app/support/failure_reporter.h"
-#include "app/support/qt_convert.h"
 #include "documents/program_version.h"
 #include "documents/update_check.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/qt_convert.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

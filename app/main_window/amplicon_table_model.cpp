@@ -1,7 +1,7 @@
 #include "app/main_window/amplicon_table_model.h"
 
-#include "app/support/keyed_texts.h"
-#include "app/support/qt_convert.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/qt_convert.h"
 
 namespace kelvora::gui {
 

@@ -9,19 +9,20 @@
 #include "app/dialogs/preferences_dialog.h"
 #include "app/dialogs/primer_exchange_commands.h"
 #include "app/dialogs/primer_list_printer.h"
-#include "app/documents/primer_list_document.h"
 #include "app/main_window/main_window.h"
 #include "app/main_window/menu_names.h"
 #include "app/main_window/primer_list_model.h"
 #include "app/main_window/target_panel.h"
-#include "app/support/app_context.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/prompts.h"
-#include "app/support/qt_convert.h"
-#include "app/widgets/sequence_view.h"
 #include "documents/preferences.h"
 #include "map/ui/sequence_map_view.h"
+#include "ui_support/app_context.h"
+#include "ui_support/command_registry.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/prompts.h"
+#include "ui_support/qt_convert.h"
+#include "ui_support/sequence_view.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -67,14 +68,14 @@ std::vector<MenuCommand> MenuCommandsOf(QMainWindow* window) {
     return GetMenuBarAsList1(bar);
 }
 
-void ApplyCustomShortcuts(QMainWindow* window, const std::vector<CustomShortcut>& shortcuts) {
-    if (!window) return;
+void ApplyCustomShortcuts(const CommandRegistry& commands, const std::vector<CustomShortcut>& shortcuts) {
     // A command whose custom shortcut went gets its own back.
-    for (QAction* a : window->findChildren<QAction*>())
+    for (QAction* a : commands.commands())
         if (const QVariant own = a->property(kOwnShortcuts); own.isValid())
             a->setShortcuts(own.value<QList<QKeySequence>>());
     for (const CustomShortcut& s : shortcuts) {
-        QAction* a = window->findChild<QAction*>(toQ(s.menuName));
+        // The preference file may name a command this version does not have.
+        QAction* a = commands.find(s.menuName);
         if (!a) continue;
         if (!a->property(kOwnShortcuts).isValid())
             a->setProperty(kOwnShortcuts, QVariant::fromValue(a->shortcuts()));
@@ -122,14 +123,12 @@ class DialogCommands : public QObject {
                 Guarded(QStringLiteral("Window1.PrimerListBox_DoubleClick"),
                         [&] { colours()->showFor(row); });
             });
-        if (ctx_.preferences) ApplyCustomShortcuts(window_, ctx_.preferences->CustomMenuShortCuts);
+        if (ctx_.preferences) ApplyCustomShortcuts(*ctx_.commands, ctx_.preferences->CustomMenuShortCuts);
     }
 
   private:
     template <class F> void on(const char* name, const char* place, F f) {
-        QAction* a = window_->findChild<QAction*>(QLatin1String(name));
-        if (!a) return;
-        connect(a, &QAction::triggered, this, [place, f] { Guarded(QString::fromLatin1(place), f); });
+        ctx_.commands->onTriggered(name, this, QString::fromLatin1(place), f);
     }
 
     std::vector<int> viewRows() const {
@@ -158,7 +157,7 @@ class DialogCommands : public QObject {
             connect(prefs_, &PreferencesDialog::applied, this, [this] {
                 Guarded(QStringLiteral("PrefWindow.Apply"), [this] {
                     ctx_.primers->recalculateQuality(QualityParametersOf(*ctx_.preferences));
-                    ApplyCustomShortcuts(window_, ctx_.preferences->CustomMenuShortCuts);
+                    ApplyCustomShortcuts(*ctx_.commands, ctx_.preferences->CustomMenuShortCuts);
                     refreshWindow();
                 });
             });
@@ -200,10 +199,7 @@ class DialogCommands : public QObject {
                     return findInTarget(text, restart, complement);
                 });
             find_->setHasFound([this] { return main_ && main_->lastFound() >= 0; });
-            find_->setCheckFound([this] {
-                if (QAction* a = window_->findChild<QAction*>(QLatin1String(menus::kCheckFound)))
-                    a->trigger();
-            });
+            find_->setCheckFound([this] { ctx_.commands->command(menus::kCheckFound)->trigger(); });
         }
         return find_;
     }

@@ -1,7 +1,7 @@
 // Connects the main window's dialogs (preferences, import, export, find,
 // colour codes, help, about, printing, duplicates, dimer matrix, update
-// check) to its menu actions, found by their object names; actions that are
-// missing are skipped.
+// check) to its commands, asked from the command registry by id (a missing
+// one throws CommandRegistryError).
 #pragma once
 
 #include "documents/preferences.h"
@@ -13,6 +13,7 @@ class QMainWindow;
 namespace kelvora::gui {
 
 struct AppContext;
+class CommandRegistry;
 
 void InstallDialogCommands(AppContext& context);
 
@@ -20,8 +21,8 @@ void InstallDialogCommands(AppContext& context);
 // its own shortcut, the one it had before any custom shortcut), for the
 // shortcut editor.
 std::vector<MenuCommand> MenuCommandsOf(QMainWindow* window);
-// Gives each action named by a custom shortcut that shortcut, and every
-// other action its own.
-void ApplyCustomShortcuts(QMainWindow* window, const std::vector<CustomShortcut>& shortcuts);
+// Gives each command named by a custom shortcut that shortcut, and every
+// other command its own. A custom shortcut of an unknown command is ignored.
+void ApplyCustomShortcuts(const CommandRegistry& commands, const std::vector<CustomShortcut>& shortcuts);
 
 } // namespace kelvora::gui

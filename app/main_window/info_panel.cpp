@@ -1,11 +1,11 @@
 #include "app/main_window/info_panel.h"
 
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/qt_convert.h"
 #include "app/widgets/undo_edit_field.h"
 #include "documents/primer_list.h"
 #include "documents/xml_text.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/qt_convert.h"
 
 #include <QAction>
 #include <QFontDatabase>

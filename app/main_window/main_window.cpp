@@ -1,19 +1,20 @@
 #include "app/main_window/main_window.h"
 
-#include "app/documents/primer_list_document.h"
-#include "app/documents/target_document.h"
 #include "app/main_window/info_panel.h"
 #include "app/main_window/menu_names.h"
 #include "app/main_window/multi_sort_dialog.h"
 #include "app/main_window/primer_list_model.h"
 #include "app/main_window/primer_list_view.h"
 #include "app/main_window/target_panel.h"
-#include "app/support/app_context.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/prompts.h"
-#include "app/support/qt_convert.h"
 #include "documents/preferences.h"
+#include "ui_support/app_context.h"
+#include "ui_support/command_registry.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/prompts.h"
+#include "ui_support/qt_convert.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -48,8 +49,11 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     setAcceptDrops(true);
     setMinimumSize(640, 420);
     context_.mainWindow = this;
+    if (!context_.commands)
+        throw CommandRegistryError("The main window needs the program's command registry.");
     buildCentralArea();
     buildMenus();
+    targetPanel_->connectCommands(*context_.commands, tabs_);
     connectDocument();
     context_.writeInfo = [this](const QString& text, bool append) { writeInfo(text, append); };
     context_.selectPrimer = [this](const QString& uid) { selectPrimer(uid); };

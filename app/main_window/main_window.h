@@ -50,6 +50,8 @@ class MainWindow : public QMainWindow {
     TargetPanel* targetPanel() const { return targetPanel_; }
     QTabWidget* tabPanel() const { return tabs_; }
     QLineEdit* filterBox() const { return filter_; }
+    // The command registered under this id (menu_names.h); throws
+    // CommandRegistryError when there is none.
     QAction* action(const char* objectName) const;
 
     // The state the enabling rules read, and the rules applied to the actions.
@@ -161,6 +163,7 @@ class MainWindow : public QMainWindow {
     QAction* scopeMatches_ = nullptr;
     int lastFound_ = -1;
     bool quitting_ = false;
+    bool menusBuilt_ = false;
     bool infoKeyGuard_ = false; // a click into the information field: its keys are not quick keys
     std::function<bool()> quitHandler_;
     std::function<void(const QString&)> openDocument_;

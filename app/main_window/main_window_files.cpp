@@ -3,15 +3,15 @@
 // the geometry kept in the preferences.
 #include "app/main_window/main_window.h"
 
-#include "app/documents/primer_list_document.h"
 #include "app/main_window/info_panel.h"
 #include "app/main_window/primer_list_model.h"
 #include "app/main_window/primer_list_view.h"
-#include "app/support/app_context.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/qt_convert.h"
 #include "documents/preferences.h"
+#include "ui_support/app_context.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/qt_convert.h"
 
 #include <QDir>
 #include <QGuiApplication>

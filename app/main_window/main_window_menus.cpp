@@ -2,21 +2,22 @@
 // the enabling rules applied to it.
 #include "app/main_window/main_window.h"
 
-#include "app/documents/primer_list_document.h"
-#include "app/documents/target_document.h"
 #include "app/main_window/info_panel.h"
 #include "app/main_window/menu_names.h"
 #include "app/main_window/multi_sort_dialog.h"
 #include "app/main_window/primer_list_model.h"
 #include "app/main_window/primer_list_view.h"
 #include "app/main_window/target_panel.h"
-#include "app/support/app_context.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/prompts.h"
-#include "app/support/qt_convert.h"
 #include "app/widgets/undo_edit_field.h"
 #include "documents/preferences.h"
+#include "ui_support/app_context.h"
+#include "ui_support/command_registry.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/prompts.h"
+#include "ui_support/qt_convert.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -46,8 +47,7 @@ using namespace menus;
 
 QAction* MainWindow::addAction(QMenu* menu, const char* name, const char* captionKey,
                                const QKeySequence& shortcut) {
-    auto* a = menu->addAction(Tx(captionKey));
-    a->setObjectName(QLatin1String(name));
+    auto* a = context_.commands->add(name, menu->addAction(Tx(captionKey)));
     if (!shortcut.isEmpty()) {
         a->setShortcut(shortcut);
         a->setShortcutContext(Qt::ApplicationShortcut);
@@ -56,7 +56,7 @@ QAction* MainWindow::addAction(QMenu* menu, const char* name, const char* captio
 }
 
 QAction* MainWindow::action(const char* objectName) const {
-    return findChild<QAction*>(QLatin1String(objectName));
+    return context_.commands->command(objectName);
 }
 
 void MainWindow::buildMenus() {
@@ -93,7 +93,7 @@ void MainWindow::buildMenus() {
     QAction* saveTarget =
         file->addAction(HasKeyedText("MSaveTargetSequence") ? Tx("MSaveTargetSequence")
                                                             : QStringLiteral("Save the target sequence..."));
-    saveTarget->setObjectName(QLatin1String(kSaveTarget));
+    context_.commands->add(kSaveTarget, saveTarget);
     file->addSeparator();
     addAction(file, kImportPrimers, "MImportPrimer");
     addAction(file, kExportGraphic, "MExportGraphic");
@@ -179,7 +179,7 @@ void MainWindow::buildMenus() {
         [this] { hardSortCommand(); });
     primers->addSeparator();
     QAction* duplicates = primers->addAction(Tx("MFindDuplicates"));
-    duplicates->setObjectName(QLatin1String(kFindDuplicates));
+    context_.commands->add(kFindDuplicates, duplicates);
     primers->addSeparator();
     addAction(primers, kDesignPrimers, "MDesignPrimers");
 
@@ -187,7 +187,7 @@ void MainWindow::buildMenus() {
     addAction(pcr, kRunPCR, "MRunPCR", QKeySequence(Qt::CTRL | Qt::Key_R));
     run(addAction(pcr, kCheckDimers, "MCheckDimers"), "Window1.CheckDimerMain", [this] { checkDimers(); });
     QAction* matrix = pcr->addAction(Tx("MDimerMatrix"));
-    matrix->setObjectName(QLatin1String(kDimerMatrix));
+    context_.commands->add(kDimerMatrix, matrix);
 
     QMenu* extra = menu(kExtraMenu, "MExtraMenu");
     addAction(extra, kDCAPS, "MdCAPSMenu");
@@ -224,6 +224,7 @@ void MainWindow::buildMenus() {
 
     for (QMenu* m : menuBar()->findChildren<QMenu*>())
         connect(m, &QMenu::aboutToShow, this, &MainWindow::enableMenuItems);
+    menusBuilt_ = true;
 }
 
 WindowState MainWindow::windowState() const {
@@ -271,10 +272,9 @@ WindowState MainWindow::windowState() const {
 }
 
 void MainWindow::enableMenuItems() {
+    if (!menusBuilt_) return; // a state change while the window is being built
     const MenuEnabling e = EnableMenuItems(windowState());
-    auto set = [this](const char* name, bool on) {
-        if (QAction* a = action(name)) a->setEnabled(on);
-    };
+    auto set = [this](const char* name, bool on) { action(name)->setEnabled(on); };
     set(kUndo, e.undo);
     set(kCut, e.cut);
     set(kCopy, e.copy);
@@ -304,8 +304,8 @@ void MainWindow::enableMenuItems() {
     set(kHardSort, e.hardSort);
     set(kMultiSort, e.multiSort);
     set(kFindDuplicates, e.checkAll);
-    if (QAction* a = action(kDeleteChecked))
-        a->setText(Tx(e.deleteCheckedSingular ? "MSupressTheCheckedPrimer" : "MSupressCheckedPrimers"));
+    action(kDeleteChecked)
+        ->setText(Tx(e.deleteCheckedSingular ? "MSupressTheCheckedPrimer" : "MSupressCheckedPrimers"));
 }
 
 FocusControl MainWindow::focusControl() const {

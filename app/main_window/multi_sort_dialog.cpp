@@ -1,6 +1,6 @@
 #include "app/main_window/multi_sort_dialog.h"
 
-#include "app/support/keyed_texts.h"
+#include "ui_support/keyed_texts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

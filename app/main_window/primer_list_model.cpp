@@ -1,10 +1,10 @@
 #include "app/main_window/primer_list_model.h"
 
-#include "app/documents/primer_list_document.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/qt_convert.h"
 #include "documents/list_editing.h"
 #include "documents/list_guards.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/qt_convert.h"
 
 #include <QColor>
 

@@ -1,8 +1,8 @@
 #include "app/main_window/primer_list_view.h"
 
 #include "app/main_window/primer_list_model.h"
-#include "app/support/failure_reporter.h"
 #include "documents/primer_list.h"
+#include "ui_support/failure_reporter.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

@@ -1,13 +1,6 @@
 #include "app/main_window/target_panel.h"
 
-#include "app/documents/primer_list_document.h"
-#include "app/documents/target_document.h"
 #include "app/main_window/amplicon_table_model.h"
-#include "app/support/app_context.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/prompts.h"
-#include "app/support/qt_convert.h"
-#include "app/widgets/sequence_view.h"
 #include "core/errors.h"
 #include "core/nucleotides.h"
 #include "documents/preferences.h"
@@ -15,6 +8,13 @@
 #include "documents/target_records.h"
 #include "map/model/target_text.h"
 #include "map/ui/sequence_map_view.h"
+#include "ui_support/app_context.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/prompts.h"
+#include "ui_support/qt_convert.h"
+#include "ui_support/sequence_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,9 +76,6 @@ TargetPanel::TargetPanel(AppContext& context, QWidget* parent)
     }
     if (!target_.state().empty()) onTargetChanged();
     refreshEnabling();
-    connectMenuActions();
-    // The main window may build its menus after this panel.
-    QTimer::singleShot(0, this, [this] { connectMenuActions(); });
 }
 
 TargetPanel::~TargetPanel() {

@@ -8,10 +8,10 @@
 // that comes back for an older target is dropped.
 #pragma once
 
-#include "app/dialogs/progress_window.h" // complete type for the runner's QPointer
-#include "app/support/task_runner.h"
 #include "documents/target_records.h"
 #include "matching/pcr_session.h"
+#include "ui_support/progress_window.h" // complete type for the runner's QPointer
+#include "ui_support/task_runner.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -36,6 +36,7 @@ class CompositionSource;
 
 namespace kelvora::gui {
 
+class CommandRegistry;
 struct AppContext;
 class AmpliconTableModel;
 class SequenceMapView;
@@ -118,9 +119,11 @@ class TargetPanel : public QWidget {
     SequenceMapView* mapView() const { return map_; }
     QLabel* infoClipboard() const { return infoClipboard_; }
     QMenu* buildTargetContextMenu(QWidget* parent);
-    // Finds the main window's menu actions (Run PCR, open target, ...) and
-    // connects them; done again harmlessly when the menus appear later.
-    void connectMenuActions();
+    // Connects the main window's commands that act on the target (Run PCR,
+    // open target, the Edit menu on the field, ...) and the quick keys 1 2 3
+    // to its tabs; the main window calls it once its menus exist. Throws
+    // CommandRegistryError when a command is missing.
+    void connectCommands(const CommandRegistry& commands, QTabWidget* tabs);
     // The quick keys P M N O 1 2 3 (ShortKeyActions): true when taken.
     bool quickKey(const QString& text);
 
@@ -184,7 +187,7 @@ class TargetPanel : public QWidget {
     AmpliconTableModel* model_ = nullptr;
     QSortFilterProxyModel* proxy_ = nullptr;
     QPointer<QTabWidget> tabs_;
-    std::vector<QPointer<QAction>> connected_;
+    const CommandRegistry* commands_ = nullptr;
 };
 
 } // namespace kelvora::gui

@@ -4,11 +4,13 @@
 #include "app/main_window/target_panel.h"
 
 #include "app/main_window/main_window.h"
-#include "app/support/app_context.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/prompts.h"
-#include "app/widgets/sequence_view.h"
+#include "app/main_window/menu_names.h"
 #include "map/ui/sequence_map_view.h"
+#include "ui_support/app_context.h"
+#include "ui_support/command_registry.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/prompts.h"
+#include "ui_support/sequence_view.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -49,12 +51,10 @@ QMenu* TargetPanel::buildTargetContextMenu(QWidget* parent) {
     add(
         "MTargetSelectAll", "TargetSelectAll", [this] { field_->selectAll(); }, any);
     // Find and Find next belong to the main window's Edit menu: offered as they are there.
-    if (context_.mainWindow) {
-        QAction* find = context_.mainWindow->findChild<QAction*>(QStringLiteral("EditChercher"));
-        QAction* next = context_.mainWindow->findChild<QAction*>(QStringLiteral("EditChercherEncore"));
-        if (find || next) menu->addSeparator();
-        if (find) menu->addAction(find);
-        if (next) menu->addAction(next);
+    if (commands_) {
+        menu->addSeparator();
+        menu->addAction(commands_->command(menus::kFind));
+        menu->addAction(commands_->command(menus::kFindNext));
     }
     menu->addSeparator();
     add(
@@ -76,36 +76,25 @@ QMenu* TargetPanel::buildTargetContextMenu(QWidget* parent) {
     return menu;
 }
 
-void TargetPanel::connectMenuActions() {
-    if (!context_.mainWindow) return;
-    if (!tabs_) {
-        tabs_ = context_.mainWindow->findChild<QTabWidget*>(QStringLiteral("MainTabPanel"));
-        if (!tabs_) tabs_ = context_.mainWindow->findChild<QTabWidget*>();
-        if (tabs_) {
-            connect(tabs_, &QTabWidget::currentChanged, this, [this] { keyGuard_ = -1; });
-            tabs_->installEventFilter(this);
-        }
+void TargetPanel::connectCommands(const CommandRegistry& commands, QTabWidget* tabs) {
+    using namespace menus;
+    commands_ = &commands;
+    tabs_ = tabs;
+    if (tabs_) {
+        connect(tabs_, &QTabWidget::currentChanged, this, [this] { keyGuard_ = -1; });
+        tabs_->installEventFilter(this);
     }
-    auto hook = [&](std::initializer_list<const char*> names, auto slot) {
-        for (const char* name : names) {
-            QAction* a = context_.mainWindow->findChild<QAction*>(QString::fromLatin1(name));
-            if (!a) continue;
-            for (const auto& done : connected_)
-                if (done == a) return;
-            connected_.emplace_back(a);
-            connect(a, &QAction::triggered, this, slot);
-            return;
-        }
+    auto hook = [&](const char* id, auto slot) {
+        connect(commands.command(id), &QAction::triggered, this, slot);
     };
     // Quick keys P M N O typed in the primer list zoom the map too.
     if (auto* window = qobject_cast<MainWindow*>(context_.mainWindow))
         window->setZoomHandler([this](int steps) { emit zoomRequested(steps); });
-    hook({"openTargetMenu", "Open target…", "Open target..."}, [this] { openTargetDialog(); });
-    hook({"RunPCRMenu", "MRunPCR", "PCRRunPCR", "Run PCR"},
-         [this] { Guarded(QStringLiteral("Window1.RunPCR_StartMethod"), [this] { runPcr(); }); });
-    hook({"SaveTargetSequence", "saveTargetMenu", "Save target…"}, [this] { saveTargetDialog(); });
-    hook({"ExportGraphicMenu"}, [this] { exportGraphicDialog(); });
-    hook({"PrintMapMenu"}, [this] { printMapDialog(); });
+    hook(kOpenTarget, [this] { openTargetDialog(); });
+    hook(kRunPCR, [this] { Guarded(QStringLiteral("Window1.RunPCR_StartMethod"), [this] { runPcr(); }); });
+    hook(kSaveTarget, [this] { saveTargetDialog(); });
+    hook(kExportGraphic, [this] { exportGraphicDialog(); });
+    hook(kPrintMap, [this] { printMapDialog(); });
     // The Edit menu acts on the focused control; for the target field, here.
     auto onField = [this](void (TargetPanel::*command)(int), int argument) {
         return [this, command, argument] {
@@ -113,16 +102,16 @@ void TargetPanel::connectMenuActions() {
                 Guarded(QStringLiteral("Window1.TargetField_Edit"), [&] { (this->*command)(argument); });
         };
     };
-    hook({"MeditUndo"}, onField(&TargetPanel::fieldCommand, 0));
-    hook({"EditCutXq"}, onField(&TargetPanel::fieldCommand, 1));
-    hook({"EditCopy"}, onField(&TargetPanel::fieldCommand, 2));
-    hook({"EditPasteXq"}, onField(&TargetPanel::fieldCommand, 3));
-    hook({"editPasteComplement"}, onField(&TargetPanel::fieldCommand, 4));
-    hook({"EditClearXq"}, onField(&TargetPanel::fieldCommand, 5));
-    hook({"EditSelectAllXq"}, onField(&TargetPanel::fieldCommand, 6));
-    hook({"Medituppercase"}, onField(&TargetPanel::changeSelectionCase, 0));
-    hook({"Meditlowercase"}, onField(&TargetPanel::changeSelectionCase, 1));
-    hook({"MeditInvertCase"}, onField(&TargetPanel::changeSelectionCase, 2));
+    hook(kUndo, onField(&TargetPanel::fieldCommand, 0));
+    hook(kCut, onField(&TargetPanel::fieldCommand, 1));
+    hook(kCopy, onField(&TargetPanel::fieldCommand, 2));
+    hook(kPaste, onField(&TargetPanel::fieldCommand, 3));
+    hook(kPasteComplement, onField(&TargetPanel::fieldCommand, 4));
+    hook(kClear, onField(&TargetPanel::fieldCommand, 5));
+    hook(kSelectAll, onField(&TargetPanel::fieldCommand, 6));
+    hook(kUpperCase, onField(&TargetPanel::changeSelectionCase, 0));
+    hook(kLowerCase, onField(&TargetPanel::changeSelectionCase, 1));
+    hook(kInvertCase, onField(&TargetPanel::changeSelectionCase, 2));
 }
 
 void TargetPanel::fieldCommand(int command) {

@@ -3,20 +3,20 @@
 // the amplicon table's commands.
 #include "app/main_window/target_panel.h"
 
-#include "app/documents/primer_list_document.h"
-#include "app/documents/target_document.h"
 #include "app/main_window/amplicon_table_model.h"
 #include "app/main_window/main_window.h"
-#include "app/support/app_context.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/prompts.h"
-#include "app/support/qt_convert.h"
-#include "app/widgets/sequence_view.h"
 #include "core/file_io.h"
 #include "core/parallel.h"
 #include "documents/preferences.h"
 #include "documents/xml_text.h"
 #include "map/ui/sequence_map_view.h"
+#include "ui_support/app_context.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/prompts.h"
+#include "ui_support/qt_convert.h"
+#include "ui_support/sequence_view.h"
 
 #include <QApplication>
 #include <QClipboard>

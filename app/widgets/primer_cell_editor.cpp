@@ -1,7 +1,7 @@
 #include "app/widgets/primer_cell_editor.h"
 
-#include "app/support/qt_convert.h"
 #include "documents/list_editing.h"
+#include "ui_support/qt_convert.h"
 
 #include <QKeyEvent>
 

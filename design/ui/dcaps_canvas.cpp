@@ -1,8 +1,8 @@
 #include "design/ui/dcaps_canvas.h"
 
-#include "app/support/keyed_texts.h"
-#include "app/support/qt_convert.h"
 #include "core/errors.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/qt_convert.h"
 
 #include <QApplication>
 #include <QBuffer>

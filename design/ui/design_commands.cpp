@@ -1,38 +1,20 @@
 #include "design/ui/design_commands.h"
 
-#include "app/documents/enzyme_list_document.h"
-#include "app/support/app_context.h"
-#include "app/support/failure_reporter.h"
 #include "design/ui/dcaps_window.h"
 #include "design/ui/enzyme_window.h"
 #include "design/ui/pair_design_window.h"
+#include "ui_support/app_context.h"
+#include "ui_support/command_registry.h"
+#include "ui_support/documents/enzyme_list_document.h"
 
 #include <QAction>
-#include <QCloseEvent>
-#include <QHash>
 #include <QMainWindow>
-#include <QPointer>
 
 namespace kelvora::gui {
 
 namespace {
 
-// What the design tools keep for one application context.
-struct DesignTools {
-    std::unique_ptr<EnzymeListDocument> enzymes;
-    QPointer<PairDesignWindow> pair;
-    QPointer<EnzymeWindow> enzymeWindow;
-    QPointer<DcapsWindow> dcaps;
-};
-
-QHash<const AppContext*, DesignTools*>& registry() {
-    static QHash<const AppContext*, DesignTools*> r;
-    return r;
-}
-
-DesignTools* toolsOf(AppContext& ctx) {
-    return registry().value(&ctx, nullptr);
-}
+constexpr const char* kQuit = "QuitMenu";
 
 void showWindow(QWidget* w) {
     w->show();
@@ -40,84 +22,60 @@ void showWindow(QWidget* w) {
     w->activateWindow();
 }
 
-void connectAction(AppContext& ctx, const char* name, const QString& place, std::function<void()> fn) {
-    if (!ctx.mainWindow) return;
-    if (auto* a = ctx.mainWindow->findChild<QAction*>(QLatin1String(name)))
-        QObject::connect(a, &QAction::triggered, ctx.mainWindow, [place, fn] { Guarded(place, fn); });
-}
-
 } // namespace
 
-void InstallDesignCommands(AppContext& ctx) {
-    if (!toolsOf(ctx)) {
-        auto* tools = new DesignTools;
-        tools->enzymes = std::make_unique<EnzymeListDocument>(*ctx.prompts, ctx.preferences);
-        registry().insert(&ctx, tools);
+DesignWindows::DesignWindows(AppContext& context, QObject* parent) : QObject(parent), context_(context) {
+    if (!context_.enzymes || !context_.commands)
+        throw CommandRegistryError("The design tools need the enzyme catalogue and the command registry.");
+    const CommandRegistry& commands = *context_.commands;
+    commands.command(kQuit); // the enzyme window's Quit: checked now, connected with the window
+    commands.onTriggered("MprimerSearchForPrimers", this,
+                         QStringLiteral("Window1.MprimerSearchForPrimers_Action"),
+                         [this] { showPairDesign(); });
+    commands.onTriggered("RestrictionEnzymesMenu", this,
+                         QStringLiteral("Window1.RestrictionEnzymesMenu_Action"), [this] { showEnzymes(); });
+    commands.onTriggered("dCAPSMenu", this, QStringLiteral("Window1.dCAPSMenu_Action"),
+                         [this] { showDcaps(); });
+}
+
+DesignWindows::~DesignWindows() = default;
+
+EnzymeListDocument& DesignWindows::enzymes() const {
+    return *context_.enzymes;
+}
+
+PairDesignWindow* DesignWindows::showPairDesign() {
+    if (!pair_) pair_ = new PairDesignWindow(context_, context_.mainWindow);
+    showWindow(pair_);
+    return pair_;
+}
+
+EnzymeWindow* DesignWindows::showEnzymes() {
+    if (!enzymeWindow_) {
+        enzymeWindow_ = new EnzymeWindow(enzymes(), *context_.prompts, context_.mainWindow);
+        enzymeWindow_->setWindowFlag(Qt::Window);
+        connect(enzymeWindow_, &EnzymeWindow::quitRequested, context_.commands->command(kQuit),
+                &QAction::trigger);
     }
-    AppContext* c = &ctx;
-    connectAction(ctx, "MprimerSearchForPrimers", QStringLiteral("Window1.MprimerSearchForPrimers_Action"),
-                  [c] { ShowPairDesignWindow(*c); });
-    connectAction(ctx, "RestrictionEnzymesMenu", QStringLiteral("Window1.RestrictionEnzymesMenu_Action"),
-                  [c] { ShowEnzymeWindow(*c); });
-    connectAction(ctx, "dCAPSMenu", QStringLiteral("Window1.dCAPSMenu_Action"), [c] { ShowDcapsWindow(*c); });
+    showWindow(enzymeWindow_);
+    return enzymeWindow_;
 }
 
-EnzymeListDocument* DesignEnzymeList(AppContext& ctx) {
-    DesignTools* t = toolsOf(ctx);
-    return t ? t->enzymes.get() : nullptr;
-}
-
-PairDesignWindow* ShowPairDesignWindow(AppContext& ctx) {
-    DesignTools* t = toolsOf(ctx);
-    if (!t) return nullptr;
-    if (!t->pair) t->pair = new PairDesignWindow(ctx, ctx.mainWindow);
-    showWindow(t->pair);
-    return t->pair;
-}
-
-EnzymeWindow* ShowEnzymeWindow(AppContext& ctx) {
-    DesignTools* t = toolsOf(ctx);
-    if (!t) return nullptr;
-    if (!t->enzymeWindow) {
-        t->enzymeWindow = new EnzymeWindow(*t->enzymes, *ctx.prompts, ctx.mainWindow);
-        t->enzymeWindow->setWindowFlag(Qt::Window);
-        AppContext* c = &ctx;
-        QObject::connect(t->enzymeWindow, &EnzymeWindow::quitRequested, t->enzymeWindow, [c] {
-            if (!c->mainWindow) return;
-            if (auto* quit = c->mainWindow->findChild<QAction*>(QStringLiteral("QuitMenu")))
-                quit->trigger();
-            else
-                c->mainWindow->close();
-        });
+DcapsWindow* DesignWindows::showDcaps() {
+    if (!dcaps_) {
+        dcaps_ = new DcapsWindow(context_, enzymes(), context_.mainWindow);
+        dcaps_->setWindowFlag(Qt::Window);
     }
-    showWindow(t->enzymeWindow);
-    return t->enzymeWindow;
+    showWindow(dcaps_);
+    dcaps_->analyse();
+    return dcaps_;
 }
 
-DcapsWindow* ShowDcapsWindow(AppContext& ctx) {
-    DesignTools* t = toolsOf(ctx);
-    if (!t) return nullptr;
-    if (!t->dcaps) {
-        t->dcaps = new DcapsWindow(ctx, *t->enzymes, ctx.mainWindow);
-        t->dcaps->setWindowFlag(Qt::Window);
-    }
-    showWindow(t->dcaps);
-    t->dcaps->analyse();
-    return t->dcaps;
-}
-
-bool CloseDesignTools(AppContext& ctx) {
-    DesignTools* t = toolsOf(ctx);
-    if (!t) return true;
-    if (t->enzymes && !t->enzymes->close()) return false;
-    if (t->pair) t->pair->close(); // cancels a search and waits for it, writes the preferences back
-    if (t->enzymeWindow) t->enzymeWindow->close();
-    if (t->dcaps) t->dcaps->close();
-    delete t->pair;
-    delete t->enzymeWindow;
-    delete t->dcaps;
-    registry().remove(&ctx);
-    delete t;
+bool DesignWindows::close() {
+    if (!enzymes().close()) return false;
+    if (pair_) pair_->close(); // cancels a search and waits for it, writes the preferences back
+    if (enzymeWindow_) enzymeWindow_->close();
+    if (dcaps_) dcaps_->close();
     return true;
 }
 

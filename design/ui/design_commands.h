@@ -1,27 +1,45 @@
-// Connects the design tools (pair design, enzyme catalogue, dCAPS) to the
-// main window's menu actions, found by their object names
-// ("MprimerSearchForPrimers", "RestrictionEnzymesMenu", "dCAPSMenu").
+// The design tools of the program: the pair design, enzyme catalogue and
+// dCAPS windows, each created on first use as a window of the main window
+// (which owns it), over the program's one enzyme catalogue (a document the
+// application owns, AppContext::enzymes). The tools answer the commands
+// "MprimerSearchForPrimers", "RestrictionEnzymesMenu" and "dCAPSMenu"; the
+// enzyme window's Quit triggers "QuitMenu".
 #pragma once
+
+#include <QObject>
+#include <QPointer>
 
 namespace kelvora::gui {
 
 struct AppContext;
+class DcapsWindow;
 class EnzymeListDocument;
 class EnzymeWindow;
-class DcapsWindow;
 class PairDesignWindow;
 
-void InstallDesignCommands(AppContext& context);
-// Quitting: cancels design runs and closes the design windows. False when
-// the user cancelled (an unsaved enzyme list).
-bool CloseDesignTools(AppContext& context);
+class DesignWindows : public QObject {
+    Q_OBJECT
+  public:
+    // Connects the commands; throws CommandRegistryError when one is
+    // missing. The context's prompts, preferences, documents and command
+    // registry outlive the tools.
+    explicit DesignWindows(AppContext& context, QObject* parent = nullptr);
+    ~DesignWindows() override;
 
-// The program's enzyme catalogue and the design windows of a context (the
-// windows are created on first use). Null before InstallDesignCommands.
-EnzymeListDocument* DesignEnzymeList(AppContext& context);
-PairDesignWindow* ShowPairDesignWindow(AppContext& context);
-EnzymeWindow* ShowEnzymeWindow(AppContext& context);
-// Shows the dCAPS window and runs the analysis.
-DcapsWindow* ShowDcapsWindow(AppContext& context);
+    EnzymeListDocument& enzymes() const;
+    PairDesignWindow* showPairDesign();
+    EnzymeWindow* showEnzymes();
+    // Shows the dCAPS window and runs the analysis.
+    DcapsWindow* showDcaps();
+    // Quitting: asks about unsaved enzyme ticks, cancels design runs and
+    // closes the design windows. False when the user cancelled.
+    bool close();
+
+  private:
+    AppContext& context_;
+    QPointer<PairDesignWindow> pair_;
+    QPointer<EnzymeWindow> enzymeWindow_;
+    QPointer<DcapsWindow> dcaps_;
+};
 
 } // namespace kelvora::gui

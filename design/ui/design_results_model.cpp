@@ -1,7 +1,7 @@
 #include "design/ui/design_results_model.h"
 
-#include "app/support/qt_convert.h"
 #include "design/design_fields.h"
+#include "ui_support/qt_convert.h"
 
 namespace kelvora::gui {
 

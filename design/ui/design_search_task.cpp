@@ -1,13 +1,13 @@
 #include "design/ui/design_search_task.h"
 
-#include "app/dialogs/progress_window.h"
-#include "app/support/method_logger.h"
-#include "app/support/qt_convert.h"
-#include "app/support/task_runner.h"
 #include "core/parallel.h"
 #include "core/text.h"
 #include "design/product_check.h"
 #include "matching/target.h"
+#include "ui_support/method_logger.h"
+#include "ui_support/progress_window.h"
+#include "ui_support/qt_convert.h"
+#include "ui_support/task_runner.h"
 
 #include <atomic>
 #include <chrono>

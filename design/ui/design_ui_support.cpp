@@ -1,10 +1,10 @@
 #include "design/ui/design_ui_support.h"
 
-#include "app/support/app_context.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/qt_convert.h"
-#include "app/widgets/sequence_view.h"
 #include "documents/preferences.h"
+#include "ui_support/app_context.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/qt_convert.h"
+#include "ui_support/sequence_view.h"
 
 #include <QMainWindow>
 

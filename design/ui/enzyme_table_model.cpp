@@ -1,8 +1,8 @@
 #include "design/ui/enzyme_table_model.h"
 
-#include "app/documents/enzyme_list_document.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/qt_convert.h"
+#include "ui_support/documents/enzyme_list_document.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/qt_convert.h"
 
 #include <optional>
 

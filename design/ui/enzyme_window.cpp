@@ -1,11 +1,11 @@
 #include "design/ui/enzyme_window.h"
 
-#include "app/documents/enzyme_list_document.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/prompts.h"
-#include "app/support/qt_convert.h"
 #include "design/ui/enzyme_table_model.h"
+#include "ui_support/documents/enzyme_list_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/prompts.h"
+#include "ui_support/qt_convert.h"
 
 #include <QAction>
 #include <QCloseEvent>

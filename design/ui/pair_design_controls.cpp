@@ -1,15 +1,15 @@
 // The controls of the pair design window and their connections.
 #include "design/ui/pair_design_window.h"
 
-#include "app/dialogs/progress_window.h"
-#include "app/documents/target_document.h"
-#include "app/support/app_context.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/task_runner.h"
 #include "design/ui/pair_design_fields.h"
 #include "design/ui/range_field.h"
 #include "documents/preferences.h"
+#include "ui_support/app_context.h"
+#include "ui_support/documents/target_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/progress_window.h"
+#include "ui_support/task_runner.h"
 
 #include <QApplication>
 #include <QCheckBox>

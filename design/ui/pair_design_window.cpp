@@ -1,14 +1,5 @@
 #include "design/ui/pair_design_window.h"
 
-#include "app/dialogs/progress_window.h"
-#include "app/documents/primer_list_document.h"
-#include "app/documents/target_document.h"
-#include "app/support/app_context.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/prompts.h"
-#include "app/support/qt_convert.h"
-#include "app/support/task_runner.h"
 #include "core/errors.h"
 #include "design/design_fields.h"
 #include "design/ui/design_search_task.h"
@@ -19,6 +10,15 @@
 #include "documents/primer_list.h"
 #include "documents/program_version.h"
 #include "matching/target.h"
+#include "ui_support/app_context.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/progress_window.h"
+#include "ui_support/prompts.h"
+#include "ui_support/qt_convert.h"
+#include "ui_support/task_runner.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,8 @@
 #include "map/ui/map_canvas.h"
 
-#include "app/support/failure_reporter.h"
-#include "app/support/qt_convert.h"
 #include "map/model/map_texts.h"
-#include "map/ui/sequence_map_view.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/qt_convert.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -21,7 +20,7 @@ namespace kelvora::gui {
 namespace {
 
 // Matches and amplicons in view, the children the canvas shows to assistive technology.
-std::vector<map::ItemRef> accessibleItems(SequenceMapView& view) {
+std::vector<map::ItemRef> accessibleItems(MapCanvasHost& view) {
     std::vector<map::ItemRef> out;
     for (const map::ItemRef& item : view.scene().itemsInView())
         if (item.kind == map::ItemKind::Match || item.kind == map::ItemKind::Amplicon) out.push_back(item);
@@ -54,13 +53,13 @@ class MapItemAccessible : public QAccessibleInterface, public QAccessibleActionI
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
         if (!canvas_) return {};
-        if (t == QAccessible::Name) return accessibleName(canvas_->view().scene(), item_);
+        if (t == QAccessible::Name) return accessibleName(canvas_->host().scene(), item_);
         return {};
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!canvas_) return {};
-        const map::Box b = canvas_->view().scene().boxOf(item_);
+        const map::Box b = canvas_->host().scene().boxOf(item_);
         const QPoint tl = canvas_->mapToGlobal(QPoint(static_cast<int>(b.left), static_cast<int>(b.top)));
         return {tl, QSize(static_cast<int>(b.right - b.left) + 1, static_cast<int>(b.bottom - b.top) + 1)};
     }
@@ -69,7 +68,7 @@ class MapItemAccessible : public QAccessibleInterface, public QAccessibleActionI
         QAccessible::State s;
         s.focusable = true;
         s.selectable = true;
-        if (canvas_) s.selected = canvas_->view().scene().selectedItem() == item_;
+        if (canvas_) s.selected = canvas_->host().scene().selectedItem() == item_;
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -78,7 +77,7 @@ class MapItemAccessible : public QAccessibleInterface, public QAccessibleActionI
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
-        if (canvas_ && name == pressAction()) canvas_->view().activateItem(item_);
+        if (canvas_ && name == pressAction()) canvas_->host().activateItem(item_);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -106,7 +105,7 @@ class MapCanvasAccessible : public QAccessibleWidget {
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         const QPoint p = canvas()->mapFromGlobal(QPoint(x, y));
-        const map::ItemRef item = canvas()->view().scene().hitTest(p.x(), p.y());
+        const map::ItemRef item = canvas()->host().scene().hitTest(p.x(), p.y());
         if (item.kind != map::ItemKind::Match && item.kind != map::ItemKind::Amplicon) return nullptr;
         return canvas()->accessibleChild(item);
     }
@@ -129,7 +128,7 @@ void InstallMapAccessibility() {
     installed = true;
 }
 
-MapCanvas::MapCanvas(SequenceMapView& view, QWidget* parent) : QWidget(parent), view_(view) {
+MapCanvas::MapCanvas(MapCanvasHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     InstallMapAccessibility();
     setObjectName(QStringLiteral("wMapCanvas"));
     setAccessibleName(QStringLiteral("Sequence map"));
@@ -160,7 +159,7 @@ void MapCanvas::itemsChanged(bool runChanged) {
 
 const std::vector<map::ItemRef>& MapCanvas::accessibleItems() {
     if (!a11yItemsValid_) {
-        a11yItems_ = kelvora::gui::accessibleItems(view_);
+        a11yItems_ = kelvora::gui::accessibleItems(host_);
         a11yItemsValid_ = true;
     }
     return a11yItems_;
@@ -179,38 +178,34 @@ void MapCanvas::paintEvent(QPaintEvent*) {
     Guarded(QStringLiteral("SequenceObjectContainerCanvas.Paint"), [&] {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
-        view_.paintMap(p, size(), false);
+        host_.paintMap(p, size(), false);
     });
 }
 
 void MapCanvas::resizeEvent(QResizeEvent*) {
-    Guarded(QStringLiteral("SequenceObjectContainerCanvas.Resize"), [&] { view_.canvasResized(); });
+    Guarded(QStringLiteral("SequenceObjectContainerCanvas.Resize"), [&] { host_.canvasResized(); });
 }
 
 void MapCanvas::mouseMoveEvent(QMouseEvent* e) {
     Guarded(QStringLiteral("SequenceObjectContainerCanvas.MouseMove"), [&] {
         const QPointF p = e->position();
-        view_.showPointerPosition(p.x());
-        const bool down = e->buttons() & (Qt::LeftButton | Qt::RightButton);
-        view_.apply(view_.pointer().move(p.x(), p.y(), view_.nowUs(), down));
+        host_.pointerMoved(p.x(), p.y(), e->buttons() & (Qt::LeftButton | Qt::RightButton));
     });
 }
 
 void MapCanvas::mousePressEvent(QMouseEvent* e) {
     Guarded(QStringLiteral("SequenceObjectContainerCanvas.MouseDown"), [&] {
         const QPointF p = e->position();
-        view_.apply(view_.pointer().press(p.x(), p.y(), view_.nowUs(), e->button() == Qt::RightButton));
+        host_.pointerPressed(p.x(), p.y(), e->button() == Qt::RightButton);
     });
 }
 
 void MapCanvas::mouseReleaseEvent(QMouseEvent*) {
-    Guarded(QStringLiteral("SequenceObjectContainerCanvas.MouseUp"),
-            [&] { view_.apply(view_.pointer().release()); });
+    Guarded(QStringLiteral("SequenceObjectContainerCanvas.MouseUp"), [&] { host_.pointerReleased(); });
 }
 
 void MapCanvas::leaveEvent(QEvent*) {
-    Guarded(QStringLiteral("SequenceObjectContainerCanvas.MouseExit"),
-            [&] { view_.apply(view_.pointer().leave()); });
+    Guarded(QStringLiteral("SequenceObjectContainerCanvas.MouseExit"), [&] { host_.pointerLeft(); });
 }
 
 void MapCanvas::enterEvent(QEnterEvent*) {
@@ -218,13 +213,13 @@ void MapCanvas::enterEvent(QEnterEvent*) {
 }
 
 void MapCanvas::wheelEvent(QWheelEvent* e) {
-    Guarded(QStringLiteral("SequenceObjectContainerCanvas.MouseWheel"), [&] { view_.wheel(e); });
+    Guarded(QStringLiteral("SequenceObjectContainerCanvas.MouseWheel"), [&] { host_.wheel(e); });
     e->accept();
 }
 
 void MapCanvas::keyPressEvent(QKeyEvent* e) {
     bool handled = false;
-    Guarded(QStringLiteral("SequenceObjectContainerCanvas.KeyDown"), [&] { handled = view_.key(e); });
+    Guarded(QStringLiteral("SequenceObjectContainerCanvas.KeyDown"), [&] { handled = host_.key(e); });
     if (handled)
         e->accept();
     else
@@ -233,8 +228,8 @@ void MapCanvas::keyPressEvent(QKeyEvent* e) {
 
 bool MapCanvas::focusNextPrevChild(bool next) {
     // Tab walks the matches while there are some; otherwise focus moves on.
-    if (!view_.scene().matches().empty()) {
-        Guarded(QStringLiteral("SequenceObjectContainerCanvas.Tab"), [&] { view_.walkMatches(next); });
+    if (!host_.scene().matches().empty()) {
+        Guarded(QStringLiteral("SequenceObjectContainerCanvas.Tab"), [&] { host_.walkMatches(next); });
         return true;
     }
     return QWidget::focusNextPrevChild(next);

@@ -1,7 +1,7 @@
 #include "map/ui/map_painter.h"
 
-#include "app/support/keyed_texts.h"
 #include "core/nucleotides.h"
+#include "ui_support/keyed_texts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,10 +1,9 @@
 #include "map/ui/sequence_map_view.h"
 
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/qt_convert.h"
-#include "map/ui/map_canvas.h"
 #include "map/ui/map_painter.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/qt_convert.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -264,6 +263,23 @@ void SequenceMapView::canvasResized() {
     map::Viewport v = map::Resized(scene_->viewport(), canvas_->width());
     if (scene_->viewport().width <= 0) v = map::ForTarget(v, v.length); // first layout: whole target
     applyViewport(map::Zoom(v, 0));
+}
+
+void SequenceMapView::pointerMoved(double x, double y, bool down) {
+    showPointerPosition(x);
+    apply(pointer_->move(x, y, nowUs(), down));
+}
+
+void SequenceMapView::pointerPressed(double x, double y, bool rightButton) {
+    apply(pointer_->press(x, y, nowUs(), rightButton));
+}
+
+void SequenceMapView::pointerReleased() {
+    apply(pointer_->release());
+}
+
+void SequenceMapView::pointerLeft() {
+    apply(pointer_->leave());
 }
 
 void SequenceMapView::setSelection(qint64 start0, qint64 length) {

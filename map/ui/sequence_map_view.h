@@ -56,6 +56,7 @@
 
 #include "map/model/map_pointer.h"
 #include "map/model/map_scene.h"
+#include "map/ui/map_canvas.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -73,9 +74,7 @@ class QLabel;
 
 namespace kelvora::gui {
 
-class MapCanvas;
-
-class SequenceMapView : public QWidget {
+class SequenceMapView : public QWidget, public MapCanvasHost {
     Q_OBJECT
   public:
     explicit SequenceMapView(QWidget* parent = nullptr);
@@ -107,21 +106,21 @@ class SequenceMapView : public QWidget {
     void selectMatch(int match);
     void selectAmplicon(int amplicon);
 
-    map::MapScene& scene() { return *scene_; }
+    map::MapScene& scene() override { return *scene_; }
     const map::MapScene& scene() const { return *scene_; }
     MapCanvas* canvas() const { return canvas_; }
     map::MapPointer& pointer() { return *pointer_; }
 
     // Paints the map at size (the canvas's own layout when size is its size);
     // allRows paints every amplicon row from the top (export, print).
-    void paintMap(QPainter& painter, QSize size, bool allRows);
+    void paintMap(QPainter& painter, QSize size, bool allRows) override;
     // Height needed to show every amplicon row.
     int fullHeight() const;
 
     // Clicks an item as the pointer would (accessibility's press action, tests).
-    void activateItem(map::ItemRef item);
+    void activateItem(map::ItemRef item) override;
     // Tab: selects the next (or previous) match in position order and brings it into view.
-    void walkMatches(bool forward);
+    void walkMatches(bool forward) override;
 
   signals:
     void matchClicked(int match);
@@ -134,16 +133,20 @@ class SequenceMapView : public QWidget {
     void viewChanged();
 
   private:
-    friend class MapCanvas;
     void applyViewport(const map::Viewport& view);
     void apply(map::MapEffects effects);
     void syncTimer();
     void syncScrollBars();
-    void canvasResized();
+    // MapCanvasHost: the canvas's events.
+    void canvasResized() override;
+    void pointerMoved(double x, double y, bool down) override;
+    void pointerPressed(double x, double y, bool rightButton) override;
+    void pointerReleased() override;
+    void pointerLeft() override;
     void showContextMenu(const QPoint& globalPos);
     void showPointerPosition(double x);
-    void wheel(QWheelEvent* event);
-    bool key(QKeyEvent* event);
+    void wheel(QWheelEvent* event) override;
+    bool key(QKeyEvent* event) override;
     void copyProduct(const map::StyledText& product);
     void afterRunChange();
     qint64 nowUs() const { return clock_.nsecsElapsed() / 1000; }

@@ -2,18 +2,19 @@
 // temporary home folder, for the main window's Qt tests.
 #pragma once
 
-#include "app/documents/primer_list_document.h"
-#include "app/documents/target_document.h"
 #include "app/main_window/main_window.h"
 #include "app/main_window/menu_names.h"
 #include "app/main_window/primer_list_model.h"
 #include "app/main_window/primer_list_view.h"
-#include "app/support/app_context.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/qt_convert.h"
 #include "documents/preferences.h"
 #include "support/scripted_gui_prompts.h"
 #include "support/test_data.h"
+#include "ui_support/app_context.h"
+#include "ui_support/command_registry.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/qt_convert.h"
 
 #include <QAction>
 #include <QFile>
@@ -30,6 +31,7 @@ struct MainWindowFixture {
     QTemporaryDir home;
     ScriptedGuiPrompts prompts;
     Preferences prefs = DefaultPreferences({0, 0, 1280, 800});
+    gui::CommandRegistry commands;
     gui::AppContext ctx;
     std::unique_ptr<gui::PrimerListDocument> doc;
     std::unique_ptr<gui::TargetDocument> target;
@@ -43,6 +45,7 @@ struct MainWindowFixture {
         ctx.preferences = &prefs;
         ctx.primers = doc.get();
         ctx.target = target.get();
+        ctx.commands = &commands;
         window = std::make_unique<gui::MainWindow>(ctx);
         window->setQuitHandler([this] { return !doc->closeList(); });
         window->restoreGeometry(prefs);

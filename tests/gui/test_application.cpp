@@ -1,15 +1,15 @@
 #include "app/application.h"
-#include "app/documents/primer_list_document.h"
-#include "app/documents/target_document.h"
 #include "app/main_window/main_window.h"
 #include "app/main_window/menu_names.h"
 #include "app/main_window/primer_list_model.h"
 #include "app/main_window/primer_list_view.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/qt_convert.h"
 #include "documents/folder_item.h"
 #include "support/scripted_gui_prompts.h"
 #include "support/test_data.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/qt_convert.h"
 
 #include <QDir>
 #include <QFile>

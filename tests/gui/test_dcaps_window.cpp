@@ -4,12 +4,6 @@
 // taken into account, the added primer's name and comment, the exported
 // separators, the drawing and the gel of the selected row, and a clipboard
 // left alone until Copy.
-#include "app/documents/enzyme_list_document.h"
-#include "app/documents/primer_list_document.h"
-#include "app/documents/target_document.h"
-#include "app/support/app_context.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/qt_convert.h"
 #include "core/file_io.h"
 #include "design/dcaps_bands.h"
 #include "design/ui/dcaps_canvas.h"
@@ -19,6 +13,12 @@
 #include "documents/target_file.h"
 #include "support/scripted_gui_prompts.h"
 #include "support/test_data.h"
+#include "ui_support/app_context.h"
+#include "ui_support/documents/enzyme_list_document.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/qt_convert.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,13 +3,6 @@
 // tested again on Find), the search on the runner with its product counts
 // (equal to the engine's), cancel and close during a run, adding pairs to the
 // primer list, and the exported table.
-#include "app/dialogs/progress_window.h"
-#include "app/documents/primer_list_document.h"
-#include "app/documents/target_document.h"
-#include "app/support/app_context.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/task_runner.h"
-#include "app/widgets/sequence_view.h"
 #include "core/file_io.h"
 #include "core/text.h"
 #include "design/design_fields.h"
@@ -22,6 +15,13 @@
 #include "matching/target.h"
 #include "support/scripted_gui_prompts.h"
 #include "support/test_data.h"
+#include "ui_support/app_context.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/progress_window.h"
+#include "ui_support/sequence_view.h"
+#include "ui_support/task_runner.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>

@@ -11,17 +11,17 @@
 #include "app/dialogs/preferences_dialog.h"
 #include "app/dialogs/primer_exchange_commands.h"
 #include "app/dialogs/primer_list_printer.h"
-#include "app/dialogs/progress_window.h"
 #include "app/dialogs/shortcut_editor.h"
 #include "app/main_window/dialog_commands.h"
 #include "app/main_window/info_panel.h"
 #include "app/main_window/target_panel.h"
-#include "app/support/qt_prompts.h"
-#include "app/support/task_runner.h"
-#include "app/widgets/sequence_view.h"
 #include "core/dimer_matrix.h"
 #include "main_window_fixture.h"
 #include "map/ui/sequence_map_view.h"
+#include "ui_support/progress_window.h"
+#include "ui_support/qt_prompts.h"
+#include "ui_support/sequence_view.h"
+#include "ui_support/task_runner.h"
 
 #include <QCheckBox>
 #include <QLabel>

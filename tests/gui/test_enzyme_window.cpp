@@ -2,14 +2,14 @@
 // supplier selection, and the list file commands: Cancel at "save changes?"
 // while opening another list or reinitialising leaves catalogue, file and
 // changes as they were; opening remembers the file; saving writes every tick.
-#include "app/documents/enzyme_list_document.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/qt_convert.h"
 #include "design/ui/enzyme_table_model.h"
 #include "design/ui/enzyme_window.h"
 #include "documents/preferences.h"
 #include "support/scripted_gui_prompts.h"
 #include "support/test_data.h"
+#include "ui_support/documents/enzyme_list_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/qt_convert.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -3,9 +3,9 @@
 // through an export.
 #include "app/dialogs/column_chooser_dialog.h"
 #include "app/dialogs/primer_exchange_commands.h"
-#include "app/documents/primer_list_document.h"
-#include "app/support/failure_reporter.h"
 #include "support/scripted_gui_prompts.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/failure_reporter.h"
 
 #include <QCheckBox>
 #include <QListWidget>

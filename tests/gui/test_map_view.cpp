@@ -1,6 +1,5 @@
 // The sequence map widget on ECOLAC with the sample primers: clicks, hover,
 // the clipboard, zoom buttons, keys, accessibility and export files.
-#include "app/support/failure_reporter.h"
 #include "core/file_io.h"
 #include "core/quality.h"
 #include "core/text.h"
@@ -12,6 +11,7 @@
 #include "matching/target.h"
 #include "matching/virtual_pcr.h"
 #include "support/test_data.h"
+#include "ui_support/failure_reporter.h"
 
 #include <QAccessible>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 // The developer's method logger: the elapsed-time wording and the lines it
 // writes at start, report and end.
-#include "app/support/method_logger.h"
+#include "ui_support/method_logger.h"
 
 #include <QtTest>
 

@@ -6,9 +6,9 @@
 #include "app/dialogs/preferences_dialog.h"
 #include "app/dialogs/shortcut_editor.h"
 #include "app/dialogs/update_checker.h"
-#include "app/support/failure_reporter.h"
 #include "documents/list_guards.h"
 #include "support/scripted_gui_prompts.h"
+#include "ui_support/failure_reporter.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,14 +1,7 @@
 // Run PCR from the target panel: start checks, the same matches and amplicons
 // as the engine run that kelvora-cli makes, the limit field, cancel, results
 // of a changed target dropped, a stale cancel flag, clipboard and export.
-#include "app/documents/primer_list_document.h"
-#include "app/documents/target_document.h"
 #include "app/main_window/target_panel.h"
-#include "app/support/app_context.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/qt_convert.h"
-#include "app/widgets/sequence_view.h"
 #include "core/file_io.h"
 #include "core/nucleotides.h"
 #include "core/quality.h"
@@ -19,6 +12,13 @@
 #include "map/ui/sequence_map_view.h"
 #include "matching/target.h"
 #include "support/scripted_gui_prompts.h"
+#include "ui_support/app_context.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/qt_convert.h"
+#include "ui_support/sequence_view.h"
 
 #include "support/target_panel_fixture.h"
 #include "support/test_data.h"

@@ -1,8 +1,8 @@
 // The target panel inside the real main window: the File and PCR menu items,
 // the Edit menu on the target field, and the list filter told of matches.
 #include "app/main_window/target_panel.h"
-#include "app/widgets/sequence_view.h"
 #include "main_window_fixture.h"
+#include "ui_support/sequence_view.h"
 
 #include <QClipboard>
 #include <QLabel>

@@ -1,16 +1,16 @@
 // The target panel: keys, paste and drop cleaning, undo, files (open, refusal,
 // save), the context menu, and the enabling of Run PCR.
-#include "app/documents/primer_list_document.h"
-#include "app/documents/target_document.h"
 #include "app/main_window/target_panel.h"
-#include "app/support/app_context.h"
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/qt_convert.h"
-#include "app/widgets/sequence_view.h"
 #include "core/file_io.h"
 #include "documents/preferences.h"
 #include "support/scripted_gui_prompts.h"
+#include "ui_support/app_context.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/qt_convert.h"
+#include "ui_support/sequence_view.h"
 
 #include "support/target_panel_fixture.h"
 #include "support/test_data.h"

@@ -1,12 +1,12 @@
 // The background runner: results handed back whole on the UI thread, cancel
 // with its message, "Please wait" for a second run, replacement of background
 // runs, failures reported without a result, and waiting on close.
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/task_runner.h"
 #include "support/scripted_gui_prompts.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/task_runner.h"
 
-#include "app/dialogs/progress_window.h"
+#include "ui_support/progress_window.h"
 
 #include <QLabel>
 #include <QProgressBar>

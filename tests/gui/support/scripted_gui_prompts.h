@@ -2,8 +2,8 @@
 // queue (or a safe default: Cancel, no file, no colour) and is recorded.
 #pragma once
 
-#include "app/support/prompts.h"
-#include "app/support/qt_convert.h"
+#include "ui_support/prompts.h"
+#include "ui_support/qt_convert.h"
 
 #include <deque>
 #include <vector>

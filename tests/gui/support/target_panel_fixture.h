@@ -2,12 +2,12 @@
 // documents, as the application object would hand them over.
 #pragma once
 
-#include "app/documents/primer_list_document.h"
-#include "app/documents/target_document.h"
 #include "app/main_window/target_panel.h"
-#include "app/support/app_context.h"
 #include "documents/preferences.h"
 #include "support/scripted_gui_prompts.h"
+#include "ui_support/app_context.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
 
 #include <QMainWindow>
 

@@ -1,4 +1,4 @@
-#include "app/documents/target_document.h"
+#include "ui_support/documents/target_document.h"
 
 namespace kelvora::gui {
 

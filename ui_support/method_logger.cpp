@@ -1,4 +1,4 @@
-#include "app/support/method_logger.h"
+#include "ui_support/method_logger.h"
 
 #include <QDateTime>
 #include <QDebug>

@@ -1,12 +1,12 @@
-#include "app/documents/enzyme_list_document.h"
+#include "ui_support/documents/enzyme_list_document.h"
 
-#include "app/support/failure_reporter.h"
-#include "app/support/prompts.h"
-#include "app/support/qt_convert.h"
 #include "core/file_io.h"
 #include "documents/file_reference.h"
 #include "documents/preferences.h"
 #include "documents/program_version.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/prompts.h"
+#include "ui_support/qt_convert.h"
 
 #include <filesystem>
 

@@ -1,5 +1,5 @@
 // Keyed texts of the sequence map.
-#include "app/support/keyed_texts.h"
+#include "ui_support/keyed_texts.h"
 
 namespace kelvora::gui {
 

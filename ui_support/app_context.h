@@ -16,6 +16,8 @@ struct PreferencesContext;
 
 namespace kelvora::gui {
 
+class CommandRegistry;
+class EnzymeListDocument;
 class Prompts;
 class PrimerListDocument;
 class TargetDocument;
@@ -27,7 +29,12 @@ struct AppContext {
     const PreferencesContext* preferencesContext = nullptr;
     PrimerListDocument* primers = nullptr;
     TargetDocument* target = nullptr;
+    // The program's one restriction enzyme catalogue (design windows).
+    EnzymeListDocument* enzymes = nullptr;
     QMainWindow* mainWindow = nullptr;
+    // The program's commands by id: the main window registers its menu
+    // actions, other windows connect to them (command_registry.h).
+    CommandRegistry* commands = nullptr;
     // WriteInfo of the information panel (append = add below the current text).
     std::function<void(const QString& text, bool append)> writeInfo;
     // Selects (and scrolls to) the list row of the primer with this UID.

@@ -1,4 +1,4 @@
-#include "app/widgets/sequence_view.h"
+#include "ui_support/sequence_view.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,5 @@
 // Keyed texts of the target field and the virtual PCR.
-#include "app/support/keyed_texts.h"
+#include "ui_support/keyed_texts.h"
 
 namespace kelvora::gui {
 

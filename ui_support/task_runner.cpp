@@ -1,8 +1,8 @@
-#include "app/support/task_runner.h"
+#include "ui_support/task_runner.h"
 
-#include "app/dialogs/progress_window.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/prompts.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/progress_window.h"
+#include "ui_support/prompts.h"
 
 namespace kelvora::gui {
 

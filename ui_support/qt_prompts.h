@@ -1,7 +1,7 @@
 // Prompts answered by real dialogs.
 #pragma once
 
-#include "app/support/prompts.h"
+#include "ui_support/prompts.h"
 
 #include <QPointer>
 #include <QWidget>

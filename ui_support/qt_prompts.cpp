@@ -1,7 +1,7 @@
-#include "app/support/qt_prompts.h"
+#include "ui_support/qt_prompts.h"
 
-#include "app/support/keyed_texts.h"
-#include "app/support/qt_convert.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/qt_convert.h"
 
 #include <QColorDialog>
 #include <QDialog>

@@ -1,5 +1,5 @@
 // Keyed texts of the shell, the primer list window and the preferences.
-#include "app/support/keyed_texts.h"
+#include "ui_support/keyed_texts.h"
 
 namespace kelvora::gui {
 

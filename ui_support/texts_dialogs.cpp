@@ -1,6 +1,6 @@
 // Keyed texts of the dialogs of the main window (preferences, import and export, find,
 // colour codes, help, printing, duplicates, dimer matrix, update check).
-#include "app/support/keyed_texts.h"
+#include "ui_support/keyed_texts.h"
 
 namespace kelvora::gui {
 

@@ -1,14 +1,14 @@
-#include "app/documents/primer_list_document.h"
+#include "ui_support/documents/primer_list_document.h"
 
-#include "app/support/failure_reporter.h"
-#include "app/support/keyed_texts.h"
-#include "app/support/prompts.h"
-#include "app/support/qt_convert.h"
 #include "core/errors.h"
 #include "core/quality.h"
 #include "documents/list_editing.h"
 #include "documents/preferences.h"
 #include "documents/primer_search.h"
+#include "ui_support/failure_reporter.h"
+#include "ui_support/keyed_texts.h"
+#include "ui_support/prompts.h"
+#include "ui_support/qt_convert.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -15,8 +15,8 @@
 // owner's previous results stay).
 #pragma once
 
-#include "app/support/failure_reporter.h"
 #include "core/run_control.h"
+#include "ui_support/failure_reporter.h"
 
 #include <QObject>
 #include <QPointer>

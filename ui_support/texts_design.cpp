@@ -1,5 +1,5 @@
 // Keyed texts of the pair design, enzyme catalogue and dCAPS windows.
-#include "app/support/keyed_texts.h"
+#include "ui_support/keyed_texts.h"
 
 namespace kelvora::gui {
 

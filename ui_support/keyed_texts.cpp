@@ -1,4 +1,4 @@
-#include "app/support/keyed_texts.h"
+#include "ui_support/keyed_texts.h"
 
 #include <QCoreApplication>
 

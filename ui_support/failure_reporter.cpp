@@ -1,6 +1,6 @@
-#include "app/support/failure_reporter.h"
+#include "ui_support/failure_reporter.h"
 
-#include "app/support/keyed_texts.h"
+#include "ui_support/keyed_texts.h"
 
 #include <QApplication>
 #include <QMessageBox>
