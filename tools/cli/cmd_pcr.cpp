@@ -477,7 +477,6 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
         bool allRecords = false;
         int setSize = 0;
         std::string format, out;
-        std::string index;
         int threads = 0;
     };
     auto args = std::make_shared<Args>();
