@@ -186,6 +186,8 @@ bool Application::appQuit() {
     if (quitting_) return false;
     // 1-2: the documents close first; a cancel (or a failed save) cancels the quit.
     if (!context_.primers->closeList()) return true;
+    if (window_ && window_->targetPanel() && !window_->targetPanel()->confirmDiscardTargetEdits())
+        return true;
     if (!CloseDesignTools(context_)) return true;
     quitting_ = true;
     if (window_) {
