@@ -194,6 +194,8 @@ bool Application::appQuit() {
     if (quitting_) return false;
     // 1-2: the documents close first; a cancel (or a failed save) cancels the quit.
     if (!context_.primers->closeList()) return true;
+    if (window_ && window_->targetPanel() && !window_->targetPanel()->confirmDiscardTargetEdits())
+        return true;
     if (design_ && !design_->close()) return true;
     quitting_ = true;
     if (window_) {

@@ -123,12 +123,12 @@ ScoreClass matchQuality_v6(std::string_view primer, std::string_view window, int
     return r;
 }
 
-DimerResult EndPrimerDimerMatch(std::string_view primer1, std::string_view primer2, std::string_view name1,
-                                std::string_view name2, const ScoringTables& tables,
-                                const QualityParameters& quality) {
+namespace {
+// The end-dimer search of EndPrimerDimerMatch, also for a primer against itself.
+DimerResult endDimerSearch(std::string_view primer1, std::string_view primer2, std::string_view name1,
+                           std::string_view name2, const ScoringTables& tables,
+                           const QualityParameters& quality) {
     DimerResult result;
-    if (equalNoCase(primer1, primer2)) return result; // a primer against itself is not searched
-
     const std::string_view q = primer2;
     const long L = static_cast<long>(q.size());
     if (getdegeneracy(q, quality.DegAnalysisLimit) > quality.DegAnalysisLimit) return result;
@@ -210,6 +210,20 @@ DimerResult EndPrimerDimerMatch(std::string_view primer1, std::string_view prime
         result.score = best;
     }
     return result;
+}
+
+} // namespace
+
+DimerResult EndPrimerDimerMatch(std::string_view primer1, std::string_view primer2, std::string_view name1,
+                                std::string_view name2, const ScoringTables& tables,
+                                const QualityParameters& quality) {
+    if (equalNoCase(primer1, primer2)) return {}; // a primer against itself is not searched
+    return endDimerSearch(primer1, primer2, name1, name2, tables, quality);
+}
+
+DimerResult SelfDimerMatch(std::string_view primer, std::string_view name, const ScoringTables& tables,
+                           const QualityParameters& quality) {
+    return endDimerSearch(primer, primer, name, name, tables, quality);
 }
 
 DimerResult CheckDimers(const std::vector<NamedPrimer>& primers, const ScoringTables& tables,

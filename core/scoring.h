@@ -109,6 +109,11 @@ DimerResult EndPrimerDimerMatch(std::string_view primer1, std::string_view prime
                                 std::string_view name2, const ScoringTables& tables,
                                 const QualityParameters& quality);
 
+// The same search of a primer's 3' end against the primer itself (two copies
+// of one primer annealing), which EndPrimerDimerMatch leaves out.
+DimerResult SelfDimerMatch(std::string_view primer, std::string_view name, const ScoringTables& tables,
+                           const QualityParameters& quality);
+
 // One primer of a dimer check: its name (ID) and sequence.
 struct NamedPrimer {
     std::string name;

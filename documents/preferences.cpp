@@ -183,6 +183,10 @@ std::string PreferencesText(const Preferences& prefs) {
     out += "</UserfontSizes>";
     // Written only when the user chose another address than the program's.
     if (!prefs.UpdateAddress.empty()) out += XMLentry("UpdateAddress", prefs.UpdateAddress);
+    // Written only when it is not the standard limit (an empty field is "no limit").
+    if (prefs.AmpliconLimitDefault != kStandardAmpliconLimit)
+        out += XMLentry("AmpliconLimitDefault", prefs.AmpliconLimitDefault);
+    if (!prefs.PaneSizes.empty()) out += XMLentry("PaneSizes", prefs.PaneSizes);
     return out;
 }
 
@@ -289,6 +293,9 @@ void ParsePreferences(std::string_view text, const PreferencesContext& context, 
             prefs.UserFontSizes[e.substr(0, colon)] = textValue(e.substr(colon + 1));
         });
         prefs.UpdateAddress = parseXML("UpdateAddress", text);
+        if (present("AmpliconLimitDefault", text))
+            prefs.AmpliconLimitDefault = parseXML("AmpliconLimitDefault", text);
+        prefs.PaneSizes = parseXML("PaneSizes", text);
     } catch (const std::exception&) {
         result.error =
             "Exception occurs into 'LoadPref' method of PrefWindow object - Please report to the developer.";

@@ -55,6 +55,9 @@ class TimingStore {
     long long startTicks_ = 0;
 };
 
+// The amplicon limit a first run starts with, in bases (as isPcr's default).
+inline constexpr std::string_view kStandardAmpliconLimit = "4000";
+
 struct Preferences {
     std::string DefaultPrimerListSaveInfo;                  // file reference, empty for none
     std::optional<std::string> DefaultPrimerListFolderItem; // resolved path
@@ -86,6 +89,12 @@ struct Preferences {
     std::vector<CustomShortcut> CustomMenuShortCuts;
     // Address asked by the update check; empty for the program's own.
     std::string UpdateAddress;
+    // What the main window's amplicon limit field starts with (as typed; empty
+    // for no limit); the field's last text is kept here for the next start.
+    std::string AmpliconLimitDefault = std::string(kStandardAmpliconLimit);
+    // Sizes of the main window's panes, "name:a,b[,c]" items joined by ";"
+    // (empty: sized by their content).
+    std::string PaneSizes;
 
     bool changed = false; // must be written when the program quits
 };

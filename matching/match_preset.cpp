@@ -8,7 +8,7 @@ namespace kelvora {
 const std::vector<MATCH_preset>& StandardPresets() {
     static const std::vector<MATCH_preset> presets = {
         {"Smart", 6, 7, 50, 80,
-         "A preset with high sensititivy allowing dCAPS analysis and optimal 'primer recycling'.\n"
+         "A preset with high sensitivity allowing dCAPS analysis and optimal 'primer recycling'.\n"
          "Can be slow with very long template (>100kb) or with a huge number of primers to be tested.\n"
          "Adjust parameters to fit your needs.",
          16},

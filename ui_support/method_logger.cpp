@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QLocale>
+#include <QLoggingCategory>
 
 #include <cmath>
 
@@ -10,7 +11,10 @@ namespace kelvora::gui {
 
 namespace {
 void (*gSink)(const QString&) = nullptr;
-}
+// The developer trace stays off the terminal unless asked for
+// (QT_LOGGING_RULES="kelvora.methods.debug=true").
+Q_LOGGING_CATEGORY(lcMethods, "kelvora.methods", QtWarningMsg)
+} // namespace
 
 QString FormatElapsed(long long us) {
     if (us < 1000) return QString::number(us) + QStringLiteral(" microseconds");
@@ -52,7 +56,7 @@ void MyMethodLogger::emitLine(const QString& line) {
     if (gSink)
         gSink(line);
     else
-        qDebug().noquote() << line;
+        qCDebug(lcMethods).noquote() << line;
 }
 
 } // namespace kelvora::gui

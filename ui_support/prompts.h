@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -38,11 +39,23 @@ struct OpenFileRequest {
     QString title;
     QString filter; // Qt filter text, "Primer lists (*.kpl);;All files (*)"
     QString startFolder;
+    // When set, a folder holding a file of this name is a document (a
+    // package): opening it in the dialog chooses the folder.
+    QString packageMarker = {};
 };
 struct SaveFileRequest {
     QString title;
     QString filter;
     QString suggestedPath; // folder + suggested name
+};
+
+// A choice among many records (up to hundreds of thousands): a searchable
+// list of their names and lengths.
+struct RecordChoiceRequest {
+    QString message;
+    std::vector<QString> names;
+    std::vector<long long> lengths; // one per name
+    QString objectName;             // names the dialog for automation
 };
 
 class Prompts : public DocumentPrompts {
@@ -57,6 +70,8 @@ class Prompts : public DocumentPrompts {
     virtual std::optional<QString> chooseOpenFile(const OpenFileRequest& request) = 0;
     virtual std::optional<QString> chooseSaveFile(const SaveFileRequest& request) = 0;
     virtual std::optional<QColor> chooseColor(const QColor& initial, const QString& title) = 0;
+    // The 0-based index of the chosen record, nothing when cancelled.
+    virtual std::optional<int> chooseRecord(const RecordChoiceRequest&) { return std::nullopt; }
 
     // DocumentPrompts for the engine's document wrapper; QtPrompts implements
     // them with the dialogs above.

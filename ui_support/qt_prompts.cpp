@@ -2,10 +2,14 @@
 
 #include "ui_support/keyed_texts.h"
 #include "ui_support/qt_convert.h"
+#include "ui_support/record_chooser.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -66,11 +70,56 @@ void QtPrompts::message(const QString& text, const QString& remark) {
     ask(request);
 }
 
+namespace {
+// Swallows the keys that reach a dialog while the user is still typing what
+// was meant for the window below (a primer typed right after "Add a primer",
+// for instance): keys are taken only after a short pause in the typing.
+class TypingGuard : public QObject {
+  public:
+    explicit TypingGuard(QWidget* dialog) : QObject(dialog), dialog_(dialog) {
+        qApp->installEventFilter(this);
+    }
+    ~TypingGuard() override { qApp->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == dialog_) quiet_.start();
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (!key || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != dialog_)
+            return false;
+        if (quiet_.isValid() && quiet_.elapsed() >= kPauseMs) return false;
+        if (event->type() == QEvent::KeyPress) quiet_.start(); // still typing: wait for a pause
+        return true;
+    }
+
+  private:
+    static constexpr int kPauseMs = 600;
+    QWidget* dialog_;
+    QElapsedTimer quiet_;
+};
+} // namespace
+
 std::optional<QString> QtPrompts::chooseOpenFile(const OpenFileRequest& request) {
-    const QString path =
-        QFileDialog::getOpenFileName(parent_, request.title, request.startFolder, request.filter);
-    if (path.isEmpty()) return std::nullopt;
-    return path;
+    QFileDialog dialog(parent_, request.title, request.startFolder, request.filter);
+    dialog.setObjectName(QStringLiteral("OpenFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    QString package;
+    if (!request.packageMarker.isEmpty()) {
+        // Only Qt's own dialog tells which folder the user opens.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [&](const QString& folder) {
+            if (!dialog.isVisible() || !QFileInfo(QDir(folder).filePath(request.packageMarker)).isFile())
+                return;
+            package = folder;
+            static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+        });
+    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (!package.isEmpty()) return package;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
+    return files.front();
 }
 
 QString WithChosenSuffix(const QString& path, const QString& selectedFilter) {
@@ -81,11 +130,21 @@ QString WithChosenSuffix(const QString& path, const QString& selectedFilter) {
 }
 
 std::optional<QString> QtPrompts::chooseSaveFile(const SaveFileRequest& request) {
-    QString selected;
-    const QString path = QFileDialog::getSaveFileName(parent_, request.title, request.suggestedPath,
-                                                      request.filter, &selected);
-    if (path.isEmpty()) return std::nullopt;
-    return WithChosenSuffix(path, selected);
+    QFileDialog dialog(parent_, request.title, request.suggestedPath, request.filter);
+    dialog.setObjectName(QStringLiteral("SaveFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    new TypingGuard(&dialog);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
+    return WithChosenSuffix(files.front(), dialog.selectedNameFilter());
+}
+
+std::optional<int> QtPrompts::chooseRecord(const RecordChoiceRequest& request) {
+    RecordChooser dialog(request, parent_);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.chosen();
 }
 
 std::optional<QColor> QtPrompts::chooseColor(const QColor& initial, const QString& title) {

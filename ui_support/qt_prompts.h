@@ -22,6 +22,7 @@ class QtPrompts final : public Prompts {
     std::optional<QString> chooseOpenFile(const OpenFileRequest& request) override;
     std::optional<QString> chooseSaveFile(const SaveFileRequest& request) override;
     std::optional<QColor> chooseColor(const QColor& initial, const QString& title) override;
+    std::optional<int> chooseRecord(const RecordChoiceRequest& request) override;
 
     SaveChangesAnswer askSaveChanges(const std::string& message) override;
     LockedFileAnswer askLockedFile(const std::string& message, const std::string& remark) override;

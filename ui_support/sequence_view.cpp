@@ -1,16 +1,20 @@
 #include "ui_support/sequence_view.h"
 
+#include "ui_support/fixed_font.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kelvora::gui {
 
@@ -25,10 +29,7 @@ bool isClipboardShortcut(QKeyEvent* e) {
 } // namespace
 
 SequenceView::SequenceView(QWidget* parent) : QAbstractScrollArea(parent) {
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setStyleHint(QFont::Monospace);
-    f.setFixedPitch(true);
-    setFont(f);
+    setFont(FixedPitchFont());
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -144,16 +145,17 @@ long long SequenceView::lineCount() const {
 }
 
 int SequenceView::gutterWidth() const {
-    return (digits_ + 1) * charWidth_ + kMargin;
+    return static_cast<int>(std::ceil((digits_ + 1) * charWidth_)) + kMargin;
 }
 
 void SequenceView::relayout() {
-    const QFontMetrics fm(font());
-    charWidth_ = std::max(1, fm.horizontalAdvance(QLatin1Char('G')));
-    lineHeight_ = std::max(1, fm.lineSpacing());
+    const QFontMetricsF fm(font());
+    charWidth_ = std::max(1.0, fm.horizontalAdvance(QLatin1Char('G')));
+    rawFont_ = QRawFont::fromFont(font());
+    lineHeight_ = std::max(1, static_cast<int>(std::ceil(fm.lineSpacing())));
     digits_ = static_cast<int>(std::to_string(std::max(1LL, length())).size());
-    const int usable = viewport()->width() - gutterWidth() - 2 * kMargin;
-    perLine_ = std::max(10, usable / charWidth_ / 10 * 10);
+    const double usable = viewport()->width() - gutterWidth() - 2 * kMargin;
+    perLine_ = std::max(10, static_cast<int>(usable / charWidth_) / 10 * 10);
     const int visible = std::max(1, viewport()->height() / lineHeight_);
     auto* bar = verticalScrollBar();
     const long long lines = lineCount();
@@ -162,11 +164,23 @@ void SequenceView::relayout() {
     bar->setSingleStep(1);
 }
 
+long long SequenceView::columnAt(double x) const {
+    return static_cast<long long>(std::floor((x - textLeft()) / charWidth_));
+}
+
+QRectF SequenceView::baseRect(long long offset) const {
+    const long long line = offset / perLine_;
+    const long long column = offset % perLine_;
+    return QRectF(textLeft() + static_cast<double>(column) * charWidth_,
+                  static_cast<double>((line - verticalScrollBar()->value()) * lineHeight_), charWidth_,
+                  lineHeight_);
+}
+
 long long SequenceView::offsetAt(const QPoint& p) const {
     const long long line = verticalScrollBar()->value() + std::max(0, p.y()) / lineHeight_;
-    const int x = p.x() - gutterWidth() - kMargin;
-    const long long column = std::clamp<long long>((x + charWidth_ / 2) / charWidth_, 0, perLine_);
-    return std::clamp(line * perLine_ + (x < 0 ? 0 : column), 0LL, length());
+    // The caret goes to the nearer edge of the base under the point.
+    const long long column = std::clamp<long long>(columnAt(p.x() + charWidth_ / 2), 0, perLine_);
+    return std::clamp(line * perLine_ + column, 0LL, length());
 }
 
 void SequenceView::ensureCaretVisible() {
@@ -278,11 +292,29 @@ void SequenceView::paintEvent(QPaintEvent*) {
     p.fillRect(viewport()->rect(), pal.base());
     const int gutter = gutterWidth();
     p.fillRect(QRect(0, 0, gutter, viewport()->height()), pal.alternateBase());
-    const QFontMetrics fm(font());
+    const double ascent = QFontMetricsF(font()).ascent();
     const long long first = verticalScrollBar()->value();
     const int rows = viewport()->height() / lineHeight_ + 1;
     const long long selA = selectionStart(), selB = selectionStart() + selectionLength();
-    const int x0 = gutter + kMargin;
+    const double x0 = textLeft();
+    // Each base is drawn at its own column, so the letters sit exactly in the
+    // cells that the selection, the caret and the hit tests use, whatever the
+    // font's advances and hinting.
+    auto drawBases = [&](long long from, long long to, double y) {
+        if (to <= from) return;
+        const QString chunk = QString::fromLatin1(text_.data() + from, static_cast<qsizetype>(to - from));
+        const QList<quint32> glyphs = rawFont_.glyphIndexesForString(chunk);
+        QList<QPointF> positions;
+        positions.reserve(glyphs.size());
+        const long long column0 = from % perLine_;
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            positions.append(QPointF(x0 + static_cast<double>(column0 + i) * charWidth_, y));
+        QGlyphRun run;
+        run.setRawFont(rawFont_);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        p.drawGlyphRun(QPointF(0, 0), run);
+    };
     for (int r = 0; r < rows; ++r) {
         const long long line = first + r;
         const long long a = line * perLine_;
@@ -292,24 +324,33 @@ void SequenceView::paintEvent(QPaintEvent*) {
         p.setPen(pal.color(QPalette::PlaceholderText));
         p.drawText(QRect(0, y, gutter - kMargin, lineHeight_), Qt::AlignRight | Qt::AlignVCenter,
                    QString::number(a + 1));
-        if (selB > a && selA < b) {
-            const long long s = std::max(selA, a), t = std::min(selB, b);
-            p.fillRect(QRect(x0 + static_cast<int>(s - a) * charWidth_, y,
-                             static_cast<int>(t - s) * charWidth_, lineHeight_),
+        const long long s = std::max(selA, a), t = std::min(selB, b);
+        const bool selected = selB > a && selA < b;
+        if (selected)
+            p.fillRect(QRectF(x0 + static_cast<double>(s - a) * charWidth_, y,
+                              static_cast<double>(t - s) * charWidth_, lineHeight_),
                        pal.highlight());
-        }
         p.setPen(pal.color(QPalette::Text));
-        p.drawText(x0, y + fm.ascent(), QString::fromLatin1(text_.data() + a, static_cast<qsizetype>(b - a)));
-        if (selB > a && selA < b) {
-            const long long s = std::max(selA, a), t = std::min(selB, b);
+        if (selected) {
+            drawBases(a, s, y + ascent);
+            drawBases(t, b, y + ascent);
             p.setPen(pal.color(QPalette::HighlightedText));
-            p.drawText(x0 + static_cast<int>(s - a) * charWidth_, y + fm.ascent(),
-                       QString::fromLatin1(text_.data() + s, static_cast<qsizetype>(t - s)));
+            drawBases(s, t, y + ascent);
+        } else {
+            drawBases(a, b, y + ascent);
         }
         if (hasFocus() && caret_ / perLine_ == line) {
-            const int cx = x0 + static_cast<int>(caret_ - a) * charWidth_;
-            p.fillRect(QRect(cx, y, 2, lineHeight_), pal.text());
+            const double cx = x0 + static_cast<double>(caret_ - a) * charWidth_;
+            p.fillRect(QRectF(cx, y, 2, lineHeight_), pal.text());
         }
+    }
+}
+
+void SequenceView::changeEvent(QEvent* e) {
+    QAbstractScrollArea::changeEvent(e);
+    if (e->type() == QEvent::FontChange) {
+        relayout();
+        viewport()->update();
     }
 }
 
@@ -330,10 +371,10 @@ void SequenceView::mousePressEvent(QMouseEvent* e) {
 void SequenceView::mouseMoveEvent(QMouseEvent* e) {
     const QPoint pt = e->position().toPoint();
     const long long line = verticalScrollBar()->value() + std::max(0, pt.y()) / lineHeight_;
-    const int x = pt.x() - gutterWidth() - kMargin;
+    const long long column = columnAt(e->position().x());
     long long base = 0;
-    if (x >= 0 && x / charWidth_ < perLine_) {
-        const long long at = line * perLine_ + x / charWidth_;
+    if (column >= 0 && column < perLine_) {
+        const long long at = line * perLine_ + column;
         if (at < length()) base = at + 1;
     }
     emit pointerPosition(base);

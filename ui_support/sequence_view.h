@@ -14,6 +14,7 @@
 
 #include <QAbstractScrollArea>
 #include <QList>
+#include <QRawFont>
 #include <QUrl>
 
 #include <functional>
@@ -64,6 +65,11 @@ class SequenceView : public QAbstractScrollArea {
     int basesPerLine() const { return perLine_; }
     // 0-based caret position for a point of the viewport (clamped to the text).
     long long offsetAt(const QPoint& viewportPoint) const;
+    // The cell of the base at offset in viewport coordinates (its line may be
+    // off screen). Drawing, selection, caret and hit tests all use these cells:
+    // each base is drawn at its column, columns being the font's fractional
+    // advance apart.
+    QRectF baseRect(long long offset) const;
     void ensureCaretVisible();
 
   public slots:
@@ -84,6 +90,7 @@ class SequenceView : public QAbstractScrollArea {
 
   protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -103,6 +110,10 @@ class SequenceView : public QAbstractScrollArea {
     void moveCaret(long long to, bool extend);
     long long lineCount() const;
     int gutterWidth() const;
+    double textLeft() const { return gutterWidth() + kTextMargin; }
+    // Column under viewport x (floor), may be negative or past the line.
+    long long columnAt(double x) const;
+    static constexpr int kTextMargin = 4;
 
     std::string text_;
     long long caret_ = 0;
@@ -112,7 +123,8 @@ class SequenceView : public QAbstractScrollArea {
     bool undoSaved_ = false;
     std::function<bool(QKeyEvent*)> keyHook_;
     int perLine_ = 60;
-    int charWidth_ = 8;
+    double charWidth_ = 8;
+    QRawFont rawFont_;
     int lineHeight_ = 16;
     int digits_ = 1;
     bool dragging_ = false;

@@ -8,7 +8,7 @@ constexpr KeyedText kTexts[] = {
     {"BOK", "OK"},
     {"BCancel", "Cancel"},
     {"TYes", "Yes"},
-    {"TNo", "Non"},
+    {"TNo", "No"},
     {"TContinue", "Continue"},
     {"TForceUnlock", "Force unlock"},
     {"TCancelActionMessage",
@@ -54,7 +54,7 @@ constexpr KeyedText kTexts[] = {
     {"MSupressSelectedPrimers", "Delete the selected primers\u2026"},
     {"MSupressTheSelectedPrimer", "Delete the selected primer\u2026"},
     {"MExportCheckedPrimers", "Export checked primer..."},
-    {"MLoadFamilly", "Load familly codes from an other primer list..."},
+    {"MLoadFamilly", "Load family codes from another primer list..."},
     {"MTriMultiCritere", "Sort using multiple criteria..."},
     {"MHardSort", "Define as creation order (i.e. standard sort order)..."},
     {"MDesignPrimers", "Design primers..."},
@@ -78,12 +78,14 @@ constexpr KeyedText kTexts[] = {
     {"MSearchID", "IDs"},
     {"MSearchNames", "Names"},
     {"MSearchOwners", "Owners"},
-    {"MSearchComments", "commentaires"},
+    {"MSearchComments", "Comments"},
     {"TSearchInFullList", "Search in the whole primer list"},
     {"TSearchOnlyMatchingPrimers", "Search only in matching primers"},
     {"HPrimerFilter", "Type a text to show only the primers that contain it"},
     // Primer list
     {"TUnsavedPrimerList", "Unsaved primer list"},
+    {"TNewPrimerListSaveTitle", "Create a new primer list: choose its file"},
+    {"TNewPrimerListFileName", "New primer list"},
     {"TNoPrimerFile", "Load a primer list file"},
     {"TPrimerListDefautFile", "Default primer list"},
     {"HDefautPrimerListButton", "Open this primer list when Kelvora starts"},
@@ -93,14 +95,17 @@ constexpr KeyedText kTexts[] = {
     {"TSelectedFeminin", "selected"},
     {"TDeletePrimerCaution",
      "Caution: this operation will definitively delete \\1\\ \\3\\ primer\\2\\ in the current list."},
-    {"TSupressFile", "The file named ##NAME## is empty. Do you want to remove it completly from the disk?"},
+    {"TSupressFile", "The file named ##NAME## is empty. Do you want to remove it completely from the disk?"},
     {"TConfirmationHardSort",
      "Do you really want to change the normal sort order of this primer list? If you click \"yes\": the "
      "hidden unique number (automatically incremented each time a new primer has been added to the list) "
-     "will be changed to the actual sort order. This action is irreversible."},
+     "will be changed to the current sort order. This action is irreversible."},
     {"TpasTrouve", "was not found!"},
-    {"TPasdAutresOccurences", "No more found occurence"},
-    {"TDepassementMaximumAutoriseTestPrimerDimers", "The maximum of checked primers for this analyse is "},
+    {"TPasdAutresOccurences", "No more occurrences found"},
+    {"TDepassementMaximumAutoriseTestPrimerDimers", "The maximum of checked primers for this analysis is "},
+    {"TNoDimerFound", "No 3' end dimer found among the \\1\\ checked primer(s)."},
+    {"TFilterUnchecked", "The filter unchecked \\1\\ primers; \\2\\ of \\3\\ primers shown."},
+    {"TFilterUncheckedOne", "The filter unchecked 1 primer; \\2\\ of \\3\\ primers shown."},
     {"LComment", "Comment"},
     {"HCommentField", "Your comment about the selected primer"},
     {"HInfoField", "Information written by the commands (dimer tests, amplicons...)"},
@@ -120,7 +125,7 @@ constexpr KeyedText kTexts[] = {
     {"TDecroissant", "Descending"},
     {"TRecordPrimerSortOrder", "Memorize as default sort order"},
     {"TSequence", "Sequence"},
-    {"TColorCodedFamilly", "Color coded familly"},
+    {"TColorCodedFamilly", "Color coded family"},
     {"TName", "Descriptive name"},
     {"TLen", "Length"},
     {"TQuality", "Quality"},
@@ -129,9 +134,9 @@ constexpr KeyedText kTexts[] = {
     {"TTMSortKey", "TM"},
     {"T_Ordre_de_creation", "Creation order"},
     {"TPrimerCount", "\\1\\ primers"},
-    {"TStartupFailure", "exception occurs into ' Open Event 'of App object. Please contact the developer to "
-                        "help you! Sorry for the inconvenience!"},
-    {"TExceptionOccurs", "An unexpected problem has just occured! Kelvora has to close itself. Please tell "
+    {"TStartupFailure", "An unexpected problem occurred while Kelvora was starting. Please contact the "
+                        "developer to help you! Sorry for the inconvenience!"},
+    {"TExceptionOccurs", "An unexpected problem has just occurred! Kelvora has to close itself. Please tell "
                          "the developer what you were doing when it happened."},
 };
 } // namespace

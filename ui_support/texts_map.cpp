@@ -25,6 +25,8 @@ constexpr KeyedText kTexts[] = {
     {"TMapLegendGood", "GC / complexity good"},
     {"TMapLegendBorderline", "borderline"},
     {"TMapLegendPoor", "poor"},
+    {"TMapTrackGC", "GC %"},
+    {"TMapTrackComplexity", "Complexity"},
 };
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "app/dialogs/column_chooser_dialog.h"
 
 #include "documents/primer_exchange.h"
+#include "documents/primer_list.h"
 #include "ui_support/keyed_texts.h"
 #include "ui_support/qt_convert.h"
 
@@ -10,7 +11,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <string_view>
 
 namespace kelvora::gui {
 
@@ -54,6 +59,7 @@ ColumnChooserDialog::ColumnChooserDialog(Mode mode, const QString& fileText, QWi
         shown.replace(QLatin1Char('\t'), QStringLiteral(" <TAB> "));
         text_->setPlainText(shown);
         layout->addWidget(text_, 1);
+        applyGuess(fileText);
     }
 
     auto* buttons = new QDialogButtonBox(this);
@@ -85,8 +91,73 @@ void ColumnChooserDialog::updateOk() {
     ok_->setEnabled(!choice().columns.empty());
 }
 
-std::optional<ColumnChoice> ColumnChooserDialog::ask(Mode mode, const QString& fileText, QWidget* parent) {
+void ColumnChooserDialog::accept() {
+    if (check_ && !check_(choice())) return;
+    QDialog::accept();
+}
+
+void ColumnChooserDialog::applyGuess(const QString& fileText) {
+    const std::optional<ColumnChoice> guess = GuessImportColumns(fileText);
+    if (!guess) return;
+    // The guessed columns first, ticked, in their order; the others after them.
+    int at = 0;
+    for (int column : guess->columns) {
+        for (int i = at; i < list_->count(); ++i) {
+            if (list_->item(i)->data(Qt::UserRole).toInt() != column) continue;
+            QListWidgetItem* item = list_->takeItem(i);
+            list_->insertItem(at++, item);
+            break;
+        }
+    }
+    for (int i = 0; i < list_->count(); ++i)
+        list_->item(i)->setCheckState(i < at ? Qt::Checked : Qt::Unchecked);
+    option_->setChecked(guess->option);
+}
+
+std::optional<ColumnChoice> GuessImportColumns(const QString& fileText) {
+    const QString first = fileText.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (first.isEmpty()) return std::nullopt;
+    const QChar separator = first.contains(QLatin1Char('\t')) ? QLatin1Char('\t') : QLatin1Char(';');
+    const QStringList fields = first.split(separator);
+    // Titles: each field names a column.
+    static const std::pair<const char*, int> titles[] = {
+        {"seq", kColSequence}, {"id", kColID},          {"name", kColName},  {"owner", kColOwner},
+        {"tm", kColTM},        {"qual", kColNote},      {"len", kColLength}, {"famil", kColFamily},
+        {"categ", kColFamily}, {"comment", kColDetails}};
+    ColumnChoice named;
+    named.option = true;
+    for (const QString& field : fields) {
+        const QString f = field.trimmed().toLower();
+        int found = -1;
+        for (const auto& [word, column] : titles)
+            if (f.startsWith(QLatin1String(word)) || f.endsWith(QLatin1Char(' ') + QLatin1String(word)) ||
+                (std::string_view(word).size() > 3 && f.contains(QLatin1String(word))))
+                found = column;
+        if (found < 0 ||
+            std::find(named.columns.begin(), named.columns.end(), found) != named.columns.end()) {
+            named.columns.clear();
+            break;
+        }
+        named.columns.push_back(found);
+    }
+    if (!named.columns.empty() && std::find(named.columns.begin(), named.columns.end(),
+                                            static_cast<int>(kColSequence)) != named.columns.end())
+        return named;
+    // Data: the sequence is the field made of nucleotide codes; the other one
+    // of a two-field line is the ID.
+    auto isSequence = [](const QString& f) {
+        static const QRegularExpression codes(QStringLiteral("^[ACGTUMRWSYKVHDBNIacgtumrwsykvhdbni]{8,}$"));
+        return codes.match(f.trimmed()).hasMatch();
+    };
+    if (fields.size() >= 2 && !isSequence(fields[0]) && isSequence(fields[1]))
+        return ColumnChoice{{kColID, kColSequence}, false};
+    return std::nullopt;
+}
+
+std::optional<ColumnChoice> ColumnChooserDialog::ask(Mode mode, const QString& fileText, QWidget* parent,
+                                                     std::function<bool(const ColumnChoice&)> check) {
     ColumnChooserDialog dialog(mode, fileText, parent);
+    dialog.setAcceptCheck(std::move(check));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.choice();
 }

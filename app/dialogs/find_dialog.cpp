@@ -71,7 +71,8 @@ void FindDialog::setTargetFind(TargetFind find) {
     inTarget_->setEnabled(static_cast<bool>(targetFind_));
 }
 
-void FindDialog::openWindow() {
+void FindDialog::openWindow(std::optional<bool> searchTarget) {
+    if (searchTarget) (*searchTarget ? inTarget_ : inList_)->setChecked(true);
     show();
     raise();
     activateWindow();

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -35,7 +36,9 @@ class FindDialog : public QDialog {
     void setHasFound(std::function<bool()> hasFound) { hasFound_ = std::move(hasFound); }
     void setCheckFound(std::function<void()> checkFound) { checkFound_ = std::move(checkFound); }
 
-    void openWindow();
+    // Opens the dialog; with searchTarget given, the search place follows it
+    // (the target when the target field had the focus).
+    void openWindow(std::optional<bool> searchTarget = std::nullopt);
     // Find (from the top) and "Find next" (Ctrl+G) with the dialog's settings.
     void find();
     void findNext();

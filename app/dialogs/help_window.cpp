@@ -35,14 +35,14 @@ QString HelpWindow::guideHtml() {
 <li>Type into the filter box above the list to show only the primers that contain the text; its menu chooses the field (sequences, IDs, names, owners, comments).</li>
 <li><b>Edit &gt; Find...</b> (Ctrl+F) selects matching primers, <b>Find next</b> (Ctrl+G) goes on, and <b>Primers &gt; Check found primers</b> ticks them.</li>
 <li>Click a column header to sort; <b>Sort using multiple criteria...</b> sorts by up to three columns; <b>Define as creation order...</b> makes the shown order the list's own.</li>
-<li>Double-click a primer's colour swatch to give it a family; the colour-codes window adds families and edits their colours and labels. <b>Load familly codes from an other primer list...</b> reuses another list's palette.</li>
+<li>Double-click a primer's colour swatch to give it a family; the colour-codes window adds families and edits their colours and labels. <b>Load family codes from another primer list...</b> reuses another list's palette.</li>
 <li><b>Primers &gt; Find duplicate primers</b> selects primers with the same sequence or with reverse-complement sequences.</li>
 </ul>
 <h3>Check primers</h3>
 <ul>
 <li>Select a primer to see its Tm, GC content, 3'-end stability, complexity and self-dimers in the information panel.</li>
 <li><b>PCR &gt; Test for dimers</b> reports the 3'-end dimers of up to 20 checked primers; <b>Dimer matrix...</b> scores every ordered pair of any number of checked primers, coloured above the dimer threshold; click a cell for its report.</li>
-<li>Open a target sequence (Ctrl+O; GenBank, EMBL, GCG, FASTA, plain text, DNA Strider), check primers and <b>Run PCR</b> (Ctrl+R): matches and predicted amplicons appear on the map.</li>
+<li>Open a target sequence (Ctrl+O; GenBank, EMBL, GCG, FASTA, plain text, DNA Strider), check primers and <b>Run PCR</b> (Ctrl+R): matches and predicted amplicons appear on the map. The <b>Amplicon max length</b> field (4000 bases at first; it remembers your last value) limits the amplicons listed; an empty field means no limit.</li>
 </ul>
 <h3>Exchange and print</h3>
 <ul>

@@ -32,7 +32,18 @@ PrimerExchangeCommands::PrimerExchangeCommands(PrimerListDocument& document, Pro
                                                QWidget* parent)
     : QObject(parent), document_(document), prompts_(prompts), parent_(parent),
       chooser_([this](ColumnChooserDialog::Mode mode, const QString& text) {
-          return ColumnChooserDialog::ask(mode, text, parent_);
+          // A choice that does not fit the file is refused with the dialog
+          // still open, so the user mends it instead of starting again.
+          return ColumnChooserDialog::ask(mode, text, parent_, [this, mode, &text](const ColumnChoice& c) {
+              if (mode != ColumnChooserDialog::Mode::Import) return true;
+              try {
+                  DetectImportSeparator(toStd(text), c.columns.size());
+              } catch (const InputError&) {
+                  prompts_.message(Tx("T_mauvaisFichierImportation"));
+                  return false;
+              }
+              return true;
+          });
       }) {}
 
 bool PrimerExchangeCommands::startNewList(const QString& listName) {

@@ -12,6 +12,7 @@
 #include "app/main_window/main_window.h"
 #include "app/main_window/menu_names.h"
 #include "app/main_window/primer_list_model.h"
+#include "app/main_window/primer_list_view.h"
 #include "app/main_window/target_panel.h"
 #include "documents/preferences.h"
 #include "map/ui/sequence_map_view.h"
@@ -25,6 +26,7 @@
 #include "ui_support/sequence_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -97,12 +99,12 @@ class DialogCommands : public QObject {
         on(menus::kPreferences, "PrefWindow.Show", [this] { preferences()->openWindow(); });
         on(menus::kImportPrimers, "Window1.ImportPrimerList", [this] { exchange()->importList(); });
         on(menus::kExportChecked, "Window1.exportcheckedPrimers", [this] { exchange()->exportChecked(); });
-        on(menus::kFind, "Window1.EditChercher", [this] { find()->openWindow(); });
+        on(menus::kFind, "Window1.EditChercher", [this] { find()->openWindow(searchPlace()); });
         on(menus::kFindNext, "Window1.EditChercherEncore", [this] {
             if (find()->canFindNext())
                 find()->findNext();
             else
-                find()->openWindow();
+                find()->openWindow(searchPlace());
         });
         on(menus::kLoadFamily, "Window1.LoadFamilly", [this] { colours()->loadPalette(); });
         on(menus::kPageSetup, "Window1.PageSetup", [this] { printer()->pageSetup(); });
@@ -184,6 +186,17 @@ class DialogCommands : public QObject {
         return exchange_;
     }
 
+    // Where a find opened now searches: the target when its field has the
+    // focus, the list when the list (or one of its cells) has it.
+    std::optional<bool> searchPlace() const {
+        if (!main_) return std::nullopt;
+        QWidget* f = QApplication::focusWidget();
+        if (main_->targetPanel() && main_->targetPanel()->targetHasFocus()) return true;
+        if (f && (f == main_->listView() || main_->listView()->isAncestorOf(f) || f == main_->filterBox()))
+            return false;
+        return std::nullopt;
+    }
+
     FindDialog* find() {
         if (!find_) {
             find_ = new FindDialog(
@@ -209,7 +222,10 @@ class DialogCommands : public QObject {
     QString findInTarget(const QString& text, bool restart, bool complement) {
         TargetPanel* panel = main_->targetPanel();
         const map::FindResult r = panel->mapView()->findInTarget(text, restart, complement);
-        if (r.status != map::FindResult::Status::Found) return toQ(r.message);
+        // The messages are the window's own texts, as for the primer list.
+        if (r.status == map::FindResult::Status::NoMore) return Tx("TPasdAutresOccurences");
+        if (r.status != map::FindResult::Status::Found)
+            return QLatin1Char('"') + text + QStringLiteral("\" ") + Tx("TpasTrouve");
         SequenceView* field = panel->targetField();
         field->setSelection(r.selection.start, r.selection.length);
         field->setFocus();

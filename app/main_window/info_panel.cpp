@@ -4,11 +4,11 @@
 #include "documents/primer_list.h"
 #include "documents/xml_text.h"
 #include "ui_support/failure_reporter.h"
+#include "ui_support/fixed_font.h"
 #include "ui_support/keyed_texts.h"
 #include "ui_support/qt_convert.h"
 
 #include <QAction>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -27,7 +27,8 @@ struct Row {
     const char* valueName;
     const char* className;
 };
-// The self-dimer pair is reset with the others; no report element fills it.
+// The self-dimer pair is reset with the others; showSelfDimer fills it (no
+// report element holds it).
 constexpr Row kRows[6] = {
     {"TM", "Tm", "TMValue", "TMClass"},
     {"GC", "GC %", "GCValue", "GCClass"},
@@ -134,6 +135,7 @@ void InfoPanel::showFields(const QString& id, const std::string& details) {
     }
     values_[5]->setText(QString());
     classes_[5]->setText(QString());
+    values_[5]->setToolTip(QString());
     const QString comment = toQ(CommentOf(details));
     if (comment_->toPlainText() != comment) {
         comment_->setPlainText(comment);
@@ -155,6 +157,12 @@ void InfoPanel::showNoSelection() {
     filling_ = false;
 }
 
+void InfoPanel::showSelfDimer(const QString& value, const QString& cls, const QString& alignments) {
+    values_[5]->setText(value);
+    classes_[5]->setText(cls);
+    values_[5]->setToolTip(alignments);
+}
+
 bool InfoPanel::appendMode() const {
     return append_->isChecked();
 }
@@ -164,7 +172,7 @@ void InfoPanel::setInfoFontSize(double points) {
 }
 
 void InfoPanel::writeInfo(const QString& text) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = FixedPitchFont();
     font.setPointSizeF(infoFontSize_);
     QTextCharFormat format;
     format.setFont(font);

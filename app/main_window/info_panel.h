@@ -28,6 +28,9 @@ class InfoPanel : public QObject {
 
     // ShowFields: fills the quality page from a record's ID and details cell.
     void showFields(const QString& id, const std::string& details);
+    // The self-dimer pair: the best score of the primer's 3' end on itself,
+    // its class, and the alignments as the value's tool tip.
+    void showSelfDimer(const QString& value, const QString& cls, const QString& alignments);
     // No selected row: "---" everywhere, comment emptied and disabled.
     void showNoSelection();
     // WriteInfo: replaces the information area's text, or with the append

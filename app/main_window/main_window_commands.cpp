@@ -10,6 +10,7 @@
 #include "core/nucleotides.h"
 #include "core/scoring.h"
 #include "documents/preferences.h"
+#include "documents/xml_text.h"
 #include "ui_support/app_context.h"
 #include "ui_support/documents/primer_list_document.h"
 #include "ui_support/failure_reporter.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -57,7 +59,13 @@ void MainWindow::addPrimerCommand() {
         newPrimerMethod(kColSequence);
         return;
     }
-    if (doc_.newList()) newPrimerMethod(kColSequence);
+    // The new list is saved first (its dialog says so); a cancelled dialog
+    // adds nothing.
+    if (!doc_.newList()) return;
+    if (doc_.hasFile())
+        newPrimerMethod(kColSequence);
+    else if (doc_.count() == 0)
+        doc_.setChanged(false); // nothing was made: nothing to ask about later
 }
 
 void MainWindow::newPrimerMethod(int column) {
@@ -120,7 +128,10 @@ void MainWindow::checkDimers() {
         if (doc_.isChecked(r)) primers.push_back({doc_.record(r)[kColID], doc_.record(r)[kColSequence]});
     const int priming = context_.preferences ? ChosenPreset(*context_.preferences).PrimingLength : 16;
     const DimerResult result = CheckDimers(primers, ScoringTables(priming), doc_.quality());
-    writeInfo(toQ(result.report), info_->appendMode());
+    // A search that finds nothing says so rather than leaving a blank page.
+    const QString none = Tx("TNoDimerFound", {{QStringLiteral("\\1\\"), QString::number(primers.size())}});
+    writeInfo(result.report.empty() ? none : toQ(result.report), info_->appendMode());
+    if (result.report.empty()) statusBar()->showMessage(none, 15000);
     tabs_->setCurrentIndex(2);
 }
 
@@ -292,7 +303,21 @@ void MainWindow::setFilterScopeMatching(bool onlyMatching) {
 
 void MainWindow::applyFilter() {
     Guarded(QStringLiteral("Window1.PrimerFilter_TextChanged"), [&] {
+        const int wasChecked = doc_.checkedCount();
         model_->setFilter(filter_->text(), filterField_, scopeMatching_ && matching_ ? &*matching_ : nullptr);
+        if (wasChecked > 0) {
+            // A filter change clears every check: the user is told how many.
+            const QString shown = QString::number(model_->rowCount());
+            const QString all = QString::number(doc_.count());
+            statusBar()->showMessage(
+                wasChecked == 1
+                    ? Tx("TFilterUncheckedOne",
+                         {{QStringLiteral("\\2\\"), shown}, {QStringLiteral("\\3\\"), all}})
+                    : Tx("TFilterUnchecked", {{QStringLiteral("\\1\\"), QString::number(wasChecked)},
+                                              {QStringLiteral("\\2\\"), shown},
+                                              {QStringLiteral("\\3\\"), all}}),
+                15000);
+        }
         emit filterChanged();
     });
 }
@@ -336,7 +361,20 @@ void MainWindow::showSelectedRow() {
         info_->showNoSelection();
         return;
     }
-    info_->showFields(toQ(doc_.record(row)[kColID]), doc_.record(row)[kColDetails]);
+    const PrimerRecord& record = doc_.record(row);
+    info_->showFields(toQ(record[kColID]), record[kColDetails]);
+    // The self-dimer row: the primer's 3' end searched on the primer itself.
+    const std::string note = parseXML("GlobalNote", record[kColDetails]);
+    if (note == "deg" || note == "?") {
+        info_->showSelfDimer(QStringLiteral("ND"), QStringLiteral("ND"), QString());
+        return;
+    }
+    const int priming = context_.preferences ? ChosenPreset(*context_.preferences).PrimingLength : 16;
+    const DimerResult self =
+        SelfDimerMatch(record[kColSequence], record[kColID], ScoringTables(priming), doc_.quality());
+    const int excess = std::max(0, self.score - doc_.quality().EndDimerScoreThreshold);
+    const std::size_t cls = excess == 0 ? 0 : excess < 10 ? 1 : 2;
+    info_->showSelfDimer(QString::number(self.score), toQ(std::string(Appreciations[cls])), toQ(self.report));
 }
 
 // ---- Edit menu ------------------------------------------------------------------------

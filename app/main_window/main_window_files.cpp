@@ -10,6 +10,7 @@
 #include "ui_support/app_context.h"
 #include "ui_support/documents/primer_list_document.h"
 #include "ui_support/failure_reporter.h"
+#include "ui_support/fixed_font.h"
 #include "ui_support/keyed_texts.h"
 #include "ui_support/qt_convert.h"
 
@@ -118,6 +119,23 @@ void MainWindow::storeGeometry(Preferences& prefs) const {
         prefs.MainWindowSplitterHTop = sizes[0];
         prefs.changed = true;
     }
+    // The other panes as the user left them.
+    QStringList panes;
+    for (QSplitter* s : {topSplitter_, findChild<QSplitter*>(QStringLiteral("TargetSplitter"))}) {
+        if (!s) continue;
+        QStringList parts;
+        bool any = false;
+        for (int size : s->sizes()) {
+            parts << QString::number(size);
+            any = any || size > 0;
+        }
+        if (any) panes << s->objectName() + QLatin1Char(':') + parts.join(QLatin1Char(','));
+    }
+    const std::string paneSizes = toStd(panes.join(QLatin1Char(';')));
+    if (paneSizes != prefs.PaneSizes) {
+        prefs.PaneSizes = paneSizes;
+        prefs.changed = true;
+    }
 }
 
 void MainWindow::restoreGeometry(const Preferences& prefs) {
@@ -152,6 +170,22 @@ void MainWindow::moveSplitterToStored(const Preferences& prefs) {
     const int total = splitter_->height();
     const int top = std::clamp(prefs.MainWindowSplitterHTop, 80, std::max(80, total - 80));
     splitter_->setSizes({top, std::max(0, total - top)});
+    // The information pane is as wide as a dimer alignment needs (within
+    // reason) until the user moves the splitter; then it stays where it was left.
+    const int width = topSplitter_->width();
+    const QFontMetrics fm(FixedPitchFont());
+    const int info = std::clamp(fm.horizontalAdvance(QString(52, QLatin1Char('M'))) + 40, 320,
+                                std::max(320, width * 45 / 100));
+    topSplitter_->setSizes({std::max(0, width - info), info});
+    for (const QString& item : toQ(prefs.PaneSizes).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype colon = item.indexOf(QLatin1Char(':'));
+        auto* s = findChild<QSplitter*>(item.left(colon));
+        if (colon < 0 || !s) continue;
+        QList<int> sizes;
+        for (const QString& part : item.mid(colon + 1).split(QLatin1Char(',')))
+            sizes << std::max(0, part.toInt());
+        if (sizes.size() == s->count()) s->setSizes(sizes);
+    }
 }
 
 } // namespace kelvora::gui

@@ -40,6 +40,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace kelvora::gui {
 
@@ -184,6 +185,7 @@ void MainWindow::buildMenus() {
     addAction(primers, kDesignPrimers, "MDesignPrimers");
 
     QMenu* pcr = menu(kPCRMenu, "MPCRMenu");
+    pcr->setToolTipsVisible(true);
     addAction(pcr, kRunPCR, "MRunPCR", QKeySequence(Qt::CTRL | Qt::Key_R));
     run(addAction(pcr, kCheckDimers, "MCheckDimers"), "Window1.CheckDimerMain", [this] { checkDimers(); });
     QAction* matrix = pcr->addAction(Tx("MDimerMatrix"));
@@ -194,12 +196,18 @@ void MainWindow::buildMenus() {
     addAction(extra, kRestrictionEnzymes, "MRestrictionEnzymesMenu");
 
     QMenu* window = menu(kWindowMenu, "MWindow");
-    connect(window, &QMenu::aboutToShow, this, [window] {
+    // One item per open window, captioned as its title bar shows it, the
+    // active one checked; kept current as windows are activated, not only
+    // when the menu opens.
+    auto fillWindowMenu = [window] {
+        if (window->isVisible()) return;
         window->clear();
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isWindow() || !w->isVisible() || w->windowTitle().isEmpty() || qobject_cast<QMenu*>(w))
                 continue;
-            QAction* a = window->addAction(w->windowTitle());
+            QString title = w->windowTitle();
+            title.replace(QStringLiteral("[*]"), w->isWindowModified() ? QStringLiteral("*") : QString());
+            QAction* a = window->addAction(title);
             a->setCheckable(true);
             a->setChecked(w->isActiveWindow());
             connect(a, &QAction::triggered, w, [w] {
@@ -207,7 +215,11 @@ void MainWindow::buildMenus() {
                 w->activateWindow();
             });
         }
-    });
+    };
+    connect(window, &QMenu::aboutToShow, this, fillWindowMenu);
+    // Queued: an item's own activation changes the focus while it is triggered.
+    connect(qApp, &QApplication::focusChanged, window, fillWindowMenu, Qt::QueuedConnection);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, window, fillWindowMenu, Qt::QueuedConnection);
 
     QMenu* help = menu(kHelpMenu, "MHelp");
     addAction(help, kHelp, "MKelvoraHelp");
@@ -273,7 +285,8 @@ WindowState MainWindow::windowState() const {
 
 void MainWindow::enableMenuItems() {
     if (!menusBuilt_) return; // a state change while the window is being built
-    const MenuEnabling e = EnableMenuItems(windowState());
+    const WindowState state = windowState();
+    const MenuEnabling e = EnableMenuItems(state);
     auto set = [this](const char* name, bool on) { action(name)->setEnabled(on); };
     set(kUndo, e.undo);
     set(kCut, e.cut);
@@ -306,6 +319,15 @@ void MainWindow::enableMenuItems() {
     set(kFindDuplicates, e.checkAll);
     action(kDeleteChecked)
         ->setText(Tx(e.deleteCheckedSingular ? "MSupressTheCheckedPrimer" : "MSupressCheckedPrimers"));
+    {
+        // A greyed-out Run PCR says what it waits for.
+        QAction* a = action(kRunPCR);
+        const QString hint = !state.targetLoaded       ? Tx("HRunPCRNeedsTarget")
+                             : state.checkedCount == 0 ? Tx("HRunPCRNeedsCheckedPrimers")
+                                                       : Tx("HRunPCR");
+        a->setStatusTip(hint);
+        a->setToolTip(hint);
+    }
 }
 
 FocusControl MainWindow::focusControl() const {

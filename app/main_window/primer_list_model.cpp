@@ -16,6 +16,7 @@ PrimerListModel::PrimerListModel(PrimerListDocument& document, QObject* parent)
     : QAbstractTableModel(parent), document_(document) {
     connect(&document_, &PrimerListDocument::listReset, this, [this] {
         beginResetModel();
+        sort_.clear();
         rebuildAll();
         endResetModel();
     });
@@ -73,6 +74,11 @@ void PrimerListModel::setFilter(const QString& text, SearchField field,
     scoped_ = scopeUIDs != nullptr;
     scope_ = scopeUIDs ? *scopeUIDs : std::vector<std::string>();
     rebuildAll();
+    if (!sort_.empty()) {
+        // The filtered rows keep the column sort the user chose.
+        SortView(document_.list(), rows_, sort_);
+        rebuildIndex();
+    }
     endResetModel();
     document_.checkAll(false);
 }
@@ -83,6 +89,7 @@ void PrimerListModel::sortByCriteria(const std::vector<SortCriterion>& criteria)
     std::vector<int> records;
     for (const QModelIndex& i : before)
         records.push_back(recordRow(i.row()));
+    sort_ = criteria;
     SortView(document_.list(), rows_, criteria);
     rebuildIndex();
     QModelIndexList after;

@@ -35,8 +35,10 @@ class PrimerListModel : public QAbstractTableModel {
                    const std::vector<std::string>* scopeUIDs = nullptr);
     const QString& filterText() const { return filterText_; }
     SearchField filterField() const { return filterField_; }
-    // Multi-criteria sort of the view (column 12 of the list view).
+    // Multi-criteria sort of the view (column 12 of the list view). The sort
+    // stays in force through filter changes until another list is shown.
     void sortByCriteria(const std::vector<SortCriterion>& criteria);
+    const std::vector<SortCriterion>& sortCriteria() const { return sort_; }
     void setListFont(const QFont& font);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -61,6 +63,7 @@ class PrimerListModel : public QAbstractTableModel {
     SearchField filterField_ = SearchField::Everywhere;
     std::vector<std::string> scope_;
     bool scoped_ = false;
+    std::vector<SortCriterion> sort_;
     QFont font_;
 };
 

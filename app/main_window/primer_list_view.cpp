@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTimer>
 
 namespace kelvora::gui {
 
@@ -85,10 +86,23 @@ PrimerListView::PrimerListView(QWidget* parent) : QTableView(parent) {
 void PrimerListView::setPrimerModel(PrimerListModel* model) {
     model_ = model;
     setModel(model);
-    // A refill (new list, filter) shows the records in table order again.
+    // A new list shows the records in table order.
     horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    connect(model, &QAbstractItemModel::modelReset, this,
-            [this] { horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); });
+    auto fitLater = [this] {
+        if (fitPending_) return;
+        fitPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            fitPending_ = false;
+            fitColumnsToContents();
+        });
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, fitLater);
+    connect(model, &QAbstractItemModel::rowsInserted, this, fitLater);
+    connect(model, &QAbstractItemModel::dataChanged, this, fitLater);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        // A filter keeps the sort in force; another list shows table order.
+        if (model_->sortCriteria().empty()) horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    });
 }
 
 void PrimerListView::attachEditor(PrimerCellEditor* editor, const QModelIndex& index) {
@@ -242,6 +256,19 @@ void PrimerListView::applyColumnWidths(const QString& widths) {
                                                                        : QHeaderView::Fixed);
     }
     horizontalHeader()->setMinimumSectionSize(16);
+}
+
+void PrimerListView::fitColumnsToContents() {
+    // The short columns (ID, length, quality, Tm) widen to show what the rows
+    // on screen hold: a tailed primer's "58(66)" or a designed primer's long
+    // ID is not cut to "5…"; a column the user made wider stays so.
+    if (!model_ || model_->rowCount() == 0) return;
+    for (int c : {kColID, kColLength, kColNote, kColTM}) {
+        if (isColumnHidden(c)) continue;
+        const int wanted =
+            std::min(std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c)), 240);
+        if (wanted > columnWidth(c)) setColumnWidth(c, wanted);
+    }
 }
 
 QString PrimerListView::columnWidths() const {

@@ -51,6 +51,8 @@ class PrimerListView : public QTableView {
     // Applies column widths "20,20,142,..." (0 hides a column).
     void applyColumnWidths(const QString& widths);
     QString columnWidths() const;
+    // Widens the ID, length, quality and Tm columns to their contents.
+    void fitColumnsToContents();
 
   signals:
     void deleteSelectedRequested();
@@ -80,6 +82,7 @@ class PrimerListView : public QTableView {
     QPointer<PrimerCellEditor> editor_;
     int editedRecord_ = -1;
     int editedColumn_ = -1;
+    bool fitPending_ = false;
     QString textBeforeEdit_;
     int actualSelStart_ = -1;
     // Undo buffer: the cell text, caret and selection, by record row.

@@ -149,10 +149,24 @@ void TargetPanel::buildLayout() {
     auto* limitLabel = new QLabel(Tx("LAmpliconMaxLength"));
     limitLabel->setBuddy(limitField_);
     limitField_->setAccessibleName(Tx("LAmpliconMaxLength").trimmed());
-    limitField_->setToolTip(Tx("TLimitAmpliconSize"));
+    limitField_->setToolTip(Tx("HAmpliconLimitField"));
+    limitField_->setWhatsThis(Tx("HAmpliconLimitField"));
+    limitField_->setPlaceholderText(Tx("TNoAmpliconLimit"));
     limitField_->setMaximumWidth(90);
+    // A first run starts with the remembered limit (4000 bases unless the user
+    // chose another); an empty field still means no limit.
+    if (context_.preferences) limitField_->setText(toQ(context_.preferences->AmpliconLimitDefault));
     connect(limitField_, &QLineEdit::textChanged, this, [this] {
         Guarded(QStringLiteral("Window1.AmpliconLimitField_TextChange"), [this] { rebuildAmplicons(); });
+    });
+    connect(limitField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!context_.preferences) return;
+        // Only a number (or nothing) is remembered.
+        const QString kept = text.trimmed();
+        bool number = false;
+        kept.toLongLong(&number);
+        context_.preferences->AmpliconLimitDefault = number || kept.isEmpty() ? toStd(kept) : std::string();
+        context_.preferences->changed = true;
     });
     runButton_ = new QPushButton(Tx("BRunPCR"));
     runButton_->setObjectName(QStringLiteral("RunPCRButton"));
@@ -224,6 +238,7 @@ void TargetPanel::buildLayout() {
 // ---- Target changes --------------------------------------------------------
 
 void TargetPanel::onFieldEdited() {
+    targetEdited_ = !field_->sequence().empty();
     target_.setText(field_->sequence());
     fieldGeneration_ = target_.state().generation;
     if (context_.preferences) context_.preferences->MyBenchmark.stop(std::to_string(field_->length()));
@@ -378,6 +393,8 @@ void TargetPanel::openTargetDialog() {
             Tx("TPromptTextTarget") +
             QStringLiteral(" (*.asc *.ascii *.text *.txt *.gcg *.fasta *.fas *.fa *.gb *.str *.genbank *.gbk "
                            "*.embl *.xdna);;DNA Strider (*.xdna);;All files (*)");
+        // An EnzymeX document is a folder holding "sequence.txt".
+        request.packageMarker = QStringLiteral("sequence.txt");
         const auto path = context_.prompts->chooseOpenFile(request);
         if (path) openTargetFile(*path);
     });
@@ -405,6 +422,7 @@ bool TargetPanel::openTargetFile(const QString& path) {
             return;
         }
         target_.setTarget(std::move(file.sequence), file.name, std::string(TargetFormatName(file.format)));
+        targetEdited_ = false;
         // The target is always in view in this window (no target tab to bring forward).
         importLabel_->setText(toQ(TargetImportMessage(file)));
         importLabel_->setToolTip(importLabel_->text());
@@ -414,27 +432,34 @@ bool TargetPanel::openTargetFile(const QString& path) {
 }
 
 std::optional<TargetRecordInfo> TargetPanel::chooseRecord(const std::vector<TargetRecordInfo>& records) {
-    // Lists the records (name and length), the user types a number or a name.
-    constexpr std::size_t kListed = 40;
-    QStringList lines;
-    for (std::size_t i = 0; i < records.size() && i < kListed; ++i)
-        lines << Tx("TTargetRecordLine", {{QStringLiteral("\\1\\"), QString::number(records[i].number)},
-                                          {QStringLiteral("\\2\\"), toQ(records[i].name)},
-                                          {QStringLiteral("\\3\\"), QString::number(records[i].length)}});
-    if (records.size() > kListed) lines << QStringLiteral("…");
-    QuestionRequest request;
+    // A searchable list of every record (name and length).
+    RecordChoiceRequest request;
     request.message = Tx("TChooseTargetRecord");
-    request.remark = lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + Tx("TChooseTargetRecordRemark");
-    request.buttons = {Tx("BOK"), Tx("BCancel")};
-    request.withTextField = true;
-    request.text = QStringLiteral("1");
     request.objectName = QStringLiteral("ChooseTargetRecord");
-    while (true) {
-        const QuestionAnswer answer = context_.prompts->ask(request);
-        if (answer.button != 0) return std::nullopt;
-        if (auto found = FindTargetRecord(records, toStd(answer.text.trimmed()))) return found;
-        context_.prompts->message(Tx("TNoSuchRecord", {{QStringLiteral("\\1\\"), answer.text.trimmed()}}));
-        request.text = answer.text;
+    request.names.reserve(records.size());
+    request.lengths.reserve(records.size());
+    for (const TargetRecordInfo& r : records) {
+        request.names.push_back(toQ(r.name));
+        request.lengths.push_back(static_cast<long long>(r.length));
+    }
+    const std::optional<int> chosen = context_.prompts->chooseRecord(request);
+    if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(records.size())) return std::nullopt;
+    return records[static_cast<std::size_t>(*chosen)];
+}
+
+bool TargetPanel::confirmDiscardTargetEdits() {
+    if (!targetEdited_ || !hasTarget()) return true;
+    QuestionRequest q;
+    q.message = Tx("TTargetEditedAtQuit", {{QStringLiteral("##NAME##"), nameField_->text()}});
+    q.buttons = {Tx("BSaveTargetAsFasta"), Tx("BDontSaveTarget"), Tx("BCancel")};
+    q.objectName = QStringLiteral("SaveTargetChanges");
+    switch (context_.prompts->ask(q).button) {
+    case 0:
+        return saveTargetDialog();
+    case 1:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -451,6 +476,7 @@ bool TargetPanel::saveTargetDialog() {
             SaveTargetSequence(toStd(*path), toStd(nameField_->text()), target_.state().text);
         target_.setName(name);
         nameField_->setText(toQ(name));
+        targetEdited_ = false;
         saved = true;
     });
     return saved;
@@ -483,6 +509,16 @@ bool TargetPanel::targetCanUndo() const {
 
 void TargetPanel::refreshEnabling() {
     runButton_->setEnabled(canRunPcr());
+    // A greyed-out button says what it waits for.
+    QString hint;
+    if (!hasTarget())
+        hint = Tx("HRunPCRNeedsTarget");
+    else if (!context_.primers || context_.primers->checkedRows().empty())
+        hint = Tx("HRunPCRNeedsCheckedPrimers");
+    else
+        hint = Tx("HRunPCR");
+    runButton_->setToolTip(hint);
+    runButton_->setStatusTip(hint);
     emit stateChanged();
 }
 

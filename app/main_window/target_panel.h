@@ -50,6 +50,7 @@ struct PcrResults {
     std::vector<Amplicon> amplicons; // within the current limit, at most kAmpliconCap
     long long totalAmplicons = 0;    // qualifying pairs, above amplicons.size() when capped
     int limit = 0;
+    int checkedPrimers = 0; // primers the run searched
     QualityParameters quality;
 
     std::span<const PrimerMatchQueueElement> matches() const { return MatchesOf(run.queue); }
@@ -72,6 +73,9 @@ class TargetPanel : public QWidget {
     bool openTargetFile(const QString& path);
     // SaveTargetSequence: asks for a file and writes the target as FASTA.
     bool saveTargetDialog();
+    // At quit: a target edited in the field since it was opened or saved is
+    // offered for saving. False when the user cancels (or the save failed).
+    bool confirmDiscardTargetEdits();
 
     // ---- Target field commands (Edit menu and context menu) ---------------
     void pasteIntoTarget(bool complementStrand);
@@ -147,6 +151,10 @@ class TargetPanel : public QWidget {
     void onTextDropped(const QString& text, long long offset);
     void onPcrFinished(PcrSessionResult result);
     void clearResults();
+    void reportRun();
+    void giveTableRoom();
+    std::vector<int> checkedInViewOrder() const;
+    int runChecked_ = 0; // primers of the run under way
     void startComposition();
     void showRunOnMap();
     void tellWindowOfMatches();
@@ -171,6 +179,7 @@ class TargetPanel : public QWidget {
     std::unique_ptr<PcrResults> results_;
     std::unique_ptr<CompositionSource> composition_;
     std::uint64_t fieldGeneration_ = 0; // the generation the field's text belongs to
+    bool targetEdited_ = false;         // typed, pasted or dropped into since opened or saved
     int keyGuard_ = -1;
     long long undoAfter_ = -1; // bases after the caret when the undo buffer was saved
 

@@ -5,6 +5,7 @@
 
 #include "app/main_window/amplicon_table_model.h"
 #include "app/main_window/main_window.h"
+#include "app/main_window/primer_list_model.h"
 #include "core/file_io.h"
 #include "core/parallel.h"
 #include "documents/preferences.h"
@@ -21,11 +22,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -58,7 +61,7 @@ bool TargetPanel::runPcr() {
         context_.prompts->message(Tx("TNoPrimerInList"));
         return false;
     }
-    const std::vector<int> checked = context_.primers->checkedRows();
+    const std::vector<int> checked = checkedInViewOrder();
     if (checked.empty()) {
         context_.prompts->message(Tx("TNoCheckedPrimer"));
         return false;
@@ -87,6 +90,7 @@ bool TargetPanel::runPcr() {
     input.limit = AmpliconLimitFromText(toStd(limitField_->text()), static_cast<int>(s.length()));
     input.options.threads = DefaultThreadCount();
     clearResults();
+    runChecked_ = static_cast<int>(checked.size());
 
     TaskOptions options;
     options.place = QStringLiteral("Window1.RunPCR_StartMethod");
@@ -99,6 +103,21 @@ bool TargetPanel::runPcr() {
     return pcrRunner_.start<PcrSessionResult>(
         options, [input = std::move(input)](TaskControl& c) { return RunPcrSession(input, c.run); },
         [this](PcrSessionResult r) { onPcrFinished(std::move(r)); });
+}
+
+std::vector<int> TargetPanel::checkedInViewOrder() const {
+    // The run takes the primers as the list shows them (sorted or not); a
+    // checked row that the view does not show comes after them.
+    std::vector<int> checked = context_.primers->checkedRows();
+    auto* window = qobject_cast<MainWindow*>(context_.mainWindow);
+    if (!window) return checked;
+    std::vector<int> ordered;
+    ordered.reserve(checked.size());
+    for (int r : window->listModel()->viewRows())
+        if (context_.primers->isChecked(r)) ordered.push_back(r);
+    for (int r : checked)
+        if (window->listModel()->viewRow(r) < 0) ordered.push_back(r);
+    return ordered;
 }
 
 void TargetPanel::onPcrFinished(PcrSessionResult result) {
@@ -114,21 +133,63 @@ void TargetPanel::onPcrFinished(PcrSessionResult result) {
     r->amplicons = std::move(result.amplicons.amplicons);
     r->totalAmplicons = result.amplicons.total;
     r->limit = result.limit;
+    r->checkedPrimers = runChecked_;
     r->quality = context_.primers ? context_.primers->quality() : QualityParameters{};
     results_ = std::move(r);
     model_->reset(&results_->amplicons, results_->matches(),
                   [this](Amplicon& a) { computeAmpliconValues(a); });
+    const bool tableWasHidden = table_->isHidden();
     table_->setVisible(true);
+    if (tableWasHidden) giveTableRoom();
     showRunOnMap();
     tellWindowOfMatches();
     emit resultsChanged();
     emit stateChanged();
+    reportRun();
     if (!results_->run.warning.empty()) context_.prompts->message(toQ(results_->run.warning));
     if (results_->totalAmplicons > static_cast<long long>(results_->amplicons.size()))
         context_.prompts->message(
             Tx("TAmpliconCap", {{QStringLiteral("\\1\\"), QString::number(results_->amplicons.size())},
                                 {QStringLiteral("\\2\\"), QString::number(results_->totalAmplicons)}}));
     emit pcrFinished();
+}
+
+void TargetPanel::reportRun() {
+    // Every run says what it found, in the status bar; a run without any match
+    // also replaces the information area's previous report, which belonged to
+    // another run (or another target).
+    const auto matches = results_->matches();
+    const QString checked = QString::number(results_->checkedPrimers);
+    QString summary;
+    if (matches.empty()) {
+        summary = Tx("TPcrNoMatch", {{QStringLiteral("\\1\\"), checked}});
+        if (context_.writeInfo) context_.writeInfo(summary, false);
+    } else {
+        summary = Tx("TPcrSummary", {{QStringLiteral("\\1\\"), QString::number(matches.size())},
+                                     {QStringLiteral("\\2\\"), checked},
+                                     {QStringLiteral("\\3\\"), QString::number(results_->totalAmplicons)}});
+    }
+    if (context_.mainWindow) context_.mainWindow->statusBar()->showMessage(summary, 15000);
+}
+
+void TargetPanel::giveTableRoom() {
+    // The amplicon table shows about a dozen rows when it appears (at most
+    // 45 % of the panel); the field and the map share the rest as they did.
+    auto* split = qobject_cast<QSplitter*>(table_->parentWidget());
+    if (!split || split->count() != 3) return;
+    QList<int> sizes = split->sizes();
+    const int total = sizes[0] + sizes[1] + sizes[2];
+    if (total <= 0) return;
+    const int rows =
+        table_->verticalHeader()->defaultSectionSize() * 12 + table_->horizontalHeader()->height() + 4;
+    const int table =
+        std::clamp(rows, table_->minimumHeight(), std::max(table_->minimumHeight(), total * 45 / 100));
+    const int rest = std::max(0, total - table);
+    const int above = std::max(1, sizes[0] + sizes[1]);
+    sizes[0] = rest * sizes[0] / above;
+    sizes[1] = rest - sizes[0];
+    sizes[2] = table;
+    split->setSizes(sizes);
 }
 
 void TargetPanel::clearResults() {

@@ -1,6 +1,7 @@
 #include "design/ui/dcaps_canvas.h"
 
 #include "core/errors.h"
+#include "ui_support/fixed_font.h"
 #include "ui_support/keyed_texts.h"
 #include "ui_support/qt_convert.h"
 
@@ -8,7 +9,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
@@ -48,8 +48,7 @@ DcapsCanvas::DcapsCanvas(QWidget* parent) : QWidget(parent) {
 }
 
 QFont DcapsCanvas::fontOf(const DrawFont& f) {
-    QFont font = f.family == DrawFont::Courier ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
-                                               : QFont(QStringLiteral("Arial"));
+    QFont font = f.family == DrawFont::Courier ? FixedPitchFont() : QFont(QStringLiteral("Arial"));
     if (f.family == DrawFont::Arial) font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(f.pixelSize);
     font.setBold(f.bold);
@@ -87,10 +86,36 @@ void DcapsCanvas::paintOn(QPainter& painter) const {
     }
 }
 
+QRectF DcapsCanvas::drawingBounds() const {
+    // The widget's area and whatever the drawing puts outside it (a long
+    // suggested primer runs past a narrow canvas).
+    QRectF box(QPointF(0, 0), QSizeF(size()));
+    const DcapsPicture pic = picture();
+    for (const auto& l : pic.lines)
+        box |= QRectF(QPointF(std::min(l.x1, l.x2), std::min(l.y1, l.y2)),
+                      QPointF(std::max(l.x1, l.x2), std::max(l.y1, l.y2)))
+                   .adjusted(-2, -2, 2, 2);
+    for (const auto& t : pic.texts) {
+        const QFontMetricsF fm(fontOf(t.font));
+        box |= fm.boundingRect(toQ(t.text)).translated(t.x, t.y).adjusted(-4, -4, 4, 4);
+    }
+    return box.toAlignedRect();
+}
+
 QImage DcapsCanvas::render() const {
     QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
+    paintOn(painter);
+    return image;
+}
+
+QImage DcapsCanvas::renderWhole() const {
+    const QRect box = drawingBounds().toAlignedRect();
+    QImage image(box.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(-box.topLeft());
     paintOn(painter);
     return image;
 }
@@ -107,7 +132,7 @@ void DcapsCanvas::mousePressEvent(QMouseEvent* event) {
 }
 
 void DcapsCanvas::copyPicture() const {
-    QApplication::clipboard()->setImage(render());
+    QApplication::clipboard()->setImage(renderWhole());
 }
 
 void DcapsCanvas::savePicture(const QString& path) const {
@@ -116,18 +141,20 @@ void DcapsCanvas::savePicture(const QString& path) const {
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
         QBuffer buffer;
         QSvgGenerator svg;
+        const QRect box = drawingBounds().toAlignedRect();
         svg.setOutputDevice(&buffer);
-        svg.setSize(size());
-        svg.setViewBox(rect());
+        svg.setSize(box.size());
+        svg.setViewBox(QRect(QPoint(0, 0), box.size()));
         svg.setTitle(QStringLiteral("dCAPS"));
         {
             QPainter painter(&svg);
-            painter.fillRect(rect(), Qt::white);
+            painter.fillRect(QRect(QPoint(0, 0), box.size()), Qt::white);
+            painter.translate(-box.topLeft());
             paintOn(painter);
         }
         file.write(buffer.data());
     } else {
-        render().save(&file, "PNG");
+        renderWhole().save(&file, "PNG");
     }
     if (!file.commit()) throw FileError("Can't write " + toStd(path));
 }

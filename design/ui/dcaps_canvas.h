@@ -27,7 +27,11 @@ class DcapsCanvas : public QWidget {
     DcapsPicture picture() const;
     // The last drawing, the canvas's size.
     const QImage& myPicture() const { return picture_; }
+    // The drawing at the widget's size (as shown), and the whole drawing
+    // (what the copy and the saved picture hold: nothing cut at the edges).
     QImage render() const;
+    QImage renderWhole() const;
+    QRectF drawingBounds() const;
     void copyPicture() const;
     // Writes the drawing as PNG, or as SVG when the name ends in ".svg".
     // Throws FileError when the file cannot be written.

@@ -82,6 +82,9 @@ DcapsWindow::DcapsWindow(AppContext& context, EnzymeListDocument& enzymes, QWidg
     bottom->setStretchFactor(0, 2);
     bottom->setStretchFactor(1, 3);
     bottom->setStretchFactor(2, 1);
+    // The description reads without dragging: room for its longest lines.
+    details_->setMinimumWidth(details_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 26);
+    bottom->setSizes({details_->minimumWidth() + 60, 520, 180});
     split->addWidget(bottom);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);

@@ -178,8 +178,14 @@ int PairDesignWindow::testImposedPrimer() {
 void PairDesignWindow::amplifySelection(bool fromMargin) {
     const auto sel = TargetSelection(ctx_);
     const int L = lenSeq_;
-    const AmplifyWindows w = fromMargin ? AmplifyFromMargin(sel.start, sel.length, margin_->value(), L)
-                                        : AmplifyFromBox(sel.start, sel.length, margin_->value(), L);
+    AmplifyWindows w = fromMargin ? AmplifyFromMargin(sel.start, sel.length, margin_->value(), L)
+                                  : AmplifyFromBox(sel.start, sel.length, margin_->value(), L);
+    if (!fromMargin) {
+        // The box's rule leaves the target length as minimum amplicon, which the
+        // search replaces by the larger of the selection's length and the
+        // field's minimum: show that value at once rather than a conflicting one.
+        w.LAmpMin = std::max(static_cast<int>(sel.length), field("LAmpMinField")->minRange());
+    }
     const bool was = loading_;
     loading_ = true;
     field("xFmaxEditField")->setValue(w.xFmax);

@@ -115,23 +115,6 @@ void PaintMapScene(QPainter& p, map::MapScene& scene, const MapPaintOptions& opt
     const map::TargetLineList& line = scene.targetLine();
     for (const map::Segment& s : line.runs)
         strokeRow(p, map::kTargetTop, s.x0, s.x1, s.cls ? kUpperRun : kLowerRun, 50);
-    if (!line.texts.empty()) {
-        p.setFont(MapBaseFont());
-        p.setPen(Qt::black);
-        const double baseline =
-            map::kTargetTop + map::kRowThickness - (map::kRowThickness - map::kBaseFontSize) / 2.0;
-        const double cell = 1.0 / view.scale;
-        const std::string& text = scene.target().text;
-        for (const map::BaseText& t : line.texts) {
-            const QString s = QString::fromLatin1(text.data() + t.first - 1, static_cast<qsizetype>(t.count));
-            if (std::abs(cell - MapBaseFontWidth()) < 0.01) {
-                p.drawText(QPointF(t.x, baseline), s);
-            } else {
-                for (qsizetype i = 0; i < s.size(); ++i)
-                    p.drawText(QPointF(t.x + static_cast<double>(i) * cell, baseline), QString(s[i]));
-            }
-        }
-    }
     if (line.selection)
         strokeRow(p, map::kTargetTop, line.selection->x0, line.selection->x1, kSelectionBar, 30);
 
@@ -140,6 +123,22 @@ void PaintMapScene(QPainter& p, map::MapScene& scene, const MapPaintOptions& opt
         strokeRow(p, map::kGCTrackTop, s.x0, s.x1, kTrackColors[s.cls], 50);
     for (const map::Segment& s : scene.complexityTrack())
         strokeRow(p, map::kCXTrackTop, s.x0, s.x1, kTrackColors[s.cls], 50);
+    if (!scene.gcTrack().empty() || !scene.complexityTrack().empty()) {
+        // Each track names what it shows, at its left end.
+        QFont f = p.font();
+        f.setPixelSize(9);
+        p.setFont(f);
+        const QFontMetricsF fm(f);
+        const std::pair<int, const char*> labels[] = {{map::kGCTrackTop, "TMapTrackGC"},
+                                                      {map::kCXTrackTop, "TMapTrackComplexity"}};
+        for (const auto& [top, key] : labels) {
+            const QString label = Tx(key);
+            const QRectF box(2, top + 1, fm.horizontalAdvance(label) + 6, map::kRowThickness - 2);
+            p.fillRect(box, QColor(255, 255, 255, 200));
+            p.setPen(QColor(50, 50, 50));
+            p.drawText(box, Qt::AlignCenter, label);
+        }
+    }
 
     const map::ItemRef selected = scene.selectedItem();
     if (selected.isTargetRow()) drawOutline(p, scene.boxOf(selected), options.highlight);
@@ -163,6 +162,26 @@ void PaintMapScene(QPainter& p, map::MapScene& scene, const MapPaintOptions& opt
             p.setRenderHint(QPainter::Antialiasing, false);
         }
         if (g.selected) drawOutline(p, scene.boxOf({map::ItemKind::Match, g.match}), options.highlight);
+    }
+
+    // The bases at the base scale, drawn over the match glyphs that reach
+    // into the target line, so that no letter is cut.
+    if (!line.texts.empty()) {
+        p.setFont(MapBaseFont());
+        p.setPen(Qt::black);
+        const double baseline =
+            map::kTargetTop + map::kRowThickness - (map::kRowThickness - map::kBaseFontSize) / 2.0;
+        const double cell = 1.0 / view.scale;
+        const std::string& text = scene.target().text;
+        for (const map::BaseText& t : line.texts) {
+            const QString s = QString::fromLatin1(text.data() + t.first - 1, static_cast<qsizetype>(t.count));
+            if (std::abs(cell - MapBaseFontWidth()) < 0.01) {
+                p.drawText(QPointF(t.x, baseline), s);
+            } else {
+                for (qsizetype i = 0; i < s.size(); ++i)
+                    p.drawText(QPointF(t.x + static_cast<double>(i) * cell, baseline), QString(s[i]));
+            }
+        }
     }
 
     // Amplicon bars.

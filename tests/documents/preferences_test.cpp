@@ -46,6 +46,7 @@ TEST(Preferences, FileNameAndOnlyAVersionGivesEveryDefault) {
     EXPECT_EQ(p.MyBenchmark.entries(), (std::map<std::string, std::string>{{"LS", ""}}));
     EXPECT_TRUE(p.MyBenchmark.armed());
     EXPECT_EQ(ChosenPreset(p).Name, "Smart");
+    EXPECT_EQ(p.AmpliconLimitDefault, "4000");
 }
 
 TEST(Preferences, DegeneracyLimitFromTheFileIsBounded) {
@@ -93,6 +94,8 @@ TEST(Preferences, EverySettingSurvivesSaveAndLoad) {
     p.AutomaticInfoPanel = true;
     p.CustomMenuShortCuts = {{"SaveList", "File > Save", "S", "Ctrl", "Shift"}};
     p.MyBenchmark.init({{"LS", "1;100;100;2;2"}});
+    p.AmpliconLimitDefault = ""; // "no limit" is kept as such
+    p.PaneSizes = "ListSplitter:900,400;TargetSplitter:100,300,200";
     SavePrefFile(p, s.context);
     const std::string text = readWholeFile(PreferenceFilePath(s.context));
     EXPECT_NE(text.find("<menu_Key>S</menu_key>"), std::string::npos);
@@ -120,6 +123,8 @@ TEST(Preferences, EverySettingSurvivesSaveAndLoad) {
     EXPECT_TRUE(q.AutomaticInfoPanel);
     EXPECT_EQ(q.CustomMenuShortCuts, p.CustomMenuShortCuts);
     EXPECT_EQ(q.MyBenchmark.entries().at("LS"), "1;100;100;2;2");
+    EXPECT_EQ(q.AmpliconLimitDefault, "");
+    EXPECT_EQ(q.PaneSizes, p.PaneSizes);
     (void)enzymes;
 }
 

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -80,7 +81,7 @@ class TestDcapsWindow : public QObject {
         QCOMPARE(
             f.prompts.questions.back().message,
             QStringLiteral(
-                "Put here what is the substittion (a, c, t) of g at position 300  of the target sequence."));
+                "Put here what is the substitution (a, c, t) of g at position 300 of the target sequence."));
 
         struct Case {
             std::string target;
@@ -262,6 +263,17 @@ class TestDcapsWindow : public QObject {
             w.savePicture();
             QVERIFY(QFileInfo(path).size() > 100);
         }
+        // The saved picture holds the whole drawing, also what runs past a
+        // narrow canvas (the suggested primer's line).
+        w.canvas()->resize(w.canvas()->minimumWidth(), w.canvas()->height());
+        double right = 0;
+        for (const auto& t : w.canvas()->picture().texts)
+            right = std::max(right, t.x + DcapsCanvas::measure(t.text, t.font));
+        const QString whole = dir.filePath(QStringLiteral("whole.png"));
+        f.prompts.saveFiles.push_back(whole);
+        w.savePicture();
+        QVERIFY(QImage(whole).width() >= right);
+        QVERIFY(QImage(whole).width() >= w.canvas()->width());
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
         // Copy (only when asked): the selected row with its heading line.
         w.findChild<QAction*>(QStringLiteral("EditCopy"))->trigger();

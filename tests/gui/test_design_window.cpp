@@ -135,8 +135,11 @@ class TestDesignWindow : public QObject {
         QCOMPARE(w.field("xFmaxEditField")->text(), QStringLiteral("100"));
         QCOMPARE(w.field("xBminEditField")->text(), QStringLiteral("149"));
         QCOMPARE(w.field("xBmaxEditField")->text(), QStringLiteral("249"));
-        QCOMPARE(w.field("LAmpMinField")->text(), QStringLiteral("7477"));
+        // The minimum amplicon the search will use (the selection's 50 bases), not
+        // the target length in red.
+        QCOMPARE(w.field("LAmpMinField")->text(), QStringLiteral("50"));
         QCOMPARE(w.field("LAmpMaxField")->text(), QStringLiteral("250"));
+        QVERIFY(!w.field("LAmpMinField")->property("conflict").toBool());
         // Editing a window by hand unticks the box.
         QTest::keyClicks(w.field("xFminEditField"), QStringLiteral("0"));
         QVERIFY(!box->isChecked());
@@ -155,7 +158,7 @@ class TestDesignWindow : public QObject {
         a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         QTRY_VERIFY(box->isChecked());
         QCOMPARE(w.field("xFmaxEditField")->text(), QStringLiteral("100"));
-        QCOMPARE(w.field("LAmpMinField")->text(), QStringLiteral("7477"));
+        QCOMPARE(w.field("LAmpMinField")->text(), QStringLiteral("50"));
     }
 
     void searchEqualsTheEngineRowForRow() {
@@ -374,9 +377,9 @@ class TestDesignWindow : public QObject {
         // A file that cannot be written: the message of the dCAPS export, not a failure report.
         f.prompts.saveFiles.push_back(dir.filePath(QStringLiteral("missing/pairs.csv")));
         w.exportResults();
-        QCOMPARE(
-            f.prompts.messages.back(),
-            QStringLiteral("Can't save: a file with the same name must be yet open in an other application"));
+        QCOMPARE(f.prompts.messages.back(),
+                 QStringLiteral(
+                     "Can't save: a file with the same name must already be open in another application"));
         QVERIFY(FailureLog::reports().empty());
         w.table()->selectRow(1);
         const QString copied = w.selectedRowsText();

@@ -119,7 +119,7 @@ class TestDialogs : public QObject {
         check->click();
         QCOMPARE(f.doc->checkedRows(), (std::vector<int>{1, 2, 3}));
         next->click();
-        QCOMPARE(f.prompts.messages, std::vector<QString>{QStringLiteral("No more found occurence")});
+        QCOMPARE(f.prompts.messages, std::vector<QString>{QStringLiteral("No more occurrences found")});
         // A new search that finds nothing quotes the text.
         find->findChild<QLineEdit*>(QStringLiteral("FindField"))->setText(QStringLiteral("zzz"));
         find->findChild<QPushButton*>(QStringLiteral("FindButton"))->click();
@@ -147,7 +147,7 @@ class TestDialogs : public QObject {
         QCOMPARE(field->selectionStart(), 7LL);
         QVERIFY(f.prompts.messages.empty());
         find->findChild<QPushButton*>(QStringLiteral("FindNextButton"))->click();
-        QCOMPARE(f.prompts.messages, std::vector<QString>{QStringLiteral("No more found occurence")});
+        QCOMPARE(f.prompts.messages, std::vector<QString>{QStringLiteral("No more occurrences found")});
         QCOMPARE(field->selectionStart(), 7LL);
         QVERIFY(!find->findChild<QPushButton*>(QStringLiteral("CheckFoundButton"))->isEnabled());
     }
@@ -171,7 +171,7 @@ class TestDialogs : public QObject {
         QVERIFY(!f.shown<PreferencesDialog>()->shortcutEditor()->setShortcut(
             QLatin1String(menus::kUncheckAll), QStringLiteral("S"), true, QString()));
         QCOMPARE(f.prompts.messages.back(),
-                 QStringLiteral("The Ctrl+S shortcut is yet used by an other menu!"));
+                 QStringLiteral("The Ctrl+S shortcut is already used by another menu!"));
         f.shown<PreferencesDialog>()->reject();
     }
 
@@ -372,8 +372,8 @@ class TestDialogs : public QObject {
         QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("LoadFamillyButton"))->isEnabled());
         QVERIFY(!window.loadPalette());
         QCOMPARE(prompts.messages.back(),
-                 QStringLiteral("You can't load a 'familly/category' palette from an other primer list "
-                                "because the actual one contains familly descriptors yet."));
+                 QStringLiteral("You can't load a family/category palette from another primer list "
+                                "because the current one already has family descriptors."));
     }
 
     void dimerMatrixWindow() {

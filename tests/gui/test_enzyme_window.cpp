@@ -104,7 +104,7 @@ class TestEnzymeWindow : public QObject {
         prompts.openFiles.push_back(kSmall);
         prompts.saveAnswers.push_back(SaveChangesAnswer::Cancel);
         w.openList();
-        QCOMPARE(prompts.fileTitles.back(), QStringLiteral("MY TITLE"));
+        QCOMPARE(prompts.fileTitles.back(), QStringLiteral("Open a restriction enzyme list"));
         QVERIFY(doc.catalogue().REArray == before.REArray);
         QVERIFY(doc.isChanged());
         QVERIFY(doc.filePath().isEmpty());

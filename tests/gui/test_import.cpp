@@ -69,6 +69,34 @@ class TestImport : public QObject {
         QCOMPARE(exportDialog.option()->text(), QStringLiteral("Add headers to columns"));
     }
 
+    void chooserFollowsTheFileAndKeepsAWrongChoiceOpen() {
+        // Titles in the first line give the order, and that line is skipped.
+        ColumnChooserDialog titled(ColumnChooserDialog::Mode::Import,
+                                   QStringLiteral("Primer ID\tSequence\tName\nPr1\tACGTACGTAC\tx\n"));
+        QCOMPARE(titled.choice().columns, (std::vector<int>{kColID, kColSequence, kColName}));
+        QVERIFY(titled.choice().option);
+        // Without titles, an ID before the sequence.
+        ColumnChooserDialog data(ColumnChooserDialog::Mode::Import, QStringLiteral("Pr1;ACGTACGTACGT\n"));
+        QCOMPARE(data.choice().columns, (std::vector<int>{kColID, kColSequence}));
+        QVERIFY(!data.choice().option);
+        // A choice the check refuses leaves the dialog open to be mended.
+        ColumnChooserDialog dialog(ColumnChooserDialog::Mode::Import, QStringLiteral("ACGTACGTAC\tPr1\n"));
+        int checks = 0;
+        dialog.setAcceptCheck([&](const ColumnChoice& c) {
+            ++checks;
+            return c.columns.size() == 2;
+        });
+        dialog.list()->item(2)->setCheckState(Qt::Checked); // three columns for two fields
+        dialog.show();
+        dialog.okButton()->click();
+        QCOMPARE(checks, 1);
+        QVERIFY(dialog.isVisible());
+        dialog.list()->item(2)->setCheckState(Qt::Unchecked);
+        dialog.okButton()->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+    }
+
     void refusals_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("chooserShown");
@@ -217,9 +245,9 @@ class TestImport : public QObject {
         prompts.saveFiles.push_back(dir_.filePath(QStringLiteral("no/such/folder/x.csv")));
         QVERIFY(!commands.exportChecked());
         QCOMPARE(prompts.messages.size(), std::size_t(1));
-        QCOMPARE(
-            prompts.messages.front(),
-            QStringLiteral("Can't save: a file with the same name must be yet open in an other application"));
+        QCOMPARE(prompts.messages.front(),
+                 QStringLiteral(
+                     "Can't save: a file with the same name must already be open in another application"));
     }
 };
 

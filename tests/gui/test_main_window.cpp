@@ -2,6 +2,7 @@
 
 #include "app/main_window/info_panel.h"
 #include "app/main_window/multi_sort_dialog.h"
+#include "ui_support/fixed_font.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
@@ -12,10 +13,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -95,9 +98,17 @@ class TestMainWindow : public QObject {
 
     void addPrimerTypesWithLiveCleaningAndQuality() {
         MainWindowFixture f;
-        f.prompts.saveFiles.push_back(std::nullopt); // the new list is not stored yet
+        // With no list open the new list's file is asked first, under a title
+        // that says why; Cancel adds nothing.
+        f.prompts.saveFiles.push_back(std::nullopt);
+        f.action(kAddPrimer)->trigger();
+        QCOMPARE(f.prompts.fileTitles.back(), QStringLiteral("Create a new primer list: choose its file"));
+        QCOMPARE(f.model()->rowCount(), 0);
+        QVERIFY(!f.view()->activeEditor());
+        f.prompts.saveFiles.push_back(f.home.filePath(QStringLiteral("new list.kpl")));
         f.action(kAddPrimer)->trigger();
         QCOMPARE(f.model()->rowCount(), 1);
+        QVERIFY2(f.doc->hasFile(), qPrintable(f.doc->filePath()));
         QCOMPARE(f.cell(0, kColID), QStringLiteral("Pr0001"));
         QCOMPARE(f.doc->record(1)[kColUID], std::string("0000001"));
         PrimerCellEditor* editor = f.view()->activeEditor();
@@ -117,12 +128,12 @@ class TestMainWindow : public QObject {
         QCOMPARE(f.window->findChild<QLabel*>(QStringLiteral("PrimerID"))->text(), QStringLiteral("Pr0001"));
         QVERIFY(f.window->findChild<QLabel*>(QStringLiteral("TMValue"))->text() != QStringLiteral("---"));
 
-        // "Add a primer" on this unsaved list adds to it (it is not closed).
+        // "Add a primer" on the open list adds to it without a dialog.
         QTest::keyClick(editor, Qt::Key_Escape);
         f.action(kAddPrimer)->trigger();
         QCOMPARE(f.model()->rowCount(), 2);
         QCOMPARE(f.cell(1, kColID), QStringLiteral("Pr0002"));
-        QCOMPARE(f.prompts.fileTitles.size(), size_t(1));
+        QCOMPARE(f.prompts.fileTitles.size(), size_t(2));
     }
 
     void undoRestoresARunOfTyping() {
@@ -208,7 +219,7 @@ class TestMainWindow : public QObject {
         QCOMPARE(f.prompts.questions.back().objectName, QStringLiteral("RemoveEmptyFile"));
         QCOMPARE(f.prompts.questions.back().message,
                  QStringLiteral(
-                     "The file named primers is empty. Do you want to remove it completly from the disk?"));
+                     "The file named primers is empty. Do you want to remove it completely from the disk?"));
         QVERIFY(!QFile::exists(path));
     }
 
@@ -285,7 +296,7 @@ class TestMainWindow : public QObject {
         f.action(kCheckFound)->trigger();
         QCOMPARE(f.doc->checkedRows(), std::vector<int>{1});
         QCOMPARE(f.window->findInPrimerList(QStringLiteral("Pr0001"), false, false, false),
-                 QStringLiteral("No more found occurence"));
+                 QStringLiteral("No more occurrences found"));
         QCOMPARE(f.window->findInPrimerList(QStringLiteral("zzz"), true, false, false),
                  QStringLiteral("\"zzz\" was not found!"));
         QVERIFY(!f.action(kFindNext)->isEnabled());
@@ -329,7 +340,7 @@ class TestMainWindow : public QObject {
         f.doc->setCheckedRows(rows);
         f.action(kCheckDimers)->trigger();
         QCOMPARE(f.prompts.messages.back(),
-                 QStringLiteral("The maximum of checked primers for this analyse is 20"));
+                 QStringLiteral("The maximum of checked primers for this analysis is 20"));
         QTextEdit* info = f.window->infoPanel()->infoField();
         QVERIFY(info->toPlainText().isEmpty());
         f.doc->checkAll(false);
@@ -341,7 +352,9 @@ class TestMainWindow : public QObject {
         const QString first = info->toPlainText();
         QVERIFY(
             first.contains(QStringLiteral("End Primer Dimer : ") + idB + QStringLiteral(" versus ") + idA));
-        QVERIFY(info->currentFont().fixedPitch() || QFontInfo(info->currentFont()).fixedPitch());
+        // The face drawn, not only the font asked for, keeps the alignment's columns.
+        QVERIFY2(ResolvesToFixedPitch(info->currentFont()),
+                 qPrintable(QFontInfo(info->currentFont()).family()));
         f.action(kCheckDimers)->trigger();
         QCOMPARE(info->toPlainText(), first); // replaced, not appended
         f.window->infoPanel()->appendToggle()->setChecked(true);
@@ -545,6 +558,110 @@ class TestMainWindow : public QObject {
         QCOMPARE(f.doc->checkedCount(), 0);
         f.model()->setData(f.model()->index(1, kColCheck), Qt::Checked, Qt::CheckStateRole);
         QCOMPARE(f.doc->checkedRows(), std::vector<int>{2});
+    }
+
+    void emptyResultsAndFiltersSaySo() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        // A dimer test that finds nothing says so in the panel and the status bar.
+        f.doc->checkAll(false);
+        const int a = f.doc->addPrimer("ACGTTGCAAGGCTTAACCGA", "plain", "", true);
+        QVERIFY(a > 0);
+        f.action(kCheckDimers)->trigger();
+        QCOMPARE(f.window->infoPanel()->infoField()->toPlainText().trimmed(),
+                 QStringLiteral("No 3' end dimer found among the 1 checked primer(s)."));
+        QCOMPARE(f.window->statusBar()->currentMessage(),
+                 f.window->infoPanel()->infoField()->toPlainText().trimmed());
+        // A filter change that unchecks primers tells how many, and keeps the column sort.
+        f.doc->checkAll(true);
+        const int checked = f.doc->checkedCount();
+        f.view()->horizontalHeader()->setSortIndicator(kColName, Qt::DescendingOrder);
+        f.model()->sort(kColName, Qt::DescendingOrder);
+        f.window->filterBox()->setText(QStringLiteral("Prim"));
+        QCOMPARE(f.doc->checkedCount(), 0);
+        QCOMPARE(f.window->statusBar()->currentMessage(),
+                 QStringLiteral("The filter unchecked %1 primers; %2 of %3 primers shown.")
+                     .arg(checked)
+                     .arg(f.model()->rowCount())
+                     .arg(f.doc->count()));
+        QVERIFY(f.model()->rowCount() > 2);
+        for (int v = 1; v < f.model()->rowCount(); ++v)
+            QVERIFY(f.cell(v - 1, kColName).compare(f.cell(v, kColName), Qt::CaseInsensitive) >= 0);
+        QCOMPARE(f.view()->horizontalHeader()->sortIndicatorSection(), int(kColName));
+        // Run PCR, greyed out, says what it waits for.
+        QVERIFY(!f.action(kRunPCR)->isEnabled());
+        QVERIFY(f.action(kRunPCR)->statusTip().contains(QStringLiteral("target")));
+    }
+
+    void selfDimerRowIsFilled() {
+        MainWindowFixture f;
+        // A primer whose 3' end anneals to its own copy, and one that does not.
+        const int self = f.doc->addPrimer("ATGCTAGCTAGGCCTAGCTAGCAT", "palindrome", "", false);
+        const int plain = f.doc->addPrimer("AAAAACCCCCAAAAACCCCC", "plain", "", false);
+        auto* value = f.window->findChild<QLabel*>(QStringLiteral("SelfDimerValue"));
+        auto* cls = f.window->findChild<QLabel*>(QStringLiteral("SelfDimerClass"));
+        f.view()->selectRow(f.model()->viewRow(self));
+        QVERIFY(value->text().toInt() > 0);
+        QVERIFY(cls->text() != QStringLiteral("Good"));
+        QVERIFY(value->toolTip().startsWith(QStringLiteral("End Primer Dimer : ") +
+                                            toQ(f.doc->record(self)[kColID])));
+        f.view()->selectRow(f.model()->viewRow(plain));
+        QCOMPARE(value->text(), QStringLiteral("0"));
+        QCOMPARE(cls->text(), QStringLiteral("Good"));
+    }
+
+    void closingAnUnsavedListNamesIt() {
+        MainWindowFixture f;
+        f.doc->addPrimer("ACGTACGTACGTACGTAA", "one", "", false);
+        QVERIFY(!f.doc->closeList()); // the scripted answer cancels
+        const QString question = f.prompts.questions.back().message;
+        QVERIFY2(question.contains(QStringLiteral("the primer list \"Unsaved primer list\"")),
+                 qPrintable(question));
+        QVERIFY(!question.contains(QStringLiteral("Untitled")));
+    }
+
+    void undoReachesACommittedCellEdit() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        f.view()->openCell(0, kColName);
+        PrimerCellEditor* editor = f.view()->activeEditor();
+        QVERIFY(editor);
+        const QString before = editor->text();
+        editor->setCursorPosition(before.size());
+        QTest::keyClicks(editor, QStringLiteral("xyz"));
+        QTest::keyClick(editor, Qt::Key_Return); // committed: the next cell opens
+        QTest::keyClick(f.view()->activeEditor(), Qt::Key_Escape);
+        QTRY_VERIFY(!f.view()->activeEditor());
+        QCOMPARE(f.cell(0, kColName), before + QStringLiteral("xyz"));
+        QVERIFY(f.action(kUndo)->isEnabled());
+        f.action(kUndo)->trigger();
+        QTRY_COMPARE(f.cell(0, kColName), before);
+    }
+
+    void windowMenuShowsCleanTitlesAndTheActiveWindow() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        f.doc->setChanged(true);
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Other window"));
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QMenu* menu = f.window->findChild<QMenu*>(QLatin1String(kWindowMenu));
+        QVERIFY(menu);
+        auto checkedTitle = [&] {
+            QString title;
+            for (QAction* a : menu->actions()) {
+                if (a->text().contains(QStringLiteral("[*]"))) return QStringLiteral("[*] shown");
+                if (a->isChecked()) title = a->text();
+            }
+            return title;
+        };
+        // Kept right without opening the menu.
+        QTRY_COMPARE(checkedTitle(), QStringLiteral("Other window"));
+        QApplication::setActiveWindow(f.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QTRY_VERIFY(checkedTitle().startsWith(QStringLiteral("primers")));
     }
 };
 

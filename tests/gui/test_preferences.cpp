@@ -265,8 +265,8 @@ class TestPreferences : public QObject {
         dialog.openWindow();
         ShortcutEditor* editor = dialog.shortcutEditor();
         QVERIFY(!editor->setShortcut(QStringLiteral("RunPCR"), QStringLiteral("S"), true, QString()));
-        QCOMPARE(prompts.messages,
-                 std::vector<QString>{QStringLiteral("The Ctrl+S shortcut is yet used by an other menu!")});
+        QCOMPARE(prompts.messages, std::vector<QString>{QStringLiteral(
+                                       "The Ctrl+S shortcut is already used by another menu!")});
         QVERIFY(editor->customShortcuts().empty());
         QVERIFY(editor->setShortcut(QStringLiteral("RunPCR"), QStringLiteral("P"), true,
                                     QStringLiteral("Shift")));

@@ -27,6 +27,8 @@
 #include <QLineEdit>
 
 #include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -116,15 +118,53 @@ class TestRunPcr : public QObject {
         QVERIFY(!f.panel->runPcr());
         const int row = f.primers.addPrimer("ACGTACGTAAAACCC", "p", "", false);
         QVERIFY(!f.panel->runPcr());
-        QCOMPARE(
-            f.prompts.messages,
-            (std::vector<QString>{
-                QStringLiteral("Please, paste a target sequence first."),
-                QStringLiteral("There is no primer in the Primer List"),
-                QStringLiteral("Please, check some primers into the Primer List, before running a PCR")}));
+        QCOMPARE(f.prompts.messages,
+                 (std::vector<QString>{
+                     QStringLiteral("Please, paste a target sequence first."),
+                     QStringLiteral("There is no primer in the Primer List"),
+                     QStringLiteral("Please, check some primers in the Primer List before running a PCR")}));
         f.primers.setChecked(row, true);
         f.runAndWait();
         QVERIFY(f.panel->results());
+    }
+
+    void zeroMatchesAndAGreyedRunSaySo() {
+        Fixture f;
+        QVERIFY(!f.panel->runButton()->isEnabled());
+        QCOMPARE(f.panel->runButton()->toolTip(), Tx("HRunPCRNeedsTarget"));
+        f.target.setTarget("ACGTACGTACGTACGTACGTACGTACGTACGTACGT", "t", "Fasta");
+        const int row = f.primers.addPrimer("GGGGGGGGGGGGGGGGGGGG", "p", "", false);
+        QVERIFY(!f.panel->runButton()->isEnabled());
+        QVERIFY(f.panel->runButton()->toolTip().contains(QStringLiteral("tick their box")));
+        f.primers.setChecked(row, true);
+        QVERIFY(f.panel->runButton()->isEnabled());
+        // A run without any match replaces the previous report and says so.
+        QString info = QStringLiteral("the previous target's report");
+        f.ctx.writeInfo = [&](const QString& text, bool) { info = text; };
+        f.runAndWait();
+        QVERIFY(f.panel->results());
+        QVERIFY(f.panel->results()->matches().empty());
+        QCOMPARE(info, QStringLiteral("No match: none of the 1 checked primers matches the target with the "
+                                      "current preset."));
+        QCOMPARE(f.window.statusBar()->currentMessage(), info);
+    }
+
+    void limitFieldStartsAtTheRememberedLimit() {
+        Fixture f;
+        QLineEdit* limit = f.panel->limitField();
+        QCOMPARE(limit->text(), QStringLiteral("4000"));
+        QVERIFY(limit->toolTip().contains(QStringLiteral("An empty field means no limit")));
+        limit->selectAll();
+        QTest::keyClick(limit, Qt::Key_Backspace); // no limit is still there, and remembered
+        QCOMPARE(f.prefs.AmpliconLimitDefault, std::string());
+        QTest::keyClicks(limit, QStringLiteral("2500"));
+        QCOMPARE(f.prefs.AmpliconLimitDefault, std::string("2500"));
+        QVERIFY(f.prefs.changed);
+        // The next start begins with it.
+        Fixture next;
+        next.prefs.AmpliconLimitDefault = f.prefs.AmpliconLimitDefault;
+        TargetPanel panel(next.ctx);
+        QCOMPARE(panel.limitField()->text(), QStringLiteral("2500"));
     }
 
     void ecolacWithSampleListGivesTheCliNumbers() {
@@ -219,6 +259,7 @@ class TestRunPcr : public QObject {
             text += site;
         f.target.setTarget(text, "repeats", "Fasta");
         f.primers.setChecked(f.primers.addPrimer(primer, "rep", "", false), true);
+        f.panel->limitField()->clear(); // no limit
         f.runAndWait();
         const PcrResults* r = f.panel->results();
         QVERIFY(r);

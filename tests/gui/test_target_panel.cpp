@@ -159,17 +159,14 @@ class TestTargetPanel : public QObject {
         const QString path = dir.filePath(QStringLiteral("two.fasta"));
         writeFileAtomically(path.toStdString(), ">first one\nACGTACGT\n>second\nggccAATT\nTT\n");
         f.target.setTarget("AAAA", "old", "Fasta");
-        f.prompts.buttons = {1}; // Cancel
-        QVERIFY(!f.panel->openTargetFile(path));
+        QVERIFY(!f.panel->openTargetFile(path)); // the chooser cancelled
         QCOMPARE(f.target.state().text, std::string("AAAA"));
-        QCOMPARE(f.prompts.questions.back().objectName, QStringLiteral("ChooseTargetRecord"));
-        QVERIFY(f.prompts.questions.back().remark.startsWith(
-            QStringLiteral("1. first one (8 bp)\n2. second (10 bp)")));
-        // An unknown choice is refused and asked again; then the second record by number.
-        f.prompts.buttons = {0, 0};
-        f.prompts.texts = {QStringLiteral("7"), QStringLiteral("2")};
+        QCOMPARE(f.prompts.recordChoices.back().objectName, QStringLiteral("ChooseTargetRecord"));
+        QCOMPARE(f.prompts.recordChoices.back().names,
+                 (std::vector<QString>{QStringLiteral("first one"), QStringLiteral("second")}));
+        QCOMPARE(f.prompts.recordChoices.back().lengths, (std::vector<long long>{8, 10}));
+        f.prompts.records = {1};
         QVERIFY(f.panel->openTargetFile(path));
-        QCOMPARE(f.prompts.messages.back(), QStringLiteral("There is no record 7 in this file."));
         QCOMPARE(f.target.state().text, std::string("ggccAATTTT"));
         QCOMPARE(f.target.state().name, std::string("second"));
     }
@@ -204,8 +201,7 @@ class TestTargetPanel : public QObject {
                 "TargetSetOrigin TargetRunPCR TargetIncreaseFont TargetDecreaseFont"));
         auto action = [&](const char* name) { return menu->findChild<QAction*>(QString::fromLatin1(name)); };
         QVERIFY(!action("TargetCopy")->isEnabled()); // no selection
-        QCOMPARE(action("TargetSetOrigin")->text(),
-                 QStringLiteral("Redéfinir l'origine au point d'insertion"));
+        QCOMPARE(action("TargetSetOrigin")->text(), QStringLiteral("Set the origin at the insertion point"));
         const double before = f.field()->pointSize();
         action("TargetIncreaseFont")->trigger();
         QCOMPARE(f.field()->pointSize(), before + 1);

@@ -29,7 +29,7 @@ TEST(MatchPreset, StandardPresetsInOrder) {
         EXPECT_EQ(p[i].StrongCutOff, rows[i].strong);
         EXPECT_EQ(p[i].PrimingLength, rows[i].priming);
     }
-    EXPECT_EQ(p[0].Comment.substr(0, 40), "A preset with high sensititivy allowing ");
+    EXPECT_EQ(p[0].Comment.substr(0, 40), "A preset with high sensitivity allowing ");
     EXPECT_EQ(StandardPreset("fast AND furious")->SeedSize, 9);
     EXPECT_FALSE(StandardPreset("Smartest"));
 }

@@ -28,6 +28,38 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 }
 } // namespace
 
+class PrimerListDocument::ListPrompts : public DocumentPrompts {
+  public:
+    explicit ListPrompts(PrimerListDocument& doc) : doc_(doc) {}
+    SaveChangesAnswer askSaveChanges(const std::string& message) override {
+        std::string text = message;
+        if (!doc_.hasFile()) {
+            // The wrapper knows no name for a list without a file; the window shows one.
+            const std::string untitled = "the file Untitled";
+            const std::size_t at = text.find(untitled);
+            if (at != std::string::npos)
+                text.replace(at, untitled.size(), "the primer list \"" + toStd(doc_.listName()) + "\"");
+        }
+        return doc_.prompts_->askSaveChanges(text);
+    }
+    LockedFileAnswer askLockedFile(const std::string& message, const std::string& remark) override {
+        return doc_.prompts_->askLockedFile(message, remark);
+    }
+    void inform(const std::string& message) override { doc_.prompts_->inform(message); }
+    std::optional<std::string> chooseSaveFile(const SaveDialogRequest& request) override {
+        if (doc_.saveTitle_.isEmpty()) return doc_.prompts_->chooseSaveFile(request);
+        SaveDialogRequest titled = request;
+        titled.title = toStd(doc_.saveTitle_);
+        const std::size_t dot = request.suggestedName.rfind('.');
+        titled.suggestedName = toStd(Tx("TNewPrimerListFileName")) +
+                               (dot == std::string::npos ? std::string() : request.suggestedName.substr(dot));
+        return doc_.prompts_->chooseSaveFile(titled);
+    }
+
+  private:
+    PrimerListDocument& doc_;
+};
+
 PrimerListDocument::PrimerListDocument(QObject* parent) : QObject(parent) {
     init();
 }
@@ -36,8 +68,9 @@ PrimerListDocument::PrimerListDocument(Prompts& prompts, Preferences* prefs, std
                                        QObject* parent)
     : QObject(parent), prompts_(&prompts), prefs_(prefs), home_(std::move(home)) {
     init();
+    listPrompts_ = std::make_unique<ListPrompts>(*this);
     folder_ = std::make_unique<XqFolderItem>(
-        PrimerListType(), prompts, [this](XqFolderItem& f) { return loadContent(f); },
+        PrimerListType(), *listPrompts_, [this](XqFolderItem& f) { return loadContent(f); },
         [this](const std::string& path) { return saveTo(path); }, XqFolderItem::ShortHostName(), home_);
     folder_->onChangedMark = [this](bool changed) {
         if (changed_ == changed) return;
@@ -349,7 +382,9 @@ bool PrimerListDocument::closeList() {
 bool PrimerListDocument::newList() {
     if (!closeList()) return false;
     setChanged(true);
+    saveTitle_ = Tx("TNewPrimerListSaveTitle");
     save(false);
+    saveTitle_.clear();
     return true;
 }
 

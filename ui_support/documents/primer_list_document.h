@@ -111,7 +111,8 @@ class PrimerListDocument : public QObject {
     // False when the user cancelled.
     bool closeList();
     // NewPrimerList: close, empty unsaved list marked changed, then the plain
-    // save asks where to store it. False when the close was cancelled.
+    // save asks where to store it (its dialog titled "Create a new primer
+    // list..."). False when the close was cancelled.
     bool newList();
     // Deletes the attached file from the disk (after the last primer went)
     // and forgets it in the recent lists.
@@ -145,6 +146,11 @@ class PrimerListDocument : public QObject {
     QString unsavedName_;
 
     Prompts* prompts_ = nullptr;
+    // The wrapper's questions pass through here: they name an unsaved list as
+    // the window does, and a new list's save dialog says why it appears.
+    class ListPrompts;
+    std::unique_ptr<ListPrompts> listPrompts_;
+    QString saveTitle_; // title of the save dialog under way, empty for the standard one
     Preferences* prefs_ = nullptr;
     std::string home_;
     std::unique_ptr<XqFolderItem> folder_;

@@ -19,10 +19,12 @@ class ScriptedGuiPrompts : public gui::Prompts {
     std::deque<std::optional<QColor>> colors;
     std::deque<SaveChangesAnswer> saveAnswers;
     std::deque<LockedFileAnswer> lockAnswers;
+    std::deque<std::optional<int>> records; // answers of chooseRecord()
 
     std::vector<gui::QuestionRequest> questions; // every ask(), message() and document question
     std::vector<QString> messages;               // message() and inform() texts
     std::vector<QString> fileTitles;             // titles of file dialogs
+    std::vector<gui::RecordChoiceRequest> recordChoices;
 
     void setParentWindow(QWidget*) override {}
 
@@ -48,6 +50,10 @@ class ScriptedGuiPrompts : public gui::Prompts {
     std::optional<QColor> chooseColor(const QColor&, const QString& title) override {
         fileTitles.push_back(title);
         return take(colors, std::optional<QColor>());
+    }
+    std::optional<int> chooseRecord(const gui::RecordChoiceRequest& request) override {
+        recordChoices.push_back(request);
+        return take(records, std::optional<int>());
     }
     SaveChangesAnswer askSaveChanges(const std::string& message) override {
         questions.push_back({gui::toQ(message), {}, {}, false, {}, QStringLiteral("SaveChanges")});
