@@ -136,6 +136,57 @@ std::string readWholeFile(const std::string& path) {
     return content;
 }
 
+namespace {
+
+// Reads fd to its end into content (whose size is a first guess).
+void readToEnd(int fd, std::string& content, const std::string& path) {
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == content.size()) content.resize(content.size() + (content.size() >> 1));
+        const ssize_t got = ::read(fd, content.data() + filled, content.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw FileError("Cannot read the file \"" + path + "\".");
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    content.resize(filled);
+}
+
+} // namespace
+
+bool IsStreamInput(const std::string& path) {
+    if (path == "-") return true;
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+std::string readWholeInput(const std::string& path) {
+    if (!IsStreamInput(path)) return readWholeFile(path);
+    std::string content(std::size_t{1} << 16, '\0');
+    if (path == "-") {
+        struct stat info {};
+        if (::fstat(STDIN_FILENO, &info) != 0 || S_ISDIR(info.st_mode) || S_ISCHR(info.st_mode) ||
+            S_ISBLK(info.st_mode))
+            throw FileError(
+                "Cannot read the standard input: it is not a file or a pipe (a terminal or a device).");
+        readToEnd(STDIN_FILENO, content, "-");
+        return content;
+    }
+    // A pipe: opened blocking, so that the read waits for its writer.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) throw FileError("Cannot read the file \"" + path + "\".");
+    readToEnd(fd.get(), content, path);
+    return content;
+}
+
+std::string readTextInput(const std::string& path) {
+    std::string bytes = readWholeInput(path);
+    if (bytes.size() >= 2 && (static_cast<unsigned char>(bytes[0]) >= 0xEF)) return DecodeText(bytes);
+    return bytes;
+}
+
 std::string DecodeText(std::string_view bytes) {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
     if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") return fromUtf16(bytes.substr(2), true);

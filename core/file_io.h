@@ -12,6 +12,15 @@ namespace kelvora {
 // or is not a regular file (a folder, a pipe, a device such as /dev/zero).
 std::string readWholeFile(const std::string& path);
 
+// The whole content of a regular file, of a pipe (read to its end, waiting for
+// its writer as any Unix tool does) or of standard input when path is "-".
+// Folders and devices such as /dev/zero are refused with FileError.
+std::string readWholeInput(const std::string& path);
+
+// True when path is "-" or names a pipe: input that can be read only once, as
+// it comes.
+bool IsStreamInput(const std::string& path);
+
 // Text of a file's bytes as UTF-8: a UTF-8 byte order mark is dropped, UTF-16
 // (little or big endian, recognised by its byte order mark) is converted.
 // Anything else is returned as it is. An unpaired UTF-16 surrogate becomes
@@ -20,6 +29,8 @@ std::string DecodeText(std::string_view bytes);
 
 // readWholeFile followed by DecodeText: for every text format.
 std::string readTextFile(const std::string& path);
+// readWholeInput followed by DecodeText.
+std::string readTextInput(const std::string& path);
 
 // Writes content to a temporary file beside path, flushes it to the disk and
 // renames it over path only once it is completely written, then flushes the

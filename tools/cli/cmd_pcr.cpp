@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "core/nucleotides.h"
 #include "core/quality.h"
 #include "core/run_control.h"
 #include "documents/amplicon_formats.h"
@@ -146,20 +147,33 @@ class PcrWriter {
     void target(const std::string& record, int number, std::string& sequence,
                 const std::vector<CheckedPrimer>& rows, int limitOption, int maxMatches,
                 const std::string& chrom) {
-        // FASTA products keep the file's letter case.
-        const auto lowerCase = file_ && form_ == Form::File ? LowerCaseRuns(sequence)
-                                                            : std::vector<std::pair<long long, long long>>();
-        const std::string asWritten = form_ == Form::GenBank ? sequence : std::string();
+        // FASTA products keep the file's letter case, GenBank the letters.
+        chrom_ = chrom;
+        lowerCase_ = file_ && form_ == Form::File ? LowerCaseRuns(sequence)
+                                                  : std::vector<std::pair<long long, long long>>();
+        asWritten_ = form_ == Form::GenBank ? sequence : std::string();
         for (char& c : sequence)
             c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
         const std::string& upper = sequence;
         PcrOptions options;
         options.maxMatches = maxMatches;
         options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
-        RunControl control;
-        PcrRunResult run = common_.progressOnTerminal ? runWithProgressBar(upper, rows, common_, options)
-                                                      : RunPCR_Thread(upper, rows, common_.preset,
-                                                                      common_.quality, control, options);
+        RunControl own;
+        RunControl& control = common_.control ? *common_.control : own;
+        // A shard of a larger set searches with the seeds a run of the whole set uses.
+        Common common = common_;
+        common.preset = PresetForRun(common_.preset, std::max(rows.size(), setSize_), upper.size());
+        PcrRunResult run = common.progressOnTerminal
+                               ? runWithProgressBar(upper, rows, common, options)
+                               : RunPCR_Thread(upper, rows, common.preset, common.quality, control, options);
+        if (run.cancelled || control.cancelled()) throw Cancelled();
+        write(record, number, sequence, run, limitOption, options.threads, control);
+    }
+
+    // The answer of one target from its run (sequence upper-cased).
+    void write(const std::string& record, int number, std::string& sequence, PcrRunResult& run,
+               int limitOption, int threads, const RunControl& control) {
+        const std::string& upper = sequence;
         const auto matches = MatchesOf(run.queue);
         const int n = static_cast<int>(upper.size());
         const int limit = limitOption < 1 ? n : limitOption;
@@ -186,14 +200,15 @@ class PcrWriter {
             tsvHeader_ = true;
         } else if (form_ == Form::GenBank) {
             GenBankTarget record;
-            record.name = chrom;
-            record.sequence = asWritten;
+            record.name = chrom_;
+            record.sequence = asWritten_;
             out_ << GenBankWithPrimerSites(record, matches);
+            std::string().swap(asWritten_);
         } else if (form_ == Form::File) {
             AmpliconRecord source;
-            source.chrom = chrom;
+            source.chrom = chrom_;
             source.sequence = sequence;
-            source.lowerCase = lowerCase;
+            source.lowerCase = lowerCase_;
             file_->beginRecord(source, matches);
         }
         // What only the output needed is let go before the amplicon values.
@@ -213,8 +228,8 @@ class PcrWriter {
                 std::make_move_iterator(amplicons.begin() + static_cast<std::ptrdiff_t>(from)),
                 std::make_move_iterator(amplicons.begin() + static_cast<std::ptrdiff_t>(std::min(
                                                                 amplicons.size(), from + kAmpliconBlock))));
-            ComputeAmpliconValues(block, matches, upper, sequence, tables, common_.quality, options.threads,
-                                  &gc);
+            if (control.cancelled()) throw Cancelled();
+            ComputeAmpliconValues(block, matches, upper, sequence, tables, common_.quality, threads, &gc);
             if (form_ == Form::Json || form_ == Form::Jsonl)
                 writeJsonAmplicons(record, matches, block);
             else if (form_ == Form::Tsv)
@@ -240,7 +255,7 @@ class PcrWriter {
                     appendJsonText(text_, record);
                     text_ += ',';
                 }
-                text_ += "\"warning\":";
+                text_ += "\"text\":";
                 appendJsonText(text_, warning);
                 text_ += "}\n";
             }
@@ -255,6 +270,9 @@ class PcrWriter {
             finished_ = true;
         }
     }
+
+    // The primers are a shard of a set of this many primers (0: the whole set).
+    void setSetSize(std::size_t size) { setSize_ = size; }
 
     void finish() {
         if (file_) file_->flush();
@@ -397,12 +415,16 @@ class PcrWriter {
     bool all_;
     Form form_;
     std::optional<AmpliconWriter> file_;
+    // The record being written, for the file forms.
+    std::string chrom_, asWritten_;
+    std::vector<std::pair<long long, long long>> lowerCase_;
     bool tsvHeader_ = false;
     std::FILE* spill_ = nullptr;
     std::string text_, spillText_;
     std::string warnings_;
     std::size_t matchesWritten_ = 0, ampliconsWritten_ = 0;
     bool finished_ = false;
+    std::size_t setSize_ = 0;
 };
 
 // The checked-primer rows: a primer list's rows with their cells as the
@@ -431,7 +453,8 @@ std::vector<CheckedPrimer> primerRows(const std::vector<PrimerInput>& primers, c
 
 const char* const kPcrFormatHelp =
     "Form of the answer: text (default), json (= --json), jsonl (one JSON object a line: "
-    "{\"kind\":\"match\"|\"amplicon\"|\"warning\", ...} with the json fields, so shards concatenate), "
+    "{\"kind\":\"match\"|\"amplicon\", ...} with the json fields, and {\"kind\":\"warning\",\"text\":...}; "
+    "shards concatenate), "
     "tsv (the amplicon table with a header line), bed (BED6: chrom, start - 1, start - 1 + size, "
     "FORWARD+REVERSE, score x 10 up to 1000, +; a match in no product as its primer ID and strand), "
     "bed12 (BED6 plus thick = the insert, two blocks = the primer sites), gff3 (PCR_product and "
@@ -454,6 +477,7 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
         int maxMatches = MatchMaxNumber;
         bool allRecords = false;
         std::string format, out;
+        int setSize = 0;
     };
     auto args = std::make_shared<Args>();
     auto* sub =
@@ -476,6 +500,10 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
     sub->add_option("--out", args->out,
                     "Write the answer to this file (through a temporary file renamed once complete) "
                     "instead of standard output");
+    sub->add_option("--set-size", args->setSize,
+                    "The primers are a shard of a set of this many primers: search as a run of the whole set "
+                    "does, so that merged shards give its answer (see merge)")
+        ->check(CLI::Range(0, std::numeric_limits<int>::max()));
     registry.add(sub, [args](const Common& common, std::ostream& stdoutAnswer) {
         const std::string formatName = args->format.empty() ? (common.json ? "json" : "text") : args->format;
         if (common.json && formatName != "json")
@@ -500,10 +528,14 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
         if (!args->out.empty() && std::filesystem::is_directory(args->out))
             throw InputError("The output \"" + args->out + "\" is a folder; give a file name.");
         // Everything that can refuse the input is checked before the answer starts.
+        if (args->target == "-" && args->primers == "-")
+            throw InputError("Only one of --target and --primers can read the standard input (\"-\").");
+        const TargetInput targetInput(args->target); // "-" or a pipe: read into a temporary copy
+        const std::string& targetPath = targetInput.path();
         std::vector<TargetRecordInfo> records;
         TargetFile single;
         if (args->allRecords) {
-            records = ListTargetRecords(args->target);
+            records = targetInput.run([&] { return ListTargetRecords(targetPath); });
             std::uint64_t total = 0;
             for (const auto& r : records) {
                 if (r.length > kMaxTargetRecordLength)
@@ -514,7 +546,7 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
             }
             if (total == 0) throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         } else {
-            single = loadTargetChoice(args->target, args->record);
+            single = loadTargetChoice(targetInput, args->record);
             if (single.sequence.empty())
                 throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         }
@@ -526,19 +558,254 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
         if (!args->out.empty()) file.emplace(args->out);
         std::ostream& out = file ? static_cast<std::ostream&>(*file) : stdoutAnswer;
         PcrWriter writer(out, common, args->allRecords, form, fileFormat);
+        writer.setSetSize(static_cast<std::size_t>(args->setSize));
         if (!args->allRecords) {
             std::string chrom = RecordChrom(single.name);
             if (chrom.empty()) chrom = RecordChrom(std::filesystem::path(args->target).stem().string());
             writer.target("", 1, single.sequence, rows, args->limit, args->maxMatches, chrom);
         } else {
             for (const auto& r : records) {
-                TargetFile t = LoadTargetRecord(args->target, r);
+                TargetFile t = targetInput.run([&] { return LoadTargetRecord(targetPath, r); });
                 writer.target(firstWord(r.name), r.number, t.sequence, rows, args->limit, args->maxMatches,
                               RecordChrom(r.name));
             }
         }
         writer.finish();
         if (file) file->commit();
+    });
+}
+
+namespace {
+
+// One match of a shard's answer, with the primer row it belongs to.
+struct ShardMatch {
+    std::string record;
+    PrimerMatchQueueElement element;
+    std::size_t row = 0;
+    std::size_t shard = 0;
+};
+
+std::string jsonText(const nlohmann::json& object, const char* key, const std::string& shard) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        throw InputError("A match of the shard \"" + shard + "\" has no text \"" + key + "\".");
+    return it->get<std::string>();
+}
+
+int jsonInt(const nlohmann::json& object, const char* key, const std::string& shard) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number_integer())
+        throw InputError("A match of the shard \"" + shard + "\" has no whole number \"" + key + "\".");
+    return it->get<int>();
+}
+
+// The matches of a shard: a JSON answer of pcr, or JSON Lines (one object a
+// line, matches with "kind": "match"). warning receives the answer's warning.
+std::vector<nlohmann::json> shardMatches(const std::string& path, std::string& warning) {
+    const std::string text = readTextInput(path);
+    std::vector<nlohmann::json> matches;
+    const nlohmann::json whole = nlohmann::json::parse(text, nullptr, false);
+    if (!whole.is_discarded()) {
+        if (!whole.is_object() || !whole.contains("matches") || !whole["matches"].is_array())
+            throw InputError("The shard \"" + path +
+                             "\" is not an answer of pcr --json (it has no \"matches\").");
+        if (whole.contains("warning") && whole["warning"].is_string()) warning = whole["warning"];
+        for (const auto& m : whole["matches"])
+            matches.push_back(m);
+        return matches;
+    }
+    std::size_t from = 0;
+    int lineNo = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line(text.data() + from, end - from);
+        from = end + 1;
+        ++lineNo;
+        if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
+        const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
+        if (object.is_discarded() || !object.is_object())
+            throw InputError("Line " + std::to_string(lineNo) + " of the shard \"" + path +
+                             "\" is not a JSON object: the shard is neither pcr --json nor JSON Lines.");
+        const auto kind = object.find("kind");
+        if (kind != object.end() && *kind == "match") matches.push_back(object);
+        if (kind != object.end() && *kind == "warning" && object.contains("text") &&
+            object["text"].is_string())
+            warning += (warning.empty() ? "" : "\n") + object["text"].get<std::string>();
+    }
+    return matches;
+}
+
+// The part of a match description that names the primer's sequence.
+std::string primerTextOf(const std::string& direction, const std::string& sequence) {
+    return direction == "F" ? "5' " + sequence + " 3' (" : ") 3' " + complement(sequence) + " 5' (1)";
+}
+
+} // namespace
+
+void addMergeCommand(CLI::App& app, Registry& registry) {
+    struct Args {
+        std::string target, primers, record;
+        std::vector<std::string> shards;
+        int limit = 0;
+        int maxMatches = MatchMaxNumber;
+        bool allRecords = false;
+    };
+    auto args = std::make_shared<Args>();
+    auto* sub = app.add_subcommand(
+        "merge",
+        "Join the answers of pcr on shards of a primer file (consecutive parts of it, each run on the "
+        "same target with the same options) into the answer of the whole file");
+    sub->add_option("SHARD", args->shards, "Answers of pcr --json (or JSON Lines) on the shards")->required();
+    sub->add_option("--target", args->target, "The target of the shards' runs")->required();
+    sub->add_option("--primers", args->primers, "The whole primer file the shards were cut from")->required();
+    sub->add_option("--limit", args->limit, "The shards' --limit");
+    sub->add_option("--max-matches", args->maxMatches, "The shards' --max-matches")
+        ->check(CLI::Range(0, std::numeric_limits<int>::max()));
+    addRecordOption(sub, args->record);
+    sub->add_flag("--all-records", args->allRecords, "The shards were run with --all-records")
+        ->excludes("--record");
+    registry.add(sub, [args](const Common& common, std::ostream& out) {
+        const auto primers = readPrimerFile(args->primers, common.quality);
+        if (primers.empty()) throw InputError("The primer file \"" + args->primers + "\" holds no primer.");
+        const std::vector<CheckedPrimer> rows = primerRows(primers, common);
+
+        const TargetInput targetInput(args->target);
+        const std::string& targetPath = targetInput.path();
+        std::vector<TargetRecordInfo> records;
+        std::vector<std::string> names; // the records' names up to their first blank
+        TargetFile single;
+        if (args->allRecords) {
+            records = targetInput.run([&] { return ListTargetRecords(targetPath); });
+            for (const auto& r : records) {
+                const std::string name = firstWord(r.name);
+                if (std::find(names.begin(), names.end(), name) != names.end())
+                    throw InputError("The target file \"" + args->target + "\" holds two records named \"" +
+                                     name + "\": their matches cannot be told apart in the shards.");
+                names.push_back(name);
+            }
+        } else {
+            single = loadTargetChoice(targetInput, args->record);
+            if (single.sequence.empty())
+                throw InputError("The target file \"" + args->target + "\" holds no sequence.");
+            names.push_back("");
+        }
+
+        // Every match, given back to its primer row: a shard's matches of one
+        // record come in row order, so each one is looked for from the row of
+        // the last (an ID may be used twice: the description tells the rows apart).
+        std::vector<std::vector<ShardMatch>> perRecord(names.size());
+        std::vector<bool> shardCapped(args->shards.size(), false);
+        for (std::size_t s = 0; s < args->shards.size(); ++s) {
+            const std::string& shard = args->shards[s];
+            std::string warning;
+            const auto matches = shardMatches(shard, warning);
+            shardCapped[s] = warning.find("Too much matches") != std::string::npos;
+            std::string lastRecord;
+            std::size_t row = 0;
+            for (const auto& m : matches) {
+                if (!m.is_object())
+                    throw InputError("A match of the shard \"" + shard + "\" is not an object.");
+                ShardMatch sm;
+                sm.shard = s;
+                if (args->allRecords) {
+                    sm.record = jsonText(m, "record", shard);
+                } else if (m.contains("record")) {
+                    throw InputError("The shard \"" + shard +
+                                     "\" was run with --all-records: merge it with --all-records too.");
+                }
+                if (sm.record != lastRecord) row = 0;
+                lastRecord = sm.record;
+                PrimerMatchQueueElement& e = sm.element;
+                e.PrimerID = jsonText(m, "id", shard);
+                e.direction = jsonText(m, "direction", shard);
+                if (e.direction != "F" && e.direction != "B")
+                    throw InputError("A match of the shard \"" + shard + "\" has the direction \"" +
+                                     e.direction + "\" (F or B expected).");
+                e.targetStartMatch = jsonInt(m, "start", shard);
+                e.targetSequence = jsonText(m, "window", shard);
+                e.matchScore.ANS = jsonInt(m, "ans", shard);
+                e.matchScore.identitySequence = jsonText(m, "identity", shard);
+                e.PrimerGeneralInfo = jsonText(m, "description", shard);
+                while (row < rows.size() &&
+                       !(rows[row].ID == e.PrimerID && e.PrimerGeneralInfo.find(primerTextOf(
+                                                           e.direction, rows[row].SEQ)) != std::string::npos))
+                    ++row;
+                if (row == rows.size())
+                    throw InputError("The shard \"" + shard + "\" holds a match of the primer \"" +
+                                     e.PrimerID + "\" that is not in \"" + args->primers +
+                                     "\" at that place (shards must be cut from this file, in its order).");
+                sm.row = row;
+                e.sequence = rows[row].SEQ;
+                e.TM = static_cast<float>(NumericValue(rows[row].TM));
+                const auto at = std::find(names.begin(), names.end(), sm.record);
+                if (at == names.end())
+                    throw InputError("The shard \"" + shard + "\" holds matches on the record \"" +
+                                     sm.record + "\", which \"" + args->target + "\" does not hold.");
+                perRecord[static_cast<std::size_t>(at - names.begin())].push_back(std::move(sm));
+            }
+        }
+
+        // The runs of the whole file, record by record, before anything is written.
+        std::vector<PcrRunResult> runs(names.size());
+        bool anyCapped = false;
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            auto& list = perRecord[k];
+            std::stable_sort(list.begin(), list.end(),
+                             [](const ShardMatch& a, const ShardMatch& b) { return a.row < b.row; });
+            PcrRunResult& run = runs[k];
+            for (std::size_t i = 0; i < list.size();) {
+                std::size_t j = i;
+                while (j < list.size() && list[j].row == list[i].row) {
+                    if (list[j].shard != list[i].shard)
+                        throw InputError("The primer \"" + list[i].element.PrimerID +
+                                         "\" has matches in two shards, \"" + args->shards[list[i].shard] +
+                                         "\" and \"" + args->shards[list[j].shard] +
+                                         "\": the shards overlap.");
+                    ++j;
+                }
+                const BrotherIndexes brothers{static_cast<int>(run.queue.size()), static_cast<int>(j - i)};
+                for (std::size_t m = i; m < j; ++m) {
+                    list[m].element.brothers = brothers;
+                    run.queue.push_back(std::move(list[m].element));
+                }
+                const std::size_t row = list[i].row;
+                i = j;
+                // The match cap of the whole run, counted as the run counts it: after each primer.
+                if (args->maxMatches > 0 && static_cast<int>(run.queue.size()) - 1 > args->maxMatches) {
+                    run.warning = "Too much matches ! Skip " + std::to_string(rows.size() - 1 - row) +
+                                  " last checked primers!";
+                    anyCapped = true;
+                    break;
+                }
+            }
+            std::vector<ShardMatch>().swap(list);
+            PrimerMatchQueueElement marker;
+            marker.PrimerGeneralInfo = std::string(kEndOfQueueMarker);
+            run.queue.push_back(std::move(marker));
+        }
+        for (std::size_t s = 0; s < shardCapped.size(); ++s)
+            if (shardCapped[s] && !anyCapped)
+                throw InputError(
+                    "The shard \"" + args->shards[s] +
+                    "\" was stopped by the match cap, but the merged run is not: run the shards and "
+                    "the merge with the same --max-matches (0 for no cap).");
+
+        PcrWriter writer(out, common, args->allRecords, common.json ? Form::Json : Form::Text, std::nullopt);
+        const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            TargetFile t = args->allRecords
+                               ? targetInput.run([&] { return LoadTargetRecord(targetPath, records[k]); })
+                               : std::move(single);
+            for (char& c : t.sequence)
+                c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+            runs[k].preset = PresetForRun(common.preset, rows.size(), t.sequence.size());
+            RunControl control;
+            writer.write(names[k], records.empty() ? 1 : records[k].number, t.sequence, runs[k], args->limit,
+                         threads, control);
+            runs[k] = PcrRunResult();
+        }
+        writer.finish();
     });
 }
 

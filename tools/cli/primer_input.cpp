@@ -140,7 +140,7 @@ std::vector<PrimerInput> readBed(const std::string& text, const std::string& pat
 } // namespace
 
 std::vector<PrimerInput> readPrimerFile(const std::string& path, const QualityParameters& quality) {
-    const std::string text = readTextFile(path);
+    const std::string text = readTextInput(path);
     if (isPrimerList(text)) return readPrimerList(text, path, quality);
     if (endsWithBed(path) || looksLikePrimerBed(text)) return readBed(text, path);
     const auto first = text.find_first_not_of(" \t\r\n");
