@@ -3,9 +3,12 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "documents/list_editing.h"
+#include "documents/primer_bed.h"
+#include "documents/primer_list.h"
 #include "documents/target_file.h"
 
 #include <filesystem>
+#include <sstream>
 
 namespace kelvora {
 
@@ -159,6 +162,21 @@ ImportResult ImportPrimerFile(const std::string& path, const std::vector<int>& c
         throw FileError(
             "The file to import doesn\u2019t seem to be in the appropriate format. The authorized column "
             "separators are tabulation or semicolon.");
+    }
+    if (endsWithNoCase(path, ".bed")) {
+        // A primer.bed scheme: the name goes to the ID column, column 7 to
+        // the sequence column, the other chosen columns stay empty.
+        std::istringstream in(text);
+        std::string rows;
+        for (const auto& row : ReadPrimerBed(in, path)) {
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                if (c > 0) rows += '\t';
+                if (columns[c] == kColID) rows += row.name;
+                if (columns[c] == kColSequence) rows += row.sequence;
+            }
+            rows += '\n';
+        }
+        return ImportPrimers(rows, columns, false, list, quality, colour);
     }
     return ImportPrimers(text, columns, skipFirstLine, list, quality, colour);
 }

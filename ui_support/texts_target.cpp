@@ -57,6 +57,8 @@ constexpr KeyedText kTexts[] = {
     {"MExportAmplicons", "Export amplicons..."},
     {"MCopyProductFasta", "Copy product as FASTA"},
     {"TExportAmpliconsTitle", "Export the amplicons"},
+    {"MSaveGenBankSites", "Save the target as GenBank with primer sites..."},
+    {"TSaveGenBankSitesTitle", "Save the target as GenBank with primer sites"},
     {"TAmpliconTableName", "Amplicons"},
     {"TTargetFieldName", "Target sequence"},
     {"TExportMapTitle", "Export graphic view"},

@@ -198,7 +198,9 @@ void TargetPanel::buildLayout() {
         copy->setEnabled(table_->selectionModel()->hasSelection());
         QAction* exp = menu->addAction(Tx("MExportAmplicons"), this, [this] { exportAmplicons(); });
         exp->setObjectName(QStringLiteral("ExportAmplicons"));
-        exp->setEnabled(results_ && !results_->amplicons.empty());
+        exp->setEnabled(results_ && !(results_->amplicons.empty() && results_->matches().empty()));
+        menu->addAction(Tx("MSaveGenBankSites"), this, [this] { saveGenBankWithSites(); })
+            ->setObjectName(QStringLiteral("SaveGenBankWithPrimerSites"));
         menu->popup(table_->viewport()->mapToGlobal(p));
     });
 

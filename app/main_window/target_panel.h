@@ -167,6 +167,9 @@ class TargetPanel : public QWidget {
   public:
     // Exposed for the table's context menu and tests.
     void exportAmpliconsTo(const QString& path);
+    // The target as GenBank with a primer_bind feature per match of the last run.
+    void saveGenBankWithSites();
+    void saveGenBankWithSitesTo(const QString& path);
 
   private:
     void saveUndoForKey();

@@ -8,6 +8,8 @@
 #include "app/main_window/primer_list_model.h"
 #include "core/file_io.h"
 #include "core/parallel.h"
+#include "documents/amplicon_formats.h"
+#include "documents/genbank_export.h"
 #include "documents/preferences.h"
 #include "documents/xml_text.h"
 #include "map/ui/sequence_map_view.h"
@@ -21,11 +23,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDate>
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMainWindow>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -34,6 +38,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace kelvora::gui {
@@ -346,23 +351,94 @@ void TargetPanel::copySelectedProduct() {
 
 void TargetPanel::exportAmplicons() {
     Guarded(QStringLiteral("Window1.ExportAmplicons"), [&] {
-        if (!results_ || results_->amplicons.empty()) return;
+        if (!results_ || (results_->amplicons.empty() && results_->matches().empty())) return;
         SaveFileRequest request;
         request.title = Tx("TExportAmpliconsTitle");
-        request.filter = QStringLiteral("Tab-separated text (*.tsv *.txt);;Semicolon-separated text (*.csv)");
+        request.filter =
+            QStringLiteral("Tab-separated text (*.tsv *.txt);;Semicolon-separated text (*.csv);;"
+                           "BED (*.bed);;BED12 (*.bed12);;GFF3 (*.gff3 *.gff);;"
+                           "FASTA of the products (*.fasta *.fa);;primer.bed scheme (*.primer.bed);;"
+                           "GenBank with primer sites (*.gb *.gbk)");
         request.suggestedPath = nameField_->text() + QStringLiteral(" amplicons.tsv");
         const auto path = context_.prompts->chooseSaveFile(request);
         if (path) exportAmpliconsTo(*path);
     });
 }
 
+namespace {
+
+// The file form an export path asks for, by its ending.
+std::optional<AmpliconFormat> exportFormatOf(const QString& path) {
+    const QString p = path.toLower();
+    if (p.endsWith(QStringLiteral(".primer.bed"))) return AmpliconFormat::PrimerBed;
+    if (p.endsWith(QStringLiteral(".bed12"))) return AmpliconFormat::Bed12;
+    if (p.endsWith(QStringLiteral(".bed"))) return AmpliconFormat::Bed;
+    if (p.endsWith(QStringLiteral(".gff3")) || p.endsWith(QStringLiteral(".gff")))
+        return AmpliconFormat::Gff3;
+    if (p.endsWith(QStringLiteral(".fasta")) || p.endsWith(QStringLiteral(".fa")) ||
+        p.endsWith(QStringLiteral(".fna")))
+        return AmpliconFormat::Fasta;
+    return std::nullopt;
+}
+
+bool isGenBankPath(const QString& path) {
+    const QString p = path.toLower();
+    return p.endsWith(QStringLiteral(".gb")) || p.endsWith(QStringLiteral(".gbk"));
+}
+
+} // namespace
+
 void TargetPanel::exportAmpliconsTo(const QString& path) {
     if (!results_) return;
+    if (isGenBankPath(path)) {
+        saveGenBankWithSitesTo(path);
+        return;
+    }
     for (Amplicon& a : results_->amplicons)
         computeAmpliconValues(a);
-    const char sep = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? ';' : '\t';
-    writeFileAtomically(toStd(path), AmpliconTableText(results_->amplicons, results_->matches(), sep));
+    if (const auto format = exportFormatOf(path)) {
+        // The same writers as kelvora-cli pcr --format: matches without a
+        // product go in as binding sites.
+        const std::string text = target_.state().text;
+        AtomicFileStream file(toStd(path));
+        AmpliconWriter writer(*format, file);
+        AmpliconRecord record;
+        record.chrom = RecordChrom(toStd(nameField_->text()));
+        if (record.chrom.empty()) record.chrom = "target";
+        record.sequence = text;
+        writer.beginRecord(record, results_->matches());
+        writer.amplicons(results_->amplicons);
+        writer.endRecord();
+        writer.flush();
+        file.commit();
+    } else {
+        const char sep = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? ';' : '\t';
+        writeFileAtomically(toStd(path), AmpliconTableText(results_->amplicons, results_->matches(), sep));
+    }
     table_->viewport()->update();
+}
+
+void TargetPanel::saveGenBankWithSites() {
+    Guarded(QStringLiteral("Window1.SaveGenBankWithPrimerSites"), [&] {
+        if (target_.state().text.empty()) return;
+        SaveFileRequest request;
+        request.title = Tx("TSaveGenBankSitesTitle");
+        request.filter = QStringLiteral("GenBank (*.gb *.gbk)");
+        request.suggestedPath = nameField_->text() + QStringLiteral(".gb");
+        const auto path = context_.prompts->chooseSaveFile(request);
+        if (path) saveGenBankWithSitesTo(*path);
+    });
+}
+
+void TargetPanel::saveGenBankWithSitesTo(const QString& path) {
+    GenBankTarget record;
+    record.name = RecordChrom(toStd(nameField_->text()));
+    record.definition = toStd(nameField_->text());
+    record.sequence = target_.state().text;
+    record.date = toStd(QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yyyy")).toUpper());
+    const std::span<const PrimerMatchQueueElement> matches =
+        results_ ? results_->matches() : std::span<const PrimerMatchQueueElement>();
+    writeFileAtomically(toStd(path), GenBankWithPrimerSites(record, matches));
 }
 
 } // namespace kelvora::gui

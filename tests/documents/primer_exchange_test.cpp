@@ -154,3 +154,23 @@ TEST(PrimerExport, SeparatorsHeadersCommentsAndFamilies) {
 
 } // namespace
 } // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+// A primer.bed scheme imports its names as IDs and column 7 as sequences.
+TEST(PrimerImport, PrimerBedSchemeGivesIdsAndSequences) {
+    const test::TempFolder folder;
+    const std::string path = folder.file("scheme.bed");
+    writeFileAtomically(path, "chr1\t10\t30\tamp1_LEFT\t1\t+\tACGTACGTACGTACGTACGT\n"
+                              "chr1\t200\t220\tamp1_RIGHT\t1\t-\tTTGCATTGCATTGCATTGCA\n");
+    PrimerList list;
+    const auto result = ImportPrimerFile(path, DefaultExchangeColumns(), false, list, nullptr, fixedColour);
+    EXPECT_EQ(result.imported, 2);
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.PrimerArray[1][kColID], "amp1_LEFT");
+    EXPECT_EQ(list.PrimerArray[2][kColSequence], "TTGCATTGCATTGCATTGCA");
+}
+
+} // namespace
+} // namespace kelvora

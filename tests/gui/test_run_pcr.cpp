@@ -344,6 +344,29 @@ class TestRunPcr : public QObject {
             QCOMPARE(first[2].toInt(), a.MatchStart);
             QCOMPARE(first[7].toInt(), *r->amplicons[0].AmpliconScore);
         }
+        // The file forms by the name's ending: BED (products, then matches
+        // without product), GFF3, and the target as GenBank with its sites.
+        const QString bed = dir.filePath(QStringLiteral("a.bed"));
+        f.panel->exportAmpliconsTo(bed);
+        const QStringList bedRows = QString::fromStdString(readWholeFile(bed.toStdString()))
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(bedRows.size() >= static_cast<int>(r->amplicons.size()));
+        const QStringList cells = bedRows[0].split(QLatin1Char('\t'));
+        QCOMPARE(cells.size(), 6);
+        QCOMPARE(cells[1].toInt(), a.MatchStart - 1);
+        QCOMPARE(cells[2].toInt(), a.MatchStart - 1 + a.size());
+        const QString gff = dir.filePath(QStringLiteral("a.gff3"));
+        f.panel->exportAmpliconsTo(gff);
+        QVERIFY(readWholeFile(gff.toStdString()).rfind("##gff-version 3\n", 0) == 0);
+        const QString gb = dir.filePath(QStringLiteral("a.gb"));
+        f.panel->exportAmpliconsTo(gb);
+        const std::string genbank = readWholeFile(gb.toStdString());
+        std::size_t sites = 0;
+        for (std::size_t at = genbank.find("primer_bind"); at != std::string::npos;
+             at = genbank.find("primer_bind", at + 1))
+            ++sites;
+        QCOMPARE(sites, r->matches().size());
+        QCOMPARE(LoadTarget(gb.toStdString()).sequence, f.target.state().text);
         QVERIFY(FailureLog::reports().empty());
     }
 };

@@ -148,10 +148,11 @@ class PcrWriter {
     void target(const std::string& record, int number, std::string& sequence,
                 const std::vector<CheckedPrimer>& rows, int limitOption, int maxMatches,
                 const std::string& chrom, int threads) {
-        // FASTA products keep the file's letter case.
-        const auto lowerCase = file_ && form_ == Form::File ? LowerCaseRuns(sequence)
-                                                            : std::vector<std::pair<long long, long long>>();
-        const std::string asWritten = form_ == Form::GenBank ? sequence : std::string();
+        // FASTA products keep the file's letter case, GenBank the letters.
+        chrom_ = chrom;
+        lowerCase_ = file_ && form_ == Form::File ? LowerCaseRuns(sequence)
+                                                  : std::vector<std::pair<long long, long long>>();
+        asWritten_ = form_ == Form::GenBank ? sequence : std::string();
         for (char& c : sequence)
             c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
         const std::string& upper = sequence;
@@ -167,16 +168,12 @@ class PcrWriter {
                                ? runWithProgressBar(upper, rows, common, options)
                                : RunPCR_Thread(upper, rows, common.preset, common.quality, control, options);
         if (run.cancelled || control.cancelled()) throw Cancelled();
-        write(record, number, sequence, run, limitOption, options.threads, control, chrom, lowerCase,
-              asWritten);
+        write(record, number, sequence, run, limitOption, options.threads, control);
     }
 
     // The answer of one target from its run (sequence upper-cased).
-    // chrom, lowerCase and asWritten serve the file formats (see target()).
     void write(const std::string& record, int number, std::string& sequence, PcrRunResult& run,
-               int limitOption, int threads, const RunControl& control, const std::string& chrom = {},
-               const std::vector<std::pair<long long, long long>>& lowerCase = {},
-               const std::string& asWritten = {}) {
+               int limitOption, int threads, const RunControl& control) {
         const std::string& upper = sequence;
         const auto matches = MatchesOf(run.queue);
         const int n = static_cast<int>(upper.size());
@@ -204,14 +201,15 @@ class PcrWriter {
             tsvHeader_ = true;
         } else if (form_ == Form::GenBank) {
             GenBankTarget record;
-            record.name = chrom;
-            record.sequence = asWritten;
+            record.name = chrom_;
+            record.sequence = asWritten_;
             out_ << GenBankWithPrimerSites(record, matches);
+            std::string().swap(asWritten_);
         } else if (form_ == Form::File) {
             AmpliconRecord source;
-            source.chrom = chrom;
+            source.chrom = chrom_;
             source.sequence = sequence;
-            source.lowerCase = lowerCase;
+            source.lowerCase = lowerCase_;
             file_->beginRecord(source, matches);
         }
         // What only the output needed is let go before the amplicon values.
@@ -258,7 +256,7 @@ class PcrWriter {
                     appendJsonText(text_, record);
                     text_ += ',';
                 }
-                text_ += "\"warning\":";
+                text_ += "\"text\":";
                 appendJsonText(text_, warning);
                 text_ += "}\n";
             }
@@ -418,6 +416,9 @@ class PcrWriter {
     bool all_;
     Form form_;
     std::optional<AmpliconWriter> file_;
+    // The record being written, for the file forms.
+    std::string chrom_, asWritten_;
+    std::vector<std::pair<long long, long long>> lowerCase_;
     bool tsvHeader_ = false;
     std::FILE* spill_ = nullptr;
     std::string text_, spillText_;
@@ -453,7 +454,8 @@ std::vector<CheckedPrimer> primerRows(const std::vector<PrimerInput>& primers, c
 
 const char* const kPcrFormatHelp =
     "Form of the answer: text (default), json (= --json), jsonl (one JSON object a line: "
-    "{\"kind\":\"match\"|\"amplicon\"|\"warning\", ...} with the json fields, so shards concatenate), "
+    "{\"kind\":\"match\"|\"amplicon\", ...} with the json fields, and {\"kind\":\"warning\",\"text\":...}; "
+    "shards concatenate), "
     "tsv (the amplicon table with a header line), bed (BED6: chrom, start - 1, start - 1 + size, "
     "FORWARD+REVERSE, score x 10 up to 1000, +; a match in no product as its primer ID and strand), "
     "bed12 (BED6 plus thick = the insert, two blocks = the primer sites), gff3 (PCR_product and "
