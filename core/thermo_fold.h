@@ -9,6 +9,7 @@
 #include "core/conditions.h"
 #include "core/run_control.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,8 +52,9 @@ class ThermoFolder {
     ReactionConditions c_;
     double tempC_ = 37;
     double T_ = 310.15;
-    double saltS_ = 0;      // entropy added per helix step, cal/(K mol)
-    double strandTerm_ = 0; // R ln(k) of a bimolecular Tm
+    double saltS_ = 0;                   // entropy added per helix step, cal/(K mol)
+    double strandTerm_ = 0;              // R ln(k) of a bimolecular Tm
+    std::shared_ptr<const void> bounds_; // pruning bounds of the alignment at this temperature
 };
 
 // The dimer free energy of every pair of a set of primers (kcal/mol at the
