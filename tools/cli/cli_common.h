@@ -2,6 +2,7 @@
 // read input and print results.
 #pragma once
 
+#include "core/errors.h"
 #include "core/parallel.h"
 #include "core/quality_parameters.h"
 #include "core/run_control.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <iostream>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +28,9 @@ namespace kelvora::cli {
 // Values of the options that every subcommand accepts, resolved after parsing.
 struct Common {
     bool json = false;
+    // When set, long runs (pcr) stop once it is cancelled and throw Cancelled
+    // instead of answering (the Python module's KeyboardInterrupt).
+    RunControl* control = nullptr;
     QualityParameters quality;
     MATCH_preset preset;             // the standard preset named by --preset, with the overrides applied
     bool progressOnTerminal = false; // stderr is a terminal: long runs may draw a progress bar
@@ -53,6 +58,39 @@ class Registry {
     std::vector<Entry> commands_;
 };
 
+// Thrown by a command stopped through Common::control.
+class Cancelled : public std::runtime_error {
+  public:
+    Cancelled() : std::runtime_error("The command was cancelled.") {}
+};
+
+// A target file argument that may be "-" (standard input) or a pipe. Such
+// input is copied as it comes into a temporary folder of its own (removed with
+// this object), under the argument's file name, because the records of a
+// target are listed before they are read. path() is the file to read; run()
+// gives messages that name the copy back naming the argument.
+class TargetInput {
+  public:
+    explicit TargetInput(const std::string& given);
+    ~TargetInput();
+    TargetInput(const TargetInput&) = delete;
+    TargetInput& operator=(const TargetInput&) = delete;
+    const std::string& path() const { return path_; }
+    template <class F> auto run(F&& f) const {
+        try {
+            return f();
+        } catch (const InputError& e) {
+            throw InputError(named(e.what()));
+        } catch (const FileError& e) {
+            throw FileError(named(e.what()));
+        }
+    }
+
+  private:
+    std::string named(std::string message) const;
+    std::string given_, path_, folder_;
+};
+
 // Writes one JSON object followed by a newline.
 void printJson(std::ostream& out, const nlohmann::ordered_json& object);
 
@@ -61,7 +99,9 @@ void addRecordOption(CLI::App* sub, std::string& record);
 // The target of a subcommand: the file's first record (read without the
 // rest of the file), or the record that choice names or numbers. Throws
 // FileError / InputError (an unknown record is bad input).
+// path may be "-" or a pipe (see TargetInput).
 TargetFile loadTargetChoice(const std::string& path, const std::string& choice);
+TargetFile loadTargetChoice(const TargetInput& input, const std::string& choice);
 
 // Throws InputError unless every character of seq is an IUPAC code (any case).
 void requirePrimer(const std::string& seq, const std::string& what = "primer");

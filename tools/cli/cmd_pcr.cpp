@@ -3,8 +3,12 @@
 #include "tools/cli/primer_input.h"
 
 #include "core/errors.h"
+#include "core/file_io.h"
+#include "core/nucleotides.h"
 #include "core/quality.h"
 #include "core/run_control.h"
+#include "documents/amplicon_formats.h"
+#include "documents/genbank_export.h"
 #include "documents/target_file.h"
 #include "documents/target_records.h"
 #include "matching/target.h"
@@ -21,6 +25,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace kelvora::cli {
@@ -112,12 +117,17 @@ std::string amplifiedWarning() {
            " amplicons (narrow it with --limit or --max-matches).";
 }
 
+// The forms of the answer (--format).
+enum class Form { Text, Json, Jsonl, Tsv, File, GenBank };
+
 // Writes the answer of one or more targets as it is found.
 class PcrWriter {
   public:
-    PcrWriter(std::ostream& out, const Common& common, bool allRecords)
-        : out_(out), common_(common), all_(allRecords) {
-        if (common_.json) {
+    PcrWriter(std::ostream& out, const Common& common, bool allRecords, Form form,
+              std::optional<AmpliconFormat> fileFormat)
+        : out_(out), common_(common), all_(allRecords), form_(form) {
+        if (fileFormat) file_.emplace(*fileFormat, out);
+        if (form_ == Form::Json) {
             out_ << "{\"matches\":[";
             if (all_) {
                 spill_ = std::tmpfile(); // the amplicons follow all the matches
@@ -133,18 +143,40 @@ class PcrWriter {
     // sequence is upper-cased in place: the searches read the upper-cased
     // target, and the product values (Tm, GC) do not depend on letter case,
     // so one copy of the target is enough.
+    // chrom: the record's name up to its first blank, for the file formats.
     void target(const std::string& record, int number, std::string& sequence,
-                const std::vector<CheckedPrimer>& rows, int limitOption, int maxMatches) {
+                const std::vector<CheckedPrimer>& rows, int limitOption, int maxMatches,
+                const std::string& chrom) {
+        // FASTA products keep the file's letter case.
+        const auto lowerCase = file_ && form_ == Form::File ? LowerCaseRuns(sequence)
+                                                            : std::vector<std::pair<long long, long long>>();
+        const std::string asWritten = form_ == Form::GenBank ? sequence : std::string();
         for (char& c : sequence)
             c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
         const std::string& upper = sequence;
         PcrOptions options;
         options.maxMatches = maxMatches;
         options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
-        RunControl control;
-        PcrRunResult run = common_.progressOnTerminal ? runWithProgressBar(upper, rows, common_, options)
-                                                      : RunPCR_Thread(upper, rows, common_.preset,
-                                                                      common_.quality, control, options);
+        RunControl own;
+        RunControl& control = common_.control ? *common_.control : own;
+        // A shard of a larger set searches with the seeds a run of the whole set uses.
+        Common common = common_;
+        common.preset = PresetForRun(common_.preset, std::max(rows.size(), setSize_), upper.size());
+        PcrRunResult run = common.progressOnTerminal
+                               ? runWithProgressBar(upper, rows, common, options)
+                               : RunPCR_Thread(upper, rows, common.preset, common.quality, control, options);
+        if (run.cancelled || control.cancelled()) throw Cancelled();
+        write(record, number, sequence, run, limitOption, options.threads, control, chrom, lowerCase,
+              asWritten);
+    }
+
+    // The answer of one target from its run (sequence upper-cased).
+    // chrom, lowerCase and asWritten serve the file formats (see target()).
+    void write(const std::string& record, int number, std::string& sequence, PcrRunResult& run,
+               int limitOption, int threads, const RunControl& control, const std::string& chrom = {},
+               const std::vector<std::pair<long long, long long>>& lowerCase = {},
+               const std::string& asWritten = {}) {
+        const std::string& upper = sequence;
         const auto matches = MatchesOf(run.queue);
         const int n = static_cast<int>(upper.size());
         const int limit = limitOption < 1 ? n : limitOption;
@@ -159,13 +191,27 @@ class PcrWriter {
             warnings_ += all_ ? record + ": " + warning : warning;
         }
 
-        if (!common_.json) {
+        if (form_ == Form::Text) {
             if (all_) out_ << (number > 1 ? "\n" : "") << "Record " << number << ": " << record << '\n';
             out_ << matches.size() << (matches.size() == 1 ? " match" : " matches") << "\n\n";
             for (const auto& m : matches)
                 out_ << m.PrimerGeneralInfo;
-        } else {
+        } else if (form_ == Form::Json || form_ == Form::Jsonl) {
             writeJsonMatches(record, matches);
+        } else if (form_ == Form::Tsv && !tsvHeader_) {
+            out_ << (all_ ? "record\t" : "") << "forward\treverse\tstart\tend\tsize\tgc\tta\tscore\n";
+            tsvHeader_ = true;
+        } else if (form_ == Form::GenBank) {
+            GenBankTarget record;
+            record.name = chrom;
+            record.sequence = asWritten;
+            out_ << GenBankWithPrimerSites(record, matches);
+        } else if (form_ == Form::File) {
+            AmpliconRecord source;
+            source.chrom = chrom;
+            source.sequence = sequence;
+            source.lowerCase = lowerCase;
+            file_->beginRecord(source, matches);
         }
         // What only the output needed is let go before the amplicon values.
         for (auto& e : run.queue) {
@@ -173,20 +219,25 @@ class PcrWriter {
             std::string().swap(e.targetSequence);
             std::string().swap(e.matchScore.identitySequence);
         }
-        if (!common_.json) {
+        if (form_ == Form::Text) {
             out_ << amplicons.size() << (amplicons.size() == 1 ? " amplicon" : " amplicons") << "\n";
             if (!amplicons.empty()) out_ << "forward\treverse\tstart\tend\tsize\tGC%\tTa\tscore\n";
         }
+        if (form_ == Form::GenBank) amplicons.clear(); // the record shows the primer sites only
         const ScoringTables tables = PresetScoringTables(run.preset);
         for (std::size_t from = 0; from < amplicons.size(); from += kAmpliconBlock) {
             std::vector<Amplicon> block(
                 std::make_move_iterator(amplicons.begin() + static_cast<std::ptrdiff_t>(from)),
                 std::make_move_iterator(amplicons.begin() + static_cast<std::ptrdiff_t>(std::min(
                                                                 amplicons.size(), from + kAmpliconBlock))));
-            ComputeAmpliconValues(block, matches, upper, sequence, tables, common_.quality, options.threads,
-                                  &gc);
-            if (common_.json)
+            if (control.cancelled()) throw Cancelled();
+            ComputeAmpliconValues(block, matches, upper, sequence, tables, common_.quality, threads, &gc);
+            if (form_ == Form::Json || form_ == Form::Jsonl)
                 writeJsonAmplicons(record, matches, block);
+            else if (form_ == Form::Tsv)
+                writeTsvAmplicons(record, matches, block);
+            else if (form_ == Form::File)
+                file_->amplicons(block);
             else
                 for (const auto& a : block)
                     out_ << matches[static_cast<std::size_t>(a.PrimerF)].PrimerID << '\t'
@@ -194,8 +245,25 @@ class PcrWriter {
                          << '\t' << a.MatchEnd << '\t' << a.caption() << '\t' << static_cast<int>(a.GCpercent)
                          << '\t' << a.TA << '\t' << a.AmpliconScore.value_or(0) << '\n';
         }
-        if (!common_.json && !warning.empty()) out_ << warning << '\n';
-        if (common_.json && !all_) {
+        if (form_ == Form::Text && !warning.empty()) out_ << warning << '\n';
+        if ((form_ == Form::Tsv || form_ == Form::File || form_ == Form::GenBank) && !warning.empty())
+            std::cerr << VisibleText(all_ ? record + ": " + warning : warning) << '\n';
+        if (form_ == Form::File) file_->endRecord();
+        if (form_ == Form::Jsonl) {
+            if (!warning.empty()) {
+                text_ += "{\"kind\":\"warning\",";
+                if (all_) {
+                    text_ += "\"record\":";
+                    appendJsonText(text_, record);
+                    text_ += ',';
+                }
+                text_ += "\"warning\":";
+                appendJsonText(text_, warning);
+                text_ += "}\n";
+            }
+            flush(out_, 0);
+        }
+        if (form_ == Form::Json && !all_) {
             // One target: its amplicons follow its matches at once.
             text_ += "],\"warning\":";
             appendJsonText(text_, warnings_);
@@ -205,8 +273,14 @@ class PcrWriter {
         }
     }
 
+    // The primers are a shard of a set of this many primers (0: the whole set).
+    void setSetSize(std::size_t size) { setSize_ = size; }
+
     void finish() {
-        if (!common_.json || finished_) return;
+        if (file_) file_->flush();
+        if (form_ == Form::Tsv && !tsvHeader_)
+            out_ << (all_ ? "record\t" : "") << "forward\treverse\tstart\tend\tsize\tgc\tta\tscore\n";
+        if (form_ != Form::Json || finished_) return;
         if (!all_) { // no target was run
             text_ += "],\"amplicons\":[],\"warning\":\"\"}\n";
             flush(out_, 0);
@@ -244,8 +318,9 @@ class PcrWriter {
     // Written element by element through a small buffer, keys in the
     // documented order: large runs need no document in memory.
     void writeJsonMatches(const std::string& record, std::span<const PrimerMatchQueueElement> matches) {
+        const bool lines = form_ == Form::Jsonl;
         for (const auto& m : matches) {
-            text_ += matchesWritten_++ ? ",{" : "{";
+            text_ += lines ? "{\"kind\":\"match\"," : matchesWritten_++ ? ",{" : "{";
             if (all_) {
                 text_ += "\"record\":";
                 appendJsonText(text_, record);
@@ -265,10 +340,10 @@ class PcrWriter {
             appendJsonText(text_, m.matchScore.identitySequence);
             text_ += ",\"description\":";
             appendJsonText(text_, m.PrimerGeneralInfo);
-            text_ += '}';
+            text_ += lines ? "}\n" : "}";
             flush(out_, kChunk);
         }
-        if (!all_) {
+        if (!all_ && !lines) {
             text_ += "],\"amplicons\":[";
             flush(out_, kChunk);
         }
@@ -276,9 +351,11 @@ class PcrWriter {
 
     void writeJsonAmplicons(const std::string& record, std::span<const PrimerMatchQueueElement> matches,
                             const std::vector<Amplicon>& amplicons) {
-        std::string& text = all_ ? spillText_ : text_;
+        const bool lines = form_ == Form::Jsonl;
+        const bool spilled = all_ && !lines;
+        std::string& text = spilled ? spillText_ : text_;
         for (const auto& a : amplicons) {
-            text += ampliconsWritten_++ ? ",{" : "{";
+            text += lines ? "{\"kind\":\"amplicon\"," : ampliconsWritten_++ ? ",{" : "{";
             if (all_) {
                 text += "\"record\":";
                 appendJsonText(text, record);
@@ -300,23 +377,53 @@ class PcrWriter {
             appendJsonNumber(text, a.TA);
             text += ",\"score\":";
             appendJsonNumber(text, a.AmpliconScore.value_or(0));
-            text += '}';
-            if (all_)
+            text += lines ? "}\n" : "}";
+            if (spilled)
                 flushSpill(kChunk);
             else
                 flush(out_, kChunk);
         }
-        if (all_) flushSpill(0);
+        if (spilled) flushSpill(0);
+    }
+
+    // Numbers as in the JSON answer, texts as they are.
+    void writeTsvAmplicons(const std::string& record, std::span<const PrimerMatchQueueElement> matches,
+                           const std::vector<Amplicon>& amplicons) {
+        for (const auto& a : amplicons) {
+            if (all_) text_ += record + '\t';
+            text_ += matches[static_cast<std::size_t>(a.PrimerF)].PrimerID;
+            text_ += '\t';
+            text_ += matches[static_cast<std::size_t>(a.PrimerB)].PrimerID;
+            text_ += '\t';
+            appendJsonNumber(text_, a.MatchStart);
+            text_ += '\t';
+            appendJsonNumber(text_, a.MatchEnd);
+            text_ += '\t';
+            appendJsonNumber(text_, a.size());
+            text_ += '\t';
+            appendJsonNumber(text_, a.GCpercent);
+            text_ += '\t';
+            appendJsonNumber(text_, a.TA);
+            text_ += '\t';
+            appendJsonNumber(text_, a.AmpliconScore.value_or(0));
+            text_ += '\n';
+            flush(out_, kChunk);
+        }
+        flush(out_, 0);
     }
 
     std::ostream& out_;
     const Common& common_;
     bool all_;
+    Form form_;
+    std::optional<AmpliconWriter> file_;
+    bool tsvHeader_ = false;
     std::FILE* spill_ = nullptr;
     std::string text_, spillText_;
     std::string warnings_;
     std::size_t matchesWritten_ = 0, ampliconsWritten_ = 0;
     bool finished_ = false;
+    std::size_t setSize_ = 0;
 };
 
 // The checked-primer rows: a primer list's rows with their cells as the
@@ -343,6 +450,18 @@ std::vector<CheckedPrimer> primerRows(const std::vector<PrimerInput>& primers, c
     return rows;
 }
 
+const char* const kPcrFormatHelp =
+    "Form of the answer: text (default), json (= --json), jsonl (one JSON object a line: "
+    "{\"kind\":\"match\"|\"amplicon\"|\"warning\", ...} with the json fields, so shards concatenate), "
+    "tsv (the amplicon table with a header line), bed (BED6: chrom, start - 1, start - 1 + size, "
+    "FORWARD+REVERSE, score x 10 up to 1000, +; a match in no product as its primer ID and strand), "
+    "bed12 (BED6 plus thick = the insert, two blocks = the primer sites), gff3 (PCR_product and "
+    "primer_binding_site features with Parent links), fasta (each product, header "
+    ">FORWARD+REVERSE chrom:first-last size=N, 1-based inclusive) or primer-bed (7 columns: chrom, start, "
+    "end, NAME_LEFT/NAME_RIGHT, pool 1, strand, primer sequence, NAME = FORWARD+REVERSE) or genbank (the "
+    "target as a GenBank record with a primer_bind "
+    "feature per match; one record per target)";
+
 std::string firstWord(const std::string& name) {
     return name.substr(0, name.find_first_of(" \t"));
 }
@@ -355,6 +474,8 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
         int limit = 0;
         int maxMatches = MatchMaxNumber;
         bool allRecords = false;
+        int setSize = 0;
+        std::string format, out;
     };
     auto args = std::make_shared<Args>();
     auto* sub =
@@ -373,12 +494,46 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
                   "Run on every record of the target file, each a target of its own; matches and amplicons "
                   "name their record")
         ->excludes("--record");
-    registry.add(sub, [args](const Common& common, std::ostream& out) {
+    sub->add_option("--set-size", args->setSize,
+                    "The primers are a shard of a set of this many primers: search as a run of the whole set "
+                    "does, so that merged shards give its answer (see merge)")
+        ->check(CLI::Range(0, std::numeric_limits<int>::max()));
+    sub->add_option("--format", args->format, kPcrFormatHelp);
+    sub->add_option("--out", args->out,
+                    "Write the answer to this file (through a temporary file renamed once complete) "
+                    "instead of standard output");
+    registry.add(sub, [args](const Common& common, std::ostream& stdoutAnswer) {
+        const std::string formatName = args->format.empty() ? (common.json ? "json" : "text") : args->format;
+        if (common.json && formatName != "json")
+            throw InputError("--json and --format " + formatName +
+                             " ask for two different answers; give one.");
+        Form form = Form::File;
+        const std::optional<AmpliconFormat> fileFormat = AmpliconFormatFromName(formatName);
+        if (formatName == "text")
+            form = Form::Text;
+        else if (formatName == "json")
+            form = Form::Json;
+        else if (formatName == "jsonl")
+            form = Form::Jsonl;
+        else if (formatName == "tsv")
+            form = Form::Tsv;
+        else if (formatName == "genbank")
+            form = Form::GenBank;
+        else if (!fileFormat)
+            throw InputError("Unknown format \"" + formatName +
+                             "\"; the formats are text, json, jsonl, tsv, bed, bed12, gff3, fasta, "
+                             "primer-bed and genbank.");
+        if (!args->out.empty() && std::filesystem::is_directory(args->out))
+            throw InputError("The output \"" + args->out + "\" is a folder; give a file name.");
         // Everything that can refuse the input is checked before the answer starts.
+        if (args->target == "-" && args->primers == "-")
+            throw InputError("Only one of --target and --primers can read the standard input (\"-\").");
+        const TargetInput targetInput(args->target); // "-" or a pipe: read into a temporary copy
+        const std::string& targetPath = targetInput.path();
         std::vector<TargetRecordInfo> records;
         TargetFile single;
         if (args->allRecords) {
-            records = ListTargetRecords(args->target);
+            records = targetInput.run([&] { return ListTargetRecords(targetPath); });
             std::uint64_t total = 0;
             for (const auto& r : records) {
                 if (r.length > kMaxTargetRecordLength)
@@ -389,7 +544,7 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
             }
             if (total == 0) throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         } else {
-            single = loadTargetChoice(args->target, args->record);
+            single = loadTargetChoice(targetInput, args->record);
             if (single.sequence.empty())
                 throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         }
@@ -397,14 +552,256 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
         if (primers.empty()) throw InputError("The primer file \"" + args->primers + "\" holds no primer.");
         const std::vector<CheckedPrimer> rows = primerRows(primers, common);
 
-        PcrWriter writer(out, common, args->allRecords);
+        std::optional<AtomicFileStream> file;
+        if (!args->out.empty()) file.emplace(args->out);
+        std::ostream& out = file ? static_cast<std::ostream&>(*file) : stdoutAnswer;
+        PcrWriter writer(out, common, args->allRecords, form, fileFormat);
+        writer.setSetSize(static_cast<std::size_t>(args->setSize));
         if (!args->allRecords) {
-            writer.target("", 1, single.sequence, rows, args->limit, args->maxMatches);
+            std::string chrom = RecordChrom(single.name);
+            if (chrom.empty()) chrom = RecordChrom(std::filesystem::path(args->target).stem().string());
+            writer.target("", 1, single.sequence, rows, args->limit, args->maxMatches, chrom);
         } else {
             for (const auto& r : records) {
-                TargetFile t = LoadTargetRecord(args->target, r);
-                writer.target(firstWord(r.name), r.number, t.sequence, rows, args->limit, args->maxMatches);
+                TargetFile t = targetInput.run([&] { return LoadTargetRecord(targetPath, r); });
+                writer.target(firstWord(r.name), r.number, t.sequence, rows, args->limit, args->maxMatches,
+                              RecordChrom(r.name));
             }
+        }
+        writer.finish();
+        if (file) file->commit();
+    });
+}
+
+namespace {
+
+// One match of a shard's answer, with the primer row it belongs to.
+struct ShardMatch {
+    std::string record;
+    PrimerMatchQueueElement element;
+    std::size_t row = 0;
+    std::size_t shard = 0;
+};
+
+std::string jsonText(const nlohmann::json& object, const char* key, const std::string& shard) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        throw InputError("A match of the shard \"" + shard + "\" has no text \"" + key + "\".");
+    return it->get<std::string>();
+}
+
+int jsonInt(const nlohmann::json& object, const char* key, const std::string& shard) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number_integer())
+        throw InputError("A match of the shard \"" + shard + "\" has no whole number \"" + key + "\".");
+    return it->get<int>();
+}
+
+// The matches of a shard: a JSON answer of pcr, or JSON Lines (one object a
+// line, matches with "kind": "match"). warning receives the answer's warning.
+std::vector<nlohmann::json> shardMatches(const std::string& path, std::string& warning) {
+    const std::string text = readTextInput(path);
+    std::vector<nlohmann::json> matches;
+    const nlohmann::json whole = nlohmann::json::parse(text, nullptr, false);
+    if (!whole.is_discarded()) {
+        if (!whole.is_object() || !whole.contains("matches") || !whole["matches"].is_array())
+            throw InputError("The shard \"" + path +
+                             "\" is not an answer of pcr --json (it has no \"matches\").");
+        if (whole.contains("warning") && whole["warning"].is_string()) warning = whole["warning"];
+        for (const auto& m : whole["matches"])
+            matches.push_back(m);
+        return matches;
+    }
+    std::size_t from = 0;
+    int lineNo = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line(text.data() + from, end - from);
+        from = end + 1;
+        ++lineNo;
+        if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
+        const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
+        if (object.is_discarded() || !object.is_object())
+            throw InputError("Line " + std::to_string(lineNo) + " of the shard \"" + path +
+                             "\" is not a JSON object: the shard is neither pcr --json nor JSON Lines.");
+        const auto kind = object.find("kind");
+        if (kind != object.end() && *kind == "match") matches.push_back(object);
+        if (kind != object.end() && *kind == "warning" && object.contains("text") &&
+            object["text"].is_string())
+            warning += (warning.empty() ? "" : "\n") + object["text"].get<std::string>();
+    }
+    return matches;
+}
+
+// The part of a match description that names the primer's sequence.
+std::string primerTextOf(const std::string& direction, const std::string& sequence) {
+    return direction == "F" ? "5' " + sequence + " 3' (" : ") 3' " + complement(sequence) + " 5' (1)";
+}
+
+} // namespace
+
+void addMergeCommand(CLI::App& app, Registry& registry) {
+    struct Args {
+        std::string target, primers, record;
+        std::vector<std::string> shards;
+        int limit = 0;
+        int maxMatches = MatchMaxNumber;
+        bool allRecords = false;
+    };
+    auto args = std::make_shared<Args>();
+    auto* sub = app.add_subcommand(
+        "merge",
+        "Join the answers of pcr on shards of a primer file (consecutive parts of it, each run on the "
+        "same target with the same options) into the answer of the whole file");
+    sub->add_option("SHARD", args->shards, "Answers of pcr --json (or JSON Lines) on the shards")->required();
+    sub->add_option("--target", args->target, "The target of the shards' runs")->required();
+    sub->add_option("--primers", args->primers, "The whole primer file the shards were cut from")->required();
+    sub->add_option("--limit", args->limit, "The shards' --limit");
+    sub->add_option("--max-matches", args->maxMatches, "The shards' --max-matches")
+        ->check(CLI::Range(0, std::numeric_limits<int>::max()));
+    addRecordOption(sub, args->record);
+    sub->add_flag("--all-records", args->allRecords, "The shards were run with --all-records")
+        ->excludes("--record");
+    registry.add(sub, [args](const Common& common, std::ostream& out) {
+        const auto primers = readPrimerFile(args->primers, common.quality);
+        if (primers.empty()) throw InputError("The primer file \"" + args->primers + "\" holds no primer.");
+        const std::vector<CheckedPrimer> rows = primerRows(primers, common);
+
+        const TargetInput targetInput(args->target);
+        const std::string& targetPath = targetInput.path();
+        std::vector<TargetRecordInfo> records;
+        std::vector<std::string> names; // the records' names up to their first blank
+        TargetFile single;
+        if (args->allRecords) {
+            records = targetInput.run([&] { return ListTargetRecords(targetPath); });
+            for (const auto& r : records) {
+                const std::string name = firstWord(r.name);
+                if (std::find(names.begin(), names.end(), name) != names.end())
+                    throw InputError("The target file \"" + args->target + "\" holds two records named \"" +
+                                     name + "\": their matches cannot be told apart in the shards.");
+                names.push_back(name);
+            }
+        } else {
+            single = loadTargetChoice(targetInput, args->record);
+            if (single.sequence.empty())
+                throw InputError("The target file \"" + args->target + "\" holds no sequence.");
+            names.push_back("");
+        }
+
+        // Every match, given back to its primer row: a shard's matches of one
+        // record come in row order, so each one is looked for from the row of
+        // the last (an ID may be used twice: the description tells the rows apart).
+        std::vector<std::vector<ShardMatch>> perRecord(names.size());
+        std::vector<bool> shardCapped(args->shards.size(), false);
+        for (std::size_t s = 0; s < args->shards.size(); ++s) {
+            const std::string& shard = args->shards[s];
+            std::string warning;
+            const auto matches = shardMatches(shard, warning);
+            shardCapped[s] = warning.find("Too much matches") != std::string::npos;
+            std::string lastRecord;
+            std::size_t row = 0;
+            for (const auto& m : matches) {
+                if (!m.is_object())
+                    throw InputError("A match of the shard \"" + shard + "\" is not an object.");
+                ShardMatch sm;
+                sm.shard = s;
+                if (args->allRecords) {
+                    sm.record = jsonText(m, "record", shard);
+                } else if (m.contains("record")) {
+                    throw InputError("The shard \"" + shard +
+                                     "\" was run with --all-records: merge it with --all-records too.");
+                }
+                if (sm.record != lastRecord) row = 0;
+                lastRecord = sm.record;
+                PrimerMatchQueueElement& e = sm.element;
+                e.PrimerID = jsonText(m, "id", shard);
+                e.direction = jsonText(m, "direction", shard);
+                if (e.direction != "F" && e.direction != "B")
+                    throw InputError("A match of the shard \"" + shard + "\" has the direction \"" +
+                                     e.direction + "\" (F or B expected).");
+                e.targetStartMatch = jsonInt(m, "start", shard);
+                e.targetSequence = jsonText(m, "window", shard);
+                e.matchScore.ANS = jsonInt(m, "ans", shard);
+                e.matchScore.identitySequence = jsonText(m, "identity", shard);
+                e.PrimerGeneralInfo = jsonText(m, "description", shard);
+                while (row < rows.size() &&
+                       !(rows[row].ID == e.PrimerID && e.PrimerGeneralInfo.find(primerTextOf(
+                                                           e.direction, rows[row].SEQ)) != std::string::npos))
+                    ++row;
+                if (row == rows.size())
+                    throw InputError("The shard \"" + shard + "\" holds a match of the primer \"" +
+                                     e.PrimerID + "\" that is not in \"" + args->primers +
+                                     "\" at that place (shards must be cut from this file, in its order).");
+                sm.row = row;
+                e.sequence = rows[row].SEQ;
+                e.TM = static_cast<float>(NumericValue(rows[row].TM));
+                const auto at = std::find(names.begin(), names.end(), sm.record);
+                if (at == names.end())
+                    throw InputError("The shard \"" + shard + "\" holds matches on the record \"" +
+                                     sm.record + "\", which \"" + args->target + "\" does not hold.");
+                perRecord[static_cast<std::size_t>(at - names.begin())].push_back(std::move(sm));
+            }
+        }
+
+        // The runs of the whole file, record by record, before anything is written.
+        std::vector<PcrRunResult> runs(names.size());
+        bool anyCapped = false;
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            auto& list = perRecord[k];
+            std::stable_sort(list.begin(), list.end(),
+                             [](const ShardMatch& a, const ShardMatch& b) { return a.row < b.row; });
+            PcrRunResult& run = runs[k];
+            for (std::size_t i = 0; i < list.size();) {
+                std::size_t j = i;
+                while (j < list.size() && list[j].row == list[i].row) {
+                    if (list[j].shard != list[i].shard)
+                        throw InputError("The primer \"" + list[i].element.PrimerID +
+                                         "\" has matches in two shards, \"" + args->shards[list[i].shard] +
+                                         "\" and \"" + args->shards[list[j].shard] +
+                                         "\": the shards overlap.");
+                    ++j;
+                }
+                const BrotherIndexes brothers{static_cast<int>(run.queue.size()), static_cast<int>(j - i)};
+                for (std::size_t m = i; m < j; ++m) {
+                    list[m].element.brothers = brothers;
+                    run.queue.push_back(std::move(list[m].element));
+                }
+                const std::size_t row = list[i].row;
+                i = j;
+                // The match cap of the whole run, counted as the run counts it: after each primer.
+                if (args->maxMatches > 0 && static_cast<int>(run.queue.size()) - 1 > args->maxMatches) {
+                    run.warning = "Too much matches ! Skip " + std::to_string(rows.size() - 1 - row) +
+                                  " last checked primers!";
+                    anyCapped = true;
+                    break;
+                }
+            }
+            std::vector<ShardMatch>().swap(list);
+            PrimerMatchQueueElement marker;
+            marker.PrimerGeneralInfo = std::string(kEndOfQueueMarker);
+            run.queue.push_back(std::move(marker));
+        }
+        for (std::size_t s = 0; s < shardCapped.size(); ++s)
+            if (shardCapped[s] && !anyCapped)
+                throw InputError(
+                    "The shard \"" + args->shards[s] +
+                    "\" was stopped by the match cap, but the merged run is not: run the shards and "
+                    "the merge with the same --max-matches (0 for no cap).");
+
+        PcrWriter writer(out, common, args->allRecords, common.json ? Form::Json : Form::Text, std::nullopt);
+        const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            TargetFile t = args->allRecords
+                               ? targetInput.run([&] { return LoadTargetRecord(targetPath, records[k]); })
+                               : std::move(single);
+            for (char& c : t.sequence)
+                c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+            runs[k].preset = PresetForRun(common.preset, rows.size(), t.sequence.size());
+            RunControl control;
+            writer.write(names[k], records.empty() ? 1 : records[k].number, t.sequence, runs[k], args->limit,
+                         threads, control);
+            runs[k] = PcrRunResult();
         }
         writer.finish();
     });

@@ -23,7 +23,8 @@ void addTargetCommand(CLI::App& app, Registry& registry) {
     records->excludes("--record");
     registry.add(sub, [args](const Common& common, std::ostream& out) {
         if (args->records) {
-            const auto list = ListTargetRecords(args->file);
+            const TargetInput input(args->file);
+            const auto list = input.run([&] { return ListTargetRecords(input.path()); });
             if (common.json) {
                 // Written record by record: a file may hold many thousands.
                 out << "{\"records\":[";

@@ -1,6 +1,6 @@
 // kelvora-cli: the Kelvora engine for scripts and pipelines.
 #include "core/errors.h"
-#include "tools/cli/commands.h"
+#include "tools/cli/app.h"
 
 #include <algorithm>
 #include <iostream>
@@ -104,118 +104,34 @@ class AnswerBuffer : public std::streambuf {
     bool streaming_ = false;
 };
 
-// The first word of the command line that is neither an option nor an
-// option's value: the subcommand the user meant (empty when there is none).
-std::string firstWord(CLI::App& app, int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--") return i + 1 < argc ? argv[i + 1] : std::string();
-        if (arg.size() > 1 && arg[0] == '-') {
-            const CLI::Option* option =
-                arg.find('=') == std::string::npos ? app.get_option_no_throw(arg) : nullptr;
-            if (option && option->get_items_expected_min() > 0) ++i;
-            continue;
-        }
-        return arg;
-    }
-    return {};
-}
-
-std::string subcommandNames(CLI::App& app) {
-    std::string names;
-    for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
-        names += (names.empty() ? "" : ", ") + sub->get_name();
-    return names;
-}
-
-void requireOrdered(double low, double high, const char* lowName, const char* highName) {
-    if (low > high) {
-        std::ostringstream text;
-        text << lowName << " (" << low << ") is above " << highName << " (" << high << ").";
-        throw kelvora::InputError(text.str());
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace kelvora;
     using namespace kelvora::cli;
 
-    CLI::App app{"kelvora-cli: primer analysis, virtual PCR and design from the command line"};
-    app.require_subcommand(1);
-    app.fallthrough(); // common options may follow the subcommand
-
-    Common common;
-    std::string presetName = "Smart";
-    std::optional<int> seedSize, seedSlide, weakCutOff, strongCutOff, primingLength;
-    app.add_flag("--json", common.json, "Print one JSON object");
-    app.add_option("--gc-min", common.quality.GCmin, "Lower bound of the good GC range (%)");
-    app.add_option("--gc-max", common.quality.GCmax, "Upper bound of the good GC range (%)");
-    app.add_option("--tm-min", common.quality.TMmin, "Lower bound of the good Tm range (C)");
-    app.add_option("--tm-max", common.quality.TMmax, "Upper bound of the good Tm range (C)");
-    app.add_option("--deg-limit", common.quality.DegAnalysisLimit,
-                   "Most variants analysed for a degenerate primer")
-        ->check(CLI::Range(1L, 100000000L));
-    app.add_option("--preset", presetName, "Match preset: Smart, Classic or \"Fast and furious\"");
-    app.add_option("--seed-size", seedSize, "Seed size (3-18)")->check(CLI::Range(3, 18));
-    app.add_option("--seed-slide", seedSlide, "Seed slide (1-15)")->check(CLI::Range(1, 15));
-    app.add_option("--weak-cutoff", weakCutOff, "Minimal match quality (1-100)")->check(CLI::Range(1, 100));
-    app.add_option("--strong-cutoff", strongCutOff, "Strong match quality (1-100)")
-        ->check(CLI::Range(1, 100));
-    app.add_option("--priming-length", primingLength, "Priming length (10-30)")->check(CLI::Range(10, 30));
-
-    Registry registry;
-    addMotifCommand(app, registry);
-    addAnalysisCommands(app, registry);
-    addPcrCommand(app, registry);
-    addTargetCommand(app, registry);
-    addDesignCommands(app, registry);
-    addListCommands(app, registry);
-    addThermoCommand(app, registry);
-
+    CommandLine commandLine;
+    CLI::App& app = commandLine.app();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        if (app.get_subcommands().empty()) {
-            const std::string word = firstWord(app, argc, argv);
-            const auto subs = app.get_subcommands([&](CLI::App* sub) { return sub->check_name(word); });
-            if (!word.empty() && subs.empty()) {
-                std::cerr << VisibleText("Unknown subcommand \"" + word + "\"; the subcommands are " +
-                                         subcommandNames(app) + ".")
-                          << '\n';
-                return 2;
-            }
-        }
-        std::cerr << VisibleText(e.what()) << '\n';
+        std::cerr << commandLine.parseErrorMessage(e, argc, argv) << '\n';
         return 2;
     }
 
     try {
-        const auto preset = StandardPreset(presetName);
-        if (!preset) throw InputError("Unknown match preset \"" + presetName + "\".");
-        common.preset = *preset;
-        requireOrdered(common.quality.GCmin, common.quality.GCmax, "--gc-min", "--gc-max");
-        requireOrdered(common.quality.TMmin, common.quality.TMmax, "--tm-min", "--tm-max");
-        if (seedSize) common.preset.SeedSize = *seedSize;
-        if (seedSlide) common.preset.SeedSlide = *seedSlide;
-        if (weakCutOff) common.preset.WeakCutOff = *weakCutOff;
-        if (strongCutOff) common.preset.StrongCutOff = *strongCutOff;
-        if (primingLength) common.preset.PrimingLength = *primingLength;
-        common.progressOnTerminal = isatty(STDERR_FILENO) != 0;
-
-        for (const CLI::App* sub : app.get_subcommands()) {
-            const CommandRun* run = registry.find(sub);
-            if (!run) throw InputError("The subcommand \"" + sub->get_name() + "\" is not available yet.");
-            AnswerBuffer answer(std::cout); // nothing is written before 16 MB of answer are ready
-            std::ostream out(&answer);
-            (*run)(common, out);
-            answer.finish();
-        }
+        commandLine.resolve();
+        commandLine.common().progressOnTerminal = isatty(STDERR_FILENO) != 0;
+        AnswerBuffer answer(std::cout); // nothing is written before 16 MB of answer are ready
+        std::ostream out(&answer);
+        commandLine.run(out);
+        answer.finish();
     } catch (const InputError& e) {
         std::cerr << e.what() << '\n';
         return 2;
