@@ -280,7 +280,7 @@ class Folding {
                         if (q <= j) break;
                         if (n1 == 0 && q == j + 1) continue; // the stack, done above
                         const Cell& in = cells[static_cast<std::size_t>(p * m + q)];
-                        if (cellBound[q - j - 1] + in.g >= c.g) continue;
+                        if (prune && cellBound[q - j - 1] + in.g >= c.g) continue;
                         double g, h;
                         if (!step(i, j, p, q, g, h)) continue;
                         if (g + in.g < c.g) {
@@ -318,6 +318,11 @@ class Folding {
     bool hp;
     double saltS_, T_ = 310.15, saltG_ = 0;
     const LoopBounds* bounds_ = nullptr;
+
+  public:
+    bool prune = true;
+
+  private:
     double loopScale_ = 1;
 
     double G(const HS& e) const { return e.h - T_ * e.s / 1000; }
@@ -456,6 +461,7 @@ FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
     FoldResult r;
     const std::vector<int> a = codes(sequence, false), b = codes(sequence, true);
     Folding f(a, b, true, saltS_);
+    f.prune = prune_;
     double h = 0, s = 0;
     int cell = f.mostStable(T_, static_cast<const LoopBounds*>(bounds_.get()), h, s);
     if (cell < 0) return r;
@@ -484,6 +490,7 @@ double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2) const
     if (seq2 < seq1) std::swap(seq1, seq2);
     const std::vector<int> a = codes(seq1, false), b = codes(seq2, true);
     Folding f(a, b, false, saltS_);
+    f.prune = prune_;
     double h = 0, s = 0;
     return f.mostStable(T_, static_cast<const LoopBounds*>(bounds_.get()), h, s) >= 0 ? h - T_ * s / 1000 : 0;
 }
@@ -492,6 +499,7 @@ FoldResult ThermoFolder::dimer(std::string_view seq1, std::string_view seq2) con
     FoldResult r;
     const std::vector<int> a = codes(seq1, false), b = codes(seq2, true);
     Folding f(a, b, false, saltS_);
+    f.prune = prune_;
     double h = 0, s = 0;
     int cell = f.mostStable(T_, static_cast<const LoopBounds*>(bounds_.get()), h, s);
     if (cell < 0) return r;
