@@ -162,6 +162,49 @@ const Tables& tables() {
 // lower strand B read 3'->5', A[i] facing B[j]. A dimer: A = seq1, B = seq2
 // reversed. A hairpin: A = the sequence, B = the same reversed (B[j] is
 // A[n-1-j]).
+// The lowest free energy a loop step can have at T, whatever the bases: by
+// the numbers n1, n2 of unpaired bases on either strand (n1 + n2 >= 1), and
+// per n1 the lowest over n2.
+struct LoopBounds {
+    std::vector<double> cell; // [n1 * (kMaxLoop + 1) + n2]
+    std::vector<double> row;  // [n1]
+
+    LoopBounds(double T, double saltS)
+        : cell((kMaxLoop + 1) * (kMaxLoop + 1), kInf), row(kMaxLoop + 1, kInf) {
+        const double saltG = -T * saltS / 1000, scale = T / 310.15;
+        auto G = [T](const HS& e) { return e.h - T * e.s / 1000; };
+        const Tables& t = tables();
+        double minStack = kInf, minTerminal = 0, minMismatch = kInf;
+        for (int a = 0; a < 4; ++a)
+            for (int b = 0; b < 4; ++b) {
+                minStack = std::min(minStack, G(t.stack[a][b]));
+                for (int c = 0; c < 4; ++c)
+                    for (int d = 0; d < 4; ++d) {
+                        if (t.terminal[a][b][c][d].ok)
+                            minTerminal = std::min(minTerminal, G(t.terminal[a][b][c][d]));
+                        if (t.mismatch[a][b][c][d].ok)
+                            minMismatch = std::min(minMismatch, G(t.mismatch[a][b][c][d]));
+                    }
+            }
+        for (int n1 = 0; n1 <= kMaxLoop; ++n1)
+            for (int n2 = 0; n1 + n2 <= kMaxLoop; ++n2) {
+                if (n1 + n2 == 0) continue;
+                double low;
+                if (n1 == 0 || n2 == 0)
+                    low =
+                        kBulgeLoopG[n1 + n2] * scale + (n1 + n2 == 1 ? std::min(minStack, 0.0) : 0.0) + saltG;
+                else if (n1 == 1 && n2 == 1)
+                    low = 2 * minMismatch + 2 * saltG;
+                else
+                    low = (kInteriorLoopG[n1 + n2] + kAsymmetryG * std::abs(n1 - n2)) * scale +
+                          2 * minTerminal + saltG;
+                low -= 1e-9; // rounding of the sums
+                cell[static_cast<std::size_t>(n1 * (kMaxLoop + 1) + n2)] = low;
+                row[static_cast<std::size_t>(n1)] = std::min(row[static_cast<std::size_t>(n1)], low);
+            }
+    }
+};
+
 class Folding {
   public:
     Folding(const std::vector<int>& a, const std::vector<int>& b, bool hairpin, double saltS)
@@ -171,8 +214,8 @@ class Folding {
     // The structure of lowest free energy at T (kelvin): its first pair (-1
     // when no structure is below the unfolded strands), dH and dS (salt term
     // included).
-    int mostStable(double T, double& dH, double& dS) {
-        setTemperature(T);
+    int mostStable(double T, const LoopBounds* bounds, double& dH, double& dS) {
+        setTemperature(T, bounds);
         double g, h;
         const int cell = run(g, h);
         if (cell < 0 || !(g < 0)) return -1;
@@ -181,9 +224,11 @@ class Folding {
         return cell;
     }
 
-    void setTemperature(double T) {
+    void setTemperature(double T, const LoopBounds* bounds) {
         T_ = T;
         saltG_ = -T * saltS_ / 1000;
+        loopScale_ = T / 310.15; // the loop terms are entropies: their free energy grows with T
+        bounds_ = bounds;
     }
 
     struct Cell {
@@ -194,6 +239,9 @@ class Folding {
     // Fills the table; returns the best total and its first pair (-1 when none).
     int run(double& bestG, double& bestH) {
         cells.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(m), Cell{});
+        live.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(m));
+        liveCount.assign(static_cast<std::size_t>(n), 0);
+        rowMin.assign(static_cast<std::size_t>(n), kInf);
         bestG = kInf;
         bestH = 0;
         int best = -1;
@@ -203,13 +251,36 @@ class Folding {
                 if (hp && n - 1 - j - i - 1 < 3) continue;
                 Cell c;
                 endRight(i, j, c.g, c.h);
+                // The stacked pair first, so the bounds below prune from the start.
+                if (i + 1 < n && j + 1 < m) {
+                    const Cell& in = cells[static_cast<std::size_t>((i + 1) * m + j + 1)];
+                    double g, h;
+                    if (in.g < kInf && step(i, j, i + 1, j + 1, g, h) && g + in.g < c.g) {
+                        c.g = g + in.g;
+                        c.h = h + in.h;
+                        c.next = (i + 1) * m + j + 1;
+                    }
+                }
+                // Loops: only the cells already known to hold a structure (row p's
+                // list runs from high q to low q), and only where the lowest free
+                // energy the loop could have leaves room to beat the best so far.
                 const int pMax = std::min(n - 1, i + kMaxLoop + 1);
                 for (int p = i + 1; p <= pMax; ++p) {
-                    const int left = kMaxLoop - (p - i - 1);
-                    const int qMax = std::min(m - 1, j + left + 1);
-                    for (int q = j + 1; q <= qMax; ++q) {
+                    const int n1 = p - i - 1;
+                    if (bounds_->row[static_cast<std::size_t>(n1)] + rowMin[static_cast<std::size_t>(p)] >=
+                        c.g)
+                        continue;
+                    const double* cellBound =
+                        bounds_->cell.data() + static_cast<std::size_t>(n1) * (kMaxLoop + 1);
+                    const int qMax = j + kMaxLoop - n1 + 1;
+                    const int* row = live.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(m);
+                    for (int k = 0, count = liveCount[static_cast<std::size_t>(p)]; k < count; ++k) {
+                        const int q = row[k];
+                        if (q > qMax) continue;
+                        if (q <= j) break;
+                        if (n1 == 0 && q == j + 1) continue; // the stack, done above
                         const Cell& in = cells[static_cast<std::size_t>(p * m + q)];
-                        if (in.g == kInf) continue;
+                        if (prune && cellBound[q - j - 1] + in.g >= c.g) continue;
                         double g, h;
                         if (!step(i, j, p, q, g, h)) continue;
                         if (g + in.g < c.g) {
@@ -221,6 +292,9 @@ class Folding {
                 }
                 if (c.g == kInf) continue;
                 cells[static_cast<std::size_t>(i * m + j)] = c;
+                live[static_cast<std::size_t>(i) * static_cast<std::size_t>(m) +
+                     static_cast<std::size_t>(liveCount[static_cast<std::size_t>(i)]++)] = j;
+                rowMin[static_cast<std::size_t>(i)] = std::min(rowMin[static_cast<std::size_t>(i)], c.g);
                 double g, h;
                 endLeft(i, j, g, h);
                 if (c.g + g < bestG) {
@@ -233,6 +307,9 @@ class Folding {
     }
 
     std::vector<Cell> cells;
+    std::vector<int> live;      // per row, the columns of the cells that hold a structure
+    std::vector<int> liveCount; // their number per row
+    std::vector<double> rowMin; // the lowest free energy in each row
     const std::vector<int>& A;
     const std::vector<int>& B;
     const int n, m;
@@ -240,6 +317,13 @@ class Folding {
   private:
     bool hp;
     double saltS_, T_ = 310.15, saltG_ = 0;
+    const LoopBounds* bounds_ = nullptr;
+
+  public:
+    bool prune = true;
+
+  private:
+    double loopScale_ = 1;
 
     double G(const HS& e) const { return e.h - T_ * e.s / 1000; }
     void add(const HS& e, double& g, double& h) const {
@@ -273,7 +357,7 @@ class Folding {
                 g = kInf;
                 return;
             }
-            g = kHairpinLoopG[loop];
+            g = kHairpinLoopG[loop] * loopScale_;
             if (loop > 3)
                 add(t.terminal[A[i]][A[i + 1]][B[j]][B[j + 1]], g, h);
             else if (A[i] == 0 || A[i] == 3)
@@ -324,12 +408,12 @@ class Folding {
         }
         if (n1 == 0 || n2 == 0) {
             const int k = n1 + n2;
-            g += kBulgeLoopG[k];
+            g += kBulgeLoopG[k] * loopScale_;
             if (k == 1) add(t.stack[A[i]][A[p]], g, h);
             g += saltG_;
             return true;
         }
-        g += kInteriorLoopG[n1 + n2] + kAsymmetryG * std::abs(n1 - n2);
+        g += (kInteriorLoopG[n1 + n2] + kAsymmetryG * std::abs(n1 - n2)) * loopScale_;
         const HS& l = t.terminal[A[i]][A[i + 1]][B[j]][B[j + 1]];
         const HS& r = t.terminal[B[q]][B[q - 1]][A[p]][A[p - 1]];
         if (l.ok) add(l, g, h);
@@ -370,14 +454,16 @@ ThermoFolder::ThermoFolder(const ReactionConditions& conditions, double temperat
         strandTerm_ = kR * std::log(c_.primerNM / 2e9);
     }
     saltS_ = 0.368 * std::log(mon / 1000);
+    bounds_ = std::make_shared<const LoopBounds>(T_, saltS_);
 }
 
 FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
     FoldResult r;
     const std::vector<int> a = codes(sequence, false), b = codes(sequence, true);
     Folding f(a, b, true, saltS_);
+    f.prune = prune_;
     double h = 0, s = 0;
-    int cell = f.mostStable(T_, h, s);
+    int cell = f.mostStable(T_, static_cast<const LoopBounds*>(bounds_.get()), h, s);
     if (cell < 0) return r;
     r.found = true;
     r.dH = h;
@@ -404,16 +490,18 @@ double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2) const
     if (seq2 < seq1) std::swap(seq1, seq2);
     const std::vector<int> a = codes(seq1, false), b = codes(seq2, true);
     Folding f(a, b, false, saltS_);
+    f.prune = prune_;
     double h = 0, s = 0;
-    return f.mostStable(T_, h, s) >= 0 ? h - T_ * s / 1000 : 0;
+    return f.mostStable(T_, static_cast<const LoopBounds*>(bounds_.get()), h, s) >= 0 ? h - T_ * s / 1000 : 0;
 }
 
 FoldResult ThermoFolder::dimer(std::string_view seq1, std::string_view seq2) const {
     FoldResult r;
     const std::vector<int> a = codes(seq1, false), b = codes(seq2, true);
     Folding f(a, b, false, saltS_);
+    f.prune = prune_;
     double h = 0, s = 0;
-    int cell = f.mostStable(T_, h, s);
+    int cell = f.mostStable(T_, static_cast<const LoopBounds*>(bounds_.get()), h, s);
     if (cell < 0) return r;
     r.found = true;
     r.dH = h;

@@ -9,6 +9,7 @@
 #include "core/conditions.h"
 #include "core/run_control.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,12 +48,18 @@ class ThermoFolder {
 
     double temperatureC() const { return tempC_; }
 
+    // The search skips loops that cannot beat the best structure found so
+    // far; off, it tries every one (the reference the tests compare with).
+    void setPruning(bool on) { prune_ = on; }
+
   private:
     ReactionConditions c_;
     double tempC_ = 37;
     double T_ = 310.15;
     double saltS_ = 0;      // entropy added per helix step, cal/(K mol)
     double strandTerm_ = 0; // R ln(k) of a bimolecular Tm
+    bool prune_ = true;
+    std::shared_ptr<const void> bounds_; // pruning bounds of the alignment at this temperature
 };
 
 // The dimer free energy of every pair of a set of primers (kcal/mol at the

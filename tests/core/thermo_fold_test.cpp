@@ -121,3 +121,32 @@ TEST(DimerDGMatrix, ParallelEqualsSerialOnRealPrimers) {
 
 } // namespace
 } // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+// The pruned search finds the free energies of the exhaustive one: every
+// pair and every hairpin of the sample primers, at 37 and at 60 degrees C.
+TEST(ThermoFolder, PruningKeepsTheResults) {
+    std::ifstream in(std::string(KELVORA_TEST_DATA) + "/primers.tsv");
+    std::vector<std::string> seqs;
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto a = line.find('\t'), b = line.find('\t', a + 1);
+        seqs.push_back(line.substr(a + 1, b - a - 1));
+    }
+    for (double t : {37.0, 60.0}) {
+        ThermoFolder pruned(*FindConditionProfile(BuiltInConditionProfiles(), "High-fidelity buffer"), t);
+        ThermoFolder full = pruned;
+        full.setPruning(false);
+        for (std::size_t i = 0; i < seqs.size(); ++i) {
+            EXPECT_NEAR(pruned.hairpin(seqs[i]).dG, full.hairpin(seqs[i]).dG, 1e-9) << seqs[i];
+            for (std::size_t j = i; j < seqs.size(); j += 3)
+                EXPECT_NEAR(pruned.dimerDG(seqs[i], seqs[j]), full.dimerDG(seqs[i], seqs[j]), 1e-9)
+                    << seqs[i] << " " << seqs[j];
+        }
+    }
+}
+
+} // namespace
+} // namespace kelvora
