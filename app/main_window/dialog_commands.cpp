@@ -6,10 +6,12 @@
 #include "app/dialogs/duplicates_command.h"
 #include "app/dialogs/find_dialog.h"
 #include "app/dialogs/help_window.h"
+#include "app/dialogs/pools_window.h"
 #include "app/dialogs/preferences_dialog.h"
 #include "app/dialogs/primer_exchange_commands.h"
 #include "app/dialogs/primer_list_printer.h"
 #include "app/documents/primer_list_document.h"
+#include "app/documents/target_document.h"
 #include "app/main_window/main_window.h"
 #include "app/main_window/menu_names.h"
 #include "app/main_window/primer_list_model.h"
@@ -117,6 +119,7 @@ class DialogCommands : public QObject {
         });
         on(menus::kFindDuplicates, "Window1.FindDuplicates", [this] { findDuplicates(); });
         on(menus::kDimerMatrix, "Window1.DimerMatrix", [this] { dimerMatrix(); });
+        on(menus::kMultiplexPools, "Window1.MultiplexPools", [this] { multiplexPools(); });
         if (main_)
             connect(main_, &MainWindow::familySwatchActivated, this, [this](int row) {
                 Guarded(QStringLiteral("Window1.PrimerListBox_DoubleClick"),
@@ -272,6 +275,25 @@ class DialogCommands : public QObject {
         matrix_->raise();
     }
 
+    // The pools window takes the checked primers two by two (when there are
+    // any), the target in view and the scoring in force.
+    void multiplexPools() {
+        if (!pools_) pools_ = new PoolsWindow(*ctx_.prompts, window_);
+        std::vector<PoolPrimer> primers;
+        for (int r : checkedInViewOrder())
+            primers.push_back({ctx_.primers->record(r)[kColID], ctx_.primers->record(r)[kColSequence]});
+        const MATCH_preset preset =
+            ctx_.preferences ? ChosenPreset(*ctx_.preferences) : *StandardPreset("Smart");
+        pools_->setScoring(ctx_.primers->quality(), preset);
+        if (ctx_.target && !ctx_.target->state().empty())
+            pools_->setTarget(ctx_.target->upperPtr(), ctx_.target->state().name);
+        else
+            pools_->setTarget(nullptr, {});
+        if (!primers.empty() && !pools_->isRunning()) pools_->setPrimers(primers, Tx("TCheckedPrimers"));
+        pools_->show();
+        pools_->raise();
+    }
+
     AppContext& ctx_;
     QMainWindow* window_;
     MainWindow* main_ = nullptr;
@@ -282,6 +304,7 @@ class DialogCommands : public QObject {
     QPointer<PrimerListPrinter> printer_;
     QPointer<HelpWindow> help_;
     QPointer<DimerMatrixWindow> matrix_;
+    QPointer<PoolsWindow> pools_;
 };
 
 } // namespace

@@ -188,6 +188,8 @@ void MainWindow::buildMenus() {
     run(addAction(pcr, kCheckDimers, "MCheckDimers"), "Window1.CheckDimerMain", [this] { checkDimers(); });
     QAction* matrix = pcr->addAction(Tx("MDimerMatrix"));
     matrix->setObjectName(QLatin1String(kDimerMatrix));
+    QAction* pools = pcr->addAction(Tx("MMultiplexPools"));
+    pools->setObjectName(QLatin1String(kMultiplexPools));
 
     QMenu* extra = menu(kExtraMenu, "MExtraMenu");
     addAction(extra, kDCAPS, "MdCAPSMenu");
