@@ -109,6 +109,60 @@ std::vector<PoolPair> PoolPairsFromPrimers(const std::vector<PoolPrimer>& primer
     return pairs;
 }
 
+std::string PrimerBedPairName(const std::string& primerName) {
+    const std::string upper = upperOf(primerName);
+    const auto left = upper.rfind("_LEFT"), right = upper.rfind("_RIGHT");
+    const auto at = left == std::string::npos                    ? right
+                    : right == std::string::npos || left > right ? left
+                                                                 : right;
+    return at == std::string::npos ? std::string() : primerName.substr(0, at);
+}
+
+std::vector<PoolPair> PoolPairsFromPrimerBed(const std::vector<SchemePrimer>& rows,
+                                             const std::string& sourceName) {
+    std::vector<PoolPair> pairs;
+    std::map<std::string, std::size_t> index;
+    for (const auto& row : rows) {
+        const std::string pairName = PrimerBedPairName(row.name);
+        if (pairName.empty())
+            throw InputError("The primer \"" + row.name + "\" on " + where(sourceName, row.line) +
+                             " has a name ending in neither _LEFT nor _RIGHT, so it cannot be paired.");
+        const bool left = upperOf(row.name).rfind("_LEFT") != std::string::npos &&
+                          (upperOf(row.name).rfind("_RIGHT") == std::string::npos ||
+                           upperOf(row.name).rfind("_LEFT") > upperOf(row.name).rfind("_RIGHT"));
+        auto [it, fresh] = index.emplace(pairName, pairs.size());
+        if (fresh) {
+            PoolPair p;
+            p.name = pairName;
+            p.line = row.line;
+            p.products.push_back({row.chrom, 0, 0});
+            p.placed = true;
+            pairs.push_back(std::move(p));
+        }
+        PoolPair& pair = pairs[it->second];
+        PoolProduct& product = pair.products.front();
+        (left ? pair.forward : pair.reverse).push_back({row.name, row.sequence});
+        if (left) {
+            if (product.start == 0 || row.start + 1 < product.start) product.start = row.start + 1;
+        } else {
+            product.end = std::max(product.end, row.end + 1);
+        }
+    }
+    for (auto& pair : pairs) {
+        if (pair.forward.empty() || pair.reverse.empty())
+            throw InputError("The pair \"" + pair.name + "\" of \"" + sourceName + "\" (line " +
+                             std::to_string(pair.line) + ") has " +
+                             (pair.forward.empty() ? "a RIGHT" : "a LEFT") + " primer but no " +
+                             (pair.forward.empty() ? "LEFT" : "RIGHT") + " primer.");
+        PoolProduct& product = pair.products.front();
+        if (product.end <= product.start)
+            throw InputError("The pair \"" + pair.name + "\" of \"" + sourceName + "\" (line " +
+                             std::to_string(pair.line) + ") has its RIGHT primer before its LEFT primer.");
+    }
+    CheckPoolPairs(pairs, sourceName);
+    return pairs;
+}
+
 void CheckPoolPairs(const std::vector<PoolPair>& pairs, const std::string& sourceName) {
     std::map<std::string, std::size_t> names;
     std::map<std::string, std::size_t> sequences; // upper-cased sequence -> pair

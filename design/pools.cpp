@@ -700,6 +700,48 @@ long long PoolBadness(const PoolInteractions& interactions, const std::vector<in
     return sum;
 }
 
+PoolRun FindPools(const std::vector<PoolPair>& pairs, const ScoringTables& tables,
+                  const QualityParameters& quality, const PoolOptions& options,
+                  const std::map<std::string, int>& former, RunControl* control, int threads) {
+    checkOptions(static_cast<int>(pairs.size()), options);
+    PoolRun run;
+    run.interactions = ComputePoolInteractions(pairs, tables, quality, control, threads);
+    if (control && control->cancelled()) {
+        run.result.cancelled = true;
+        return run;
+    }
+    if (former.empty()) {
+        run.result = PartitionPools(pairs, run.interactions, options, control);
+        return run;
+    }
+    int count = options.pools;
+    std::vector<int> previous;
+    for (const auto& p : pairs) {
+        const auto it = former.find(p.name);
+        previous.push_back(it == former.end() ? -1 : it->second - 1);
+        if (it != former.end() && options.pools == 0) count = std::max(count, it->second);
+    }
+    if (count > static_cast<int>(pairs.size()))
+        throw InputError("The former pools number " + std::to_string(count) + " pools, more than the " +
+                         std::to_string(pairs.size()) + " pairs.");
+    run.result = RepairPools(pairs, run.interactions, previous, count, options, control);
+    return run;
+}
+
+std::string PoolsTsv(const std::vector<PoolPair>& pairs, const std::vector<int>& poolOf) {
+    auto joined = [](const std::vector<PoolPrimer>& primers) {
+        std::string out;
+        for (const auto& p : primers)
+            out += (out.empty() ? "" : ",") + p.sequence;
+        return out;
+    };
+    std::string out = "pair\tforward\treverse\tpool\n";
+    for (std::size_t p = 0; p < pairs.size(); ++p)
+        out += pairs[p].name + "\t" + joined(pairs[p].forward) + "\t" + joined(pairs[p].reverse) + "\t" +
+               std::to_string(poolOf[p] + 1) + "\n";
+    return out;
+}
+
 void PlacePairProducts(std::vector<PoolPair>& pairs, std::string_view upper, const std::string& record,
                        int limit, const MATCH_preset& preset, const QualityParameters& quality,
                        RunControl* control) {

@@ -15,6 +15,7 @@
 #include "matching/match_preset.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -139,6 +140,23 @@ std::vector<PoolConflict> PoolConflicts(const PoolInteractions& interactions, co
 std::vector<PoolWorst> PoolWorstInteractions(const PoolInteractions& interactions,
                                              const std::vector<int>& poolOf, int poolCount);
 long long PoolBadness(const PoolInteractions& interactions, const std::vector<int>& poolOf, int cutoff);
+
+// The whole job as the command line and the desktop program run it: the
+// interactions, then a partition, or a repair when former names the earlier
+// pool (1-based) of pairs by name (the pool count is then options.pools, or
+// the largest former pool when 0). Throws InputError on bad options.
+struct PoolRun {
+    PoolInteractions interactions;
+    PoolResult result;
+};
+PoolRun FindPools(const std::vector<PoolPair>& pairs, const ScoringTables& tables,
+                  const QualityParameters& quality, const PoolOptions& options,
+                  const std::map<std::string, int>& former = {}, RunControl* control = nullptr,
+                  int threads = 0);
+
+// The pools as a table: a header line "pair, forward, reverse, pool", then
+// one line a pair in input order (alternative primers joined by commas).
+std::string PoolsTsv(const std::vector<PoolPair>& pairs, const std::vector<int>& poolOf);
 
 // Places every pair on one target record: the products of a virtual PCR of
 // just the pair's primers (preset in force, no cap on matches, amplicons up to

@@ -48,6 +48,11 @@ constexpr KeyedText kTexts[] = {
     {"TAmplifySelection1", "Amplify the selected region of the target sequence with a max of"},
     {"TAmplifySelection2", "surrounding nucleotides for the search."},
     {"TShowOptions", "Show options"},
+    {"LMaxPerPrimer", "Pairs per primer at most:"},
+    {"TNoLimit", "No limit"},
+    {"HMaxPerPrimer",
+     "Lists at most this many pairs with the same primer, so that the list is not one primer with many "
+     "partners. No limit keeps the plain ranking."},
     {"THideOptions", "Hide options"},
     {"TNoLowerCaseOption", "The primers can't match the lowercase typed nucl. of the target sequence"},
     {"TLowerCaseEndOption",

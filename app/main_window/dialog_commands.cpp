@@ -6,6 +6,7 @@
 #include "app/dialogs/duplicates_command.h"
 #include "app/dialogs/find_dialog.h"
 #include "app/dialogs/help_window.h"
+#include "app/dialogs/pools_window.h"
 #include "app/dialogs/preferences_dialog.h"
 #include "app/dialogs/primer_exchange_commands.h"
 #include "app/dialogs/primer_list_printer.h"
@@ -19,6 +20,7 @@
 #include "ui_support/app_context.h"
 #include "ui_support/command_registry.h"
 #include "ui_support/documents/primer_list_document.h"
+#include "ui_support/documents/target_document.h"
 #include "ui_support/failure_reporter.h"
 #include "ui_support/keyed_texts.h"
 #include "ui_support/prompts.h"
@@ -120,6 +122,7 @@ class DialogCommands : public QObject {
         });
         on(menus::kFindDuplicates, "Window1.FindDuplicates", [this] { findDuplicates(); });
         on(menus::kDimerMatrix, "Window1.DimerMatrix", [this] { dimerMatrix(); });
+        on(menus::kMultiplexPools, "Window1.MultiplexPools", [this] { multiplexPools(); });
         if (main_)
             connect(main_, &MainWindow::familySwatchActivated, this, [this](int row) {
                 Guarded(QStringLiteral("Window1.PrimerListBox_DoubleClick"),
@@ -284,6 +287,25 @@ class DialogCommands : public QObject {
         matrix_->raise();
     }
 
+    // The pools window takes the checked primers two by two (when there are
+    // any), the target in view and the scoring in force.
+    void multiplexPools() {
+        if (!pools_) pools_ = new PoolsWindow(*ctx_.prompts, window_);
+        std::vector<PoolPrimer> primers;
+        for (int r : checkedInViewOrder())
+            primers.push_back({ctx_.primers->record(r)[kColID], ctx_.primers->record(r)[kColSequence]});
+        const MATCH_preset preset =
+            ctx_.preferences ? ChosenPreset(*ctx_.preferences) : *StandardPreset("Smart");
+        pools_->setScoring(ctx_.primers->quality(), preset);
+        if (ctx_.target && !ctx_.target->state().empty())
+            pools_->setTarget(ctx_.target->upperPtr(), ctx_.target->state().name);
+        else
+            pools_->setTarget(nullptr, {});
+        if (!primers.empty() && !pools_->isRunning()) pools_->setPrimers(primers, Tx("TCheckedPrimers"));
+        pools_->show();
+        pools_->raise();
+    }
+
     AppContext& ctx_;
     QMainWindow* window_;
     MainWindow* main_ = nullptr;
@@ -294,6 +316,7 @@ class DialogCommands : public QObject {
     QPointer<PrimerListPrinter> printer_;
     QPointer<HelpWindow> help_;
     QPointer<DimerMatrixWindow> matrix_;
+    QPointer<PoolsWindow> pools_;
 };
 
 } // namespace

@@ -190,6 +190,8 @@ void MainWindow::buildMenus() {
     run(addAction(pcr, kCheckDimers, "MCheckDimers"), "Window1.CheckDimerMain", [this] { checkDimers(); });
     QAction* matrix = pcr->addAction(Tx("MDimerMatrix"));
     context_.commands->add(kDimerMatrix, matrix);
+    QAction* pools = pcr->addAction(Tx("MMultiplexPools"));
+    context_.commands->add(kMultiplexPools, pools);
 
     QMenu* extra = menu(kExtraMenu, "MExtraMenu");
     addAction(extra, kDCAPS, "MdCAPSMenu");

@@ -63,7 +63,8 @@ inline constexpr const char* kFindDuplicates = "FindDuplicatePrimersMenu"; // di
 // PCR
 inline constexpr const char* kRunPCR = "RunPCRMenu"; // Ctrl+R, target panel
 inline constexpr const char* kCheckDimers = "CheckDimersMenu";
-inline constexpr const char* kDimerMatrix = "DimerMatrixMenu"; // dialogs
+inline constexpr const char* kDimerMatrix = "DimerMatrixMenu";       // dialogs
+inline constexpr const char* kMultiplexPools = "MultiplexPoolsMenu"; // dialogs
 
 // Extra
 inline constexpr const char* kDCAPS = "dCAPSMenu";                           // design

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -149,6 +150,18 @@ PairDesignWindow::PairDesignWindow(AppContext& context, QWidget* parent)
     opt->addWidget(lowerEnd_, 1, 0);
     opt->addWidget(xLabel_, 1, 1);
     opt->addWidget(xValue_, 1, 2);
+    // At most this many listed pairs share one primer (0 = no limit, the plain ranking).
+    maxPerPrimer_ = new QSpinBox(options_);
+    maxPerPrimer_->setObjectName(QStringLiteral("MaxPerPrimerField"));
+    maxPerPrimer_->setRange(0, 999);
+    maxPerPrimer_->setValue(0);
+    maxPerPrimer_->setSpecialValueText(Tx("TNoLimit"));
+    maxPerPrimer_->setAccessibleName(Tx("LMaxPerPrimer"));
+    maxPerPrimer_->setToolTip(Tx("HMaxPerPrimer"));
+    auto* maxLabel = new QLabel(Tx("LMaxPerPrimer"), options_);
+    maxLabel->setBuddy(maxPerPrimer_);
+    opt->addWidget(maxLabel, 2, 0);
+    opt->addWidget(maxPerPrimer_, 2, 1, 1, 2);
     opt->setColumnStretch(3, 1);
     options_->setVisible(false);
     layout->addWidget(options_);

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -128,6 +129,7 @@ DesignParameters PairDesignWindow::parameters() const {
     p.noLowerCaseOption = noLower_->isChecked();
     p.OnlyLowercaseAttheEndOption = lowerEnd_->isChecked();
     p.LowerCaseAtEndXvalue = xValue_->value();
+    p.MaxPerPrimer = maxPerPrimer_->value();
     return p;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QCheckBox;
+class QSpinBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -88,6 +89,7 @@ class PairDesignWindow : public QWidget {
     QCheckBox* lowerEnd_;
     RangeField* xValue_;
     QLabel* xLabel_;
+    QSpinBox* maxPerPrimer_;
     QWidget* options_;
     QToolButton* optionsArrow_;
     QCheckBox* checkProducts_;

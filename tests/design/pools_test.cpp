@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "design/pool_pairs.h"
 #include "design/product_check.h"
+#include "documents/primer_bed.h"
 #include "documents/target_file.h"
 #include "matching/match_preset.h"
 #include "support/expect_throw.h"
@@ -324,4 +325,43 @@ TEST(PoolPairs, RefusesBadTablesNamingTheRow) {
             PartitionPools(two, ComputePoolInteractions(two, ScoringTables(), QualityParameters()), options);
         },
         "The cut-off 101 is out of range (1 to 100).");
+}
+
+TEST(PoolPairs, PrimerBedSchemesPairByName) {
+    auto rowsOf = [](const std::string& text) {
+        std::istringstream in(text);
+        std::vector<SchemePrimer> rows;
+        for (const auto& r : ReadPrimerBed(in, "s.bed"))
+            rows.push_back({r.chrom, r.start, r.end, r.name, r.sequence, r.line});
+        return rows;
+    };
+    // Alternative primers join their pair; the product spans the outermost primers.
+    const auto pairs = PoolPairsFromPrimerBed(
+        rowsOf("MN908947.3\t30\t54\tnCoV_1_LEFT\t1\t+\tACCAACCAACTTTCGATCTCTTGT\n"
+               "MN908947.3\t385\t410\tnCoV_1_RIGHT\t1\t-\tCATCTTTAAGATGTTGACGTGCCTC\n"
+               "MN908947.3\t320\t342\tnCoV_2_LEFT\t2\t+\tCTGTTTTACAGGTTCGCGACGT\n"
+               "MN908947.3\t704\t726\tnCoV_2_RIGHT\t2\t-\tTAAGGATCAGTGCCAAGCTCGT\n"
+               "MN908947.3\t708\t732\tnCoV_2_RIGHT_alt1\t2\t-\tACATCAGCACTAAAGCTTTGGTGT\n"),
+        "s.bed");
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[1].name, "nCoV_2");
+    EXPECT_EQ(pairs[1].reverse.size(), 2u);
+    ASSERT_EQ(pairs[1].products.size(), 1u);
+    EXPECT_EQ(pairs[1].products[0].start, 321);
+    EXPECT_EQ(pairs[1].products[0].end, 733);
+    EXPECT_EQ(PrimerBedPairName("nCoV_2_RIGHT_alt1"), "nCoV_2");
+    EXPECT_EQ(PrimerBedPairName("LEFT_1_right"), "LEFT_1");
+
+    expectThrowMessage<InputError>(
+        [&] {
+            PoolPairsFromPrimerBed(rowsOf("c\t30\t54\tamp1_LEFT\t1\t+\tACCAACCAACTTTCGATCTCTTGT\n"
+                                          "c\t385\t410\tamp2_RIGHT\t1\t-\tCATCTTTAAGATGTTGACGTGCCTC\n"),
+                                   "s.bed");
+        },
+        "The pair \"amp1\" of \"s.bed\" (line 1) has a LEFT primer but no RIGHT primer.");
+    expectThrowMessage<InputError>(
+        [&] {
+            PoolPairsFromPrimerBed(rowsOf("c\t30\t54\tamp1_F\t1\t+\tACCAACCAACTTTCGATCTCTTGT\n"), "s.bed");
+        },
+        "The primer \"amp1_F\" on line 1 of \"s.bed\" has a name ending in neither _LEFT nor _RIGHT");
 }

@@ -6,6 +6,7 @@
 #include "core/file_io.h"
 #include "design/pool_pairs.h"
 #include "design/pools.h"
+#include "documents/primer_bed.h"
 #include "documents/target_records.h"
 #include "matching/match_preset.h"
 
@@ -43,7 +44,8 @@ PoolPrimerLookup lookupOf(const std::vector<PrimerInput>& primers) {
     return lookup;
 }
 
-std::vector<PoolPair> readPairs(const PoolsArgs& args, const Common& common) {
+std::vector<PoolPair> readPairs(const PoolsArgs& args, const Common& common,
+                                std::vector<PrimerBedRow>& bedRows) {
     std::vector<PrimerInput> primers;
     if (!args.primers.empty()) primers = readPrimerFile(args.primers, common.quality);
     if (!args.pairs.empty()) {
@@ -54,8 +56,17 @@ std::vector<PoolPair> readPairs(const PoolsArgs& args, const Common& common) {
         if (pairs.empty()) throw InputError("The pairs file \"" + args.pairs + "\" holds no pair.");
         return pairs;
     }
-    if (!args.primerBed.empty())
-        throw InputError("Reading pairs from a primer.bed scheme is not available in this build.");
+    if (!args.primerBed.empty()) {
+        const std::string text = readTextFile(args.primerBed);
+        std::istringstream in(text);
+        bedRows = ReadPrimerBed(in, args.primerBed);
+        if (bedRows.empty())
+            throw InputError("The primer.bed scheme \"" + args.primerBed + "\" holds no primer.");
+        std::vector<SchemePrimer> scheme;
+        for (const auto& r : bedRows)
+            scheme.push_back({r.chrom, r.start, r.end, r.name, r.sequence, r.line});
+        return PoolPairsFromPrimerBed(scheme, args.primerBed);
+    }
     if (args.primers.empty())
         throw InputError("Give the pairs: --pairs FILE, --primer-bed FILE or --primers FILE.");
     std::vector<PoolPrimer> list;
@@ -67,6 +78,8 @@ std::vector<PoolPair> readPairs(const PoolsArgs& args, const Common& common) {
 
 void placeOnTarget(std::vector<PoolPair>& pairs, const PoolsArgs& args, const Common& common) {
     if (args.target.empty()) return;
+    for (auto& p : pairs) // the target's products replace a scheme's positions
+        p.products.clear();
     auto place = [&](std::string& sequence, const std::string& record) {
         for (char& c : sequence)
             c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
@@ -118,13 +131,6 @@ std::map<std::string, int> readRepair(const std::string& path) {
     }
     if (pools.empty()) throw InputError("The former pools \"" + path + "\" name no pair.");
     return pools;
-}
-
-std::string joined(const std::vector<PoolPrimer>& primers, bool names) {
-    std::string out;
-    for (const auto& p : primers)
-        out += (out.empty() ? "" : ",") + (names ? p.name : p.sequence);
-    return out;
 }
 
 void writeJson(std::ostream& out, const std::vector<PoolPair>& pairs, const PoolInteractions& in,
@@ -210,14 +216,17 @@ void writeText(std::ostream& out, const std::vector<PoolPair>& pairs, const Pool
                 << '\n';
 }
 
-void writeTsv(std::ostream& out, const std::vector<PoolPair>& pairs, const PoolResult& r) {
-    out << "pair\tforward\treverse\tpool\n";
-    for (std::size_t p = 0; p < pairs.size(); ++p)
-        out << pairs[p].name << '\t' << joined(pairs[p].forward, false) << '\t'
-            << joined(pairs[p].reverse, false) << '\t' << r.poolOf[p] + 1 << '\n';
-}
-
-void writePrimerBed(std::ostream& out, const std::vector<PoolPair>& pairs, const PoolResult& r) {
+void writePrimerBed(std::ostream& out, const std::vector<PoolPair>& pairs, const PoolResult& r,
+                    const std::vector<PrimerBedRow>& bedRows) {
+    if (!bedRows.empty()) { // the scheme's rows as read, with their pool
+        std::map<std::string, int> poolOf;
+        for (std::size_t k = 0; k < pairs.size(); ++k)
+            poolOf[pairs[k].name] = r.poolOf[k] + 1;
+        for (const auto& row : bedRows)
+            out << row.chrom << '\t' << row.start << '\t' << row.end << '\t' << row.name << '\t'
+                << poolOf[PrimerBedPairName(row.name)] << '\t' << row.strand << '\t' << row.sequence << '\n';
+        return;
+    }
     for (const auto& p : pairs)
         if (!p.placed || p.products.size() != 1)
             throw InputError(
@@ -254,6 +263,7 @@ void addPoolsCommand(CLI::App& app, Registry& registry) {
     auto* bedOpt = sub->add_option("--primer-bed", args->primerBed,
                                    "Pairs of a primer.bed scheme (NAME_LEFT / NAME_RIGHT)");
     pairsOpt->excludes(bedOpt);
+    bedOpt->excludes("--primers");
     sub->add_option("--target", args->target,
                     "Target file on which each pair's products are placed by virtual PCR");
     addRecordOption(sub, args->record);
@@ -282,7 +292,8 @@ void addPoolsCommand(CLI::App& app, Registry& registry) {
         if (args->cutoff < kPoolCutoffMin || args->cutoff > kPoolCutoffMax)
             throw InputError("The cut-off " + std::to_string(args->cutoff) + " is out of range (" +
                              std::to_string(kPoolCutoffMin) + " to " + std::to_string(kPoolCutoffMax) + ").");
-        std::vector<PoolPair> pairs = readPairs(*args, common);
+        std::vector<PrimerBedRow> bedRows;
+        std::vector<PoolPair> pairs = readPairs(*args, common, bedRows);
         if (args->pools > static_cast<int>(pairs.size()))
             throw InputError("The number of pools (" + std::to_string(args->pools) +
                              ") is larger than the number of pairs (" + std::to_string(pairs.size()) + ").");
@@ -294,30 +305,13 @@ void addPoolsCommand(CLI::App& app, Registry& registry) {
         const int threads = args->threads > 0
                                 ? args->threads
                                 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+        PoolOptions options;
+        options.pools = args->pools;
+        options.maxPools = args->maxPools;
+        options.cutoff = args->cutoff;
+        options.seed = args->seed;
         auto work = [&](RunControl* control) {
-            PoolInteractions in = ComputePoolInteractions(pairs, tables, common.quality, control, threads);
-            PoolOptions options;
-            options.pools = args->pools;
-            options.maxPools = args->maxPools;
-            options.cutoff = args->cutoff;
-            options.seed = args->seed;
-            PoolResult r;
-            if (former.empty()) {
-                r = PartitionPools(pairs, in, options, control);
-            } else {
-                int count = args->pools;
-                std::vector<int> previous;
-                for (const auto& p : pairs) {
-                    const auto it = former.find(p.name);
-                    previous.push_back(it == former.end() ? -1 : it->second - 1);
-                    if (it != former.end() && args->pools == 0) count = std::max(count, it->second);
-                }
-                if (count > static_cast<int>(pairs.size()))
-                    throw InputError("The former pools number " + std::to_string(count) +
-                                     " pools, more than the " + std::to_string(pairs.size()) + " pairs.");
-                r = RepairPools(pairs, in, previous, count, options, control);
-            }
-            return std::make_pair(std::move(in), std::move(r));
+            return FindPools(pairs, tables, common.quality, options, former, control, threads);
         };
         auto [in, result] =
             common.progressOnTerminal
@@ -327,9 +321,9 @@ void addPoolsCommand(CLI::App& app, Registry& registry) {
         if (format == "json")
             writeJson(out, pairs, in, result);
         else if (format == "tsv")
-            writeTsv(out, pairs, result);
+            out << PoolsTsv(pairs, result.poolOf);
         else if (format == "primer-bed")
-            writePrimerBed(out, pairs, result);
+            writePrimerBed(out, pairs, result, bedRows);
         else
             writeText(out, pairs, in, result);
     });
