@@ -8,7 +8,7 @@
 #   --runs R                runs per measure; medians are printed (default 3)
 #   --threads "1 2"         thread counts of the index queries (default "1 2")
 #   --no-scan               leave the streaming scan out (it takes long on 1 Gb)
-#   --ipcress MB            also run ipcress (-m 0) on the genome's first MB megabases,
+#   --ipcress MB            also run ipcress (-m 2, as bench/vpcr_vs_ipcress.sh) on the first MB megabases,
 #                           with 10 and 200 pairs, and kelvora-cli on the same part
 #   --kelvora PATH          kelvora-cli to run (default build/tools/cli/kelvora-cli)
 # kelvora-cli runs pcr with --max-matches 0 --limit 3000 --json. For each run: median wall
@@ -110,14 +110,14 @@ if mb:
             if kept >= mb * 1000000:
                 break
     for n in (10, 200):
-        print("\n%d pairs on the first %d Mb (ipcress -m 0, kelvora-cli streaming and indexed)" % (n, mb))
+        print("\n%d pairs on the first %d Mb (ipcress -m 2, kelvora-cli streaming and indexed)" % (n, mb))
         base = os.path.join(data, "pairs_%dM_%d" % (size, n))
         common = ["--primers", base + ".tsv", "--max-matches", "0", "--limit", "3000", "--json"]
         ours = measure("kelvora-cli pcr --all-records", [kelvora, "pcr", "--target", part, "--all-records"] + common)
         pidx = part + ".kix"
         subprocess.run([kelvora, "index", part, "--out", pidx], check=True, stdout=subprocess.DEVNULL)
         oidx = measure("kelvora-cli pcr --index", [kelvora, "pcr", "--index", pidx] + common)
-        ip = measure("ipcress -m 0", ["ipcress", "-p", "false", "-m", "0", base + ".ipcress", part], n=1)
+        ip = measure("ipcress -m 2", ["ipcress", "-p", "false", "-m", "2", base + ".ipcress", part], n=1)
         print("ipcress / kelvora-cli streaming: %.1f; ipcress / kelvora-cli index: %.1f"
               % (ip[0] / ours[0], ip[0] / oidx[0]))
 PY

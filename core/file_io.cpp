@@ -241,19 +241,6 @@ void AtomicFileWriter::write(std::string_view bytes) {
         if (n <= 0) fail();
         done += static_cast<std::size_t>(n);
     }
-    written_ += bytes.size();
-}
-
-void AtomicFileWriter::writeAt(std::uint64_t offset, std::string_view bytes) {
-    if (fd_ < 0) fail();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail();
-        done += static_cast<std::size_t>(n);
-    }
 }
 
 void AtomicFileWriter::commit() {

@@ -40,22 +40,17 @@ std::string readTextInput(const std::string& path);
 // first. Throws FileError (and removes the temporary file) on failure.
 void writeFileAtomically(const std::string& path, const std::string& content);
 
-// The same for a file written piece by piece (too large to hold): the pieces
-// go to the temporary file, which replaces path only at commit(). Destroyed
-// without a commit (a failure, an exception), it removes the temporary file,
-// so nothing is left behind. Each call throws FileError on failure (a full
-// disk, say), after removing the temporary file.
+// A file written piece by piece with the same safety: the pieces go to the
+// temporary file, and commit() puts it in place of path. Destroyed without
+// commit() (a failure on the way), it removes the temporary file and leaves
+// path as it was. Throws FileError.
 class AtomicFileWriter {
   public:
     explicit AtomicFileWriter(const std::string& path);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
-
     void write(std::string_view bytes);
-    // Overwrites bytes already written (a header completed at the end).
-    void writeAt(std::uint64_t offset, std::string_view bytes);
-    std::uint64_t written() const noexcept { return written_; }
     void commit();
 
   private:
@@ -63,7 +58,6 @@ class AtomicFileWriter {
     void discard() noexcept;
     std::string path_, temp_;
     int fd_ = -1;
-    std::uint64_t written_ = 0;
     bool committed_ = false;
 };
 

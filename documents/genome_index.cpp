@@ -21,12 +21,14 @@ static_assert(std::endian::native == std::endian::little, "the index is read and
 
 namespace {
 
-// File layout: the header, the packed bases of every record (each record
-// starting at a byte), the runs of other letters, the lower-case runs, then
-// the record table.
+// File layout: a prefix (the magic and the format version), the packed bases
+// of every record (each record starting at a byte), the runs of other
+// letters, the lower-case runs, the record table, then the header (written
+// last, once every offset is known; it starts with the magic too).
 constexpr char kMagic[8] = {'K', 'E', 'L', 'V', 'K', 'I', 'X', '\x1a'};
+constexpr std::size_t kPrefixBytes = 16;
 constexpr std::size_t kHeaderBytes = 192;
-// Header fields (byte offsets).
+// Header fields (byte offsets in the header).
 enum : std::size_t {
     kAtVersion = 8,
     kAtHeaderBytes = 12,
@@ -44,7 +46,7 @@ enum : std::size_t {
     kAtGenomeBytes = 104,
     kAtGenomeTime = 112,
     kAtTableChecksum = 120,
-    kAtHeaderChecksum = 128, // of the bytes before it
+    kAtHeaderChecksum = 128, // of the header bytes before it
 };
 constexpr std::size_t kRunBytes = 16; // a run: u64 start, u32 length (other letters: + the letter)
 
@@ -161,8 +163,17 @@ GenomeIndexSummary BuildGenomeIndex(const std::string& genomePath, const std::st
     GenomeStamp before;
     if (!stampOf(genomePath, before)) throw FileError("Cannot read the genome file \"" + genomePath + "\".");
     TargetRecordReader reader(genomePath);
-    AtomicFileWriter out(indexPath);
-    out.write(std::string(kHeaderBytes, '\0'));
+    AtomicFileWriter file(indexPath);
+    std::uint64_t written = 0;
+    auto write = [&](std::string_view bytes) {
+        file.write(bytes);
+        written += bytes.size();
+    };
+    std::string prefix(kPrefixBytes, '\0');
+    std::memcpy(prefix.data(), kMagic, 8);
+    const std::uint32_t version = kGenomeIndexVersion, headerBytes = kHeaderBytes;
+    std::memcpy(prefix.data() + kAtVersion, &version, 4);
+    write(prefix);
 
     GenomeIndexSummary summary;
     std::string exceptions, lowers, table, packed;
@@ -173,7 +184,7 @@ GenomeIndexSummary BuildGenomeIndex(const std::string& genomePath, const std::st
         r.name = info.name;
         std::string& seq = t.sequence;
         r.length = seq.size();
-        r.packedByte = out.written() - kHeaderBytes;
+        r.packedByte = written - kPrefixBytes;
         r.firstException = summary.otherLetterRuns;
         r.firstLower = summary.lowerCaseRuns;
         // Lower-case runs, then the upper-cased sequence's other letters.
@@ -222,7 +233,7 @@ GenomeIndexSummary BuildGenomeIndex(const std::string& genomePath, const std::st
                 packed[(i - from) >> 2] =
                     static_cast<char>(packed[(i - from) >> 2] | ((c < 0 ? 0 : c) << (2 * ((i - from) & 3))));
             }
-            out.write(packed);
+            write(packed);
         }
         summary.otherLetterRuns += r.exceptions;
         summary.lowerCaseRuns += r.lowers;
@@ -235,12 +246,11 @@ GenomeIndexSummary BuildGenomeIndex(const std::string& genomePath, const std::st
     if (!stampOf(genomePath, after) || after.bytes != before.bytes || after.time != before.time)
         throw InputError("The genome file \"" + genomePath + "\" changed while it was indexed.");
 
-    std::string header(kHeaderBytes, '\0');
-    const std::uint64_t packedBytes = out.written() - kHeaderBytes;
-    const std::uint64_t exceptionsAt = out.written();
-    out.write(exceptions);
-    const std::uint64_t lowersAt = out.written();
-    out.write(lowers);
+    const std::uint64_t packedBytes = written - kPrefixBytes;
+    const std::uint64_t exceptionsAt = written;
+    write(exceptions);
+    const std::uint64_t lowersAt = written;
+    write(lowers);
     for (const auto& r : records) {
         append32(table, static_cast<std::uint32_t>(r.name.size()));
         table += r.name;
@@ -251,14 +261,14 @@ GenomeIndexSummary BuildGenomeIndex(const std::string& genomePath, const std::st
     const std::string genome = absolute(genomePath);
     append32(table, static_cast<std::uint32_t>(genome.size()));
     table += genome;
-    const std::uint64_t tableAt = out.written();
-    out.write(table);
+    const std::uint64_t tableAt = written;
+    write(table);
 
+    std::string header(kHeaderBytes, '\0');
     std::memcpy(header.data(), kMagic, 8);
-    const std::uint32_t version = kGenomeIndexVersion, headerBytes = kHeaderBytes;
     std::memcpy(header.data() + kAtVersion, &version, 4);
     std::memcpy(header.data() + kAtHeaderBytes, &headerBytes, 4);
-    put64(header, kAtFileBytes, out.written());
+    put64(header, kAtFileBytes, written + kHeaderBytes);
     put64(header, kAtRecords, summary.records);
     put64(header, kAtBases, summary.bases);
     put64(header, kAtTable, tableAt);
@@ -267,15 +277,15 @@ GenomeIndexSummary BuildGenomeIndex(const std::string& genomePath, const std::st
     put64(header, kAtExceptionCount, summary.otherLetterRuns);
     put64(header, kAtLowers, lowersAt);
     put64(header, kAtLowerCount, summary.lowerCaseRuns);
-    put64(header, kAtPacked, kHeaderBytes);
+    put64(header, kAtPacked, kPrefixBytes);
     put64(header, kAtPackedBytes, packedBytes);
     put64(header, kAtGenomeBytes, before.bytes);
     put64(header, kAtGenomeTime, static_cast<std::uint64_t>(before.time));
     put64(header, kAtTableChecksum, checksumOf(table));
     put64(header, kAtHeaderChecksum, checksumOf(std::string_view(header).substr(0, kAtHeaderChecksum)));
-    summary.fileBytes = out.written();
-    out.writeAt(0, header);
-    out.commit();
+    write(header);
+    summary.fileBytes = written;
+    file.commit();
     return summary;
 }
 
@@ -303,38 +313,41 @@ GenomeIndex::GenomeIndex(const std::string& path) : path_(path) {
     ::close(fd);
     const std::string rebuild = " Build it again with \"kelvora-cli index\".";
     if (size_ < 8 || std::memcmp(data_, kMagic, 8) != 0) refuse("is not a Kelvora genome index.");
-    if (size_ < kHeaderBytes) refuse("is truncated." + rebuild);
+    if (size_ < kPrefixBytes) refuse("is truncated." + rebuild);
     const std::uint32_t version = get32(data_ + kAtVersion);
     if (version > kGenomeIndexVersion)
         refuse("was written by a newer version of Kelvora (index format " + std::to_string(version) +
                "; this version reads format " + std::to_string(kGenomeIndexVersion) + ").");
-    if (version != kGenomeIndexVersion || get32(data_ + kAtHeaderBytes) != kHeaderBytes)
-        refuse("has an unknown format." + rebuild);
-    if (get64(data_ + kAtHeaderChecksum) !=
-        checksumOf(std::string_view(reinterpret_cast<const char*>(data_), kAtHeaderChecksum)))
+    if (version != kGenomeIndexVersion) refuse("has an unknown format." + rebuild);
+    // The header ends the file: a cut file has lost it.
+    if (size_ < kPrefixBytes + kHeaderBytes) refuse("is truncated." + rebuild);
+    const unsigned char* header = data_ + size_ - kHeaderBytes;
+    if (std::memcmp(header, kMagic, 8) != 0 || get32(header + kAtVersion) != version ||
+        get32(header + kAtHeaderBytes) != kHeaderBytes)
+        refuse("is truncated or damaged (its header is missing)." + rebuild);
+    if (get64(header + kAtHeaderChecksum) !=
+        checksumOf(std::string_view(reinterpret_cast<const char*>(header), kAtHeaderChecksum)))
         refuse("is damaged (its header does not match its checksum)." + rebuild);
-    if (get64(data_ + kAtFileBytes) != size_)
-        refuse(std::string(size_ < get64(data_ + kAtFileBytes) ? "is truncated."
-                                                               : "is damaged (it is too long).") +
-               rebuild);
-    const std::uint64_t tableAt = get64(data_ + kAtTable), tableBytes = get64(data_ + kAtTableBytes);
-    packedOffset_ = get64(data_ + kAtPacked);
-    packedBytes_ = get64(data_ + kAtPackedBytes);
-    exceptionsOffset_ = get64(data_ + kAtExceptions);
-    exceptionCount_ = get64(data_ + kAtExceptionCount);
-    lowersOffset_ = get64(data_ + kAtLowers);
-    lowerCount_ = get64(data_ + kAtLowerCount);
+    if (get64(header + kAtFileBytes) != size_)
+        refuse("is truncated or damaged (its size is wrong)." + rebuild);
+    const std::uint64_t tableAt = get64(header + kAtTable), tableBytes = get64(header + kAtTableBytes);
+    packedOffset_ = get64(header + kAtPacked);
+    packedBytes_ = get64(header + kAtPackedBytes);
+    exceptionsOffset_ = get64(header + kAtExceptions);
+    exceptionCount_ = get64(header + kAtExceptionCount);
+    lowersOffset_ = get64(header + kAtLowers);
+    lowerCount_ = get64(header + kAtLowerCount);
     auto inside = [&](std::uint64_t at, std::uint64_t bytes) { return at <= size_ && bytes <= size_ - at; };
     if (!inside(tableAt, tableBytes) || !inside(packedOffset_, packedBytes_) ||
         exceptionCount_ > size_ / kRunBytes || !inside(exceptionsOffset_, exceptionCount_ * kRunBytes) ||
         lowerCount_ > size_ / kRunBytes || !inside(lowersOffset_, lowerCount_ * kRunBytes) ||
-        get64(data_ + kAtTableChecksum) !=
+        get64(header + kAtTableChecksum) !=
             checksumOf(std::string_view(reinterpret_cast<const char*>(data_ + tableAt), tableBytes)))
         refuse("is damaged (its record table does not match its checksum)." + rebuild);
 
     const unsigned char* p = data_ + tableAt;
     const unsigned char* end = p + tableBytes;
-    const std::uint64_t count = get64(data_ + kAtRecords);
+    const std::uint64_t count = get64(header + kAtRecords);
     auto need = [&](std::uint64_t bytes) {
         if (static_cast<std::uint64_t>(end - p) < bytes)
             refuse("is damaged (its record table is cut)." + rebuild);
@@ -365,8 +378,8 @@ GenomeIndex::GenomeIndex(const std::string& path) : path_(path) {
     p += 4;
     need(pathBytes);
     genomePath_.assign(reinterpret_cast<const char*>(p), pathBytes);
-    genomeBytes_ = get64(data_ + kAtGenomeBytes);
-    genomeTime_ = static_cast<std::int64_t>(get64(data_ + kAtGenomeTime));
+    genomeBytes_ = get64(header + kAtGenomeBytes);
+    genomeTime_ = static_cast<std::int64_t>(get64(header + kAtGenomeTime));
 }
 
 GenomeIndex::~GenomeIndex() {

@@ -238,9 +238,24 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
     // plain bases (another letter faces a primer base unpaired, not mismatched).
     const std::array<char, 256>& kComplement = complementTable();
     bool allComplementable = true, allPlain = true;
-    for (char c : upper) {
-        allComplementable &= kComplement[static_cast<unsigned char>(c)] != 0;
-        allPlain &= SeedIndex::baseCode(c) >= 0;
+    // A, C, G and T all have a complement: the letters are looked up one by
+    // one only from the first other letter on (16 at a time before it).
+    std::size_t plainUpTo = 0;
+#if defined(__SSE2__)
+    {
+        const __m128i a = _mm_set1_epi8('A'), c = _mm_set1_epi8('C'), g = _mm_set1_epi8('G'),
+                      t = _mm_set1_epi8('T');
+        for (; plainUpTo + 16 <= upper.size(); plainUpTo += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper.data() + plainUpTo));
+            const __m128i plain = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, c)),
+                                               _mm_or_si128(_mm_cmpeq_epi8(v, g), _mm_cmpeq_epi8(v, t)));
+            if (_mm_movemask_epi8(plain) != 0xFFFF) break;
+        }
+    }
+#endif
+    for (char ch : upper.substr(plainUpTo)) {
+        allComplementable &= kComplement[static_cast<unsigned char>(ch)] != 0;
+        allPlain &= SeedIndex::baseCode(ch) >= 0;
     }
 
     const ScoringTables tables(preset.PrimingLength);

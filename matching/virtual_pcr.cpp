@@ -7,6 +7,7 @@
 #include "matching/target_scan.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,9 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kelvora {
 
@@ -43,8 +47,20 @@ GcCounter::GcCounter(std::string_view text) : text_(text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (long k = 0; k < n / kStep; ++k) {
         std::uint32_t block = 0;
+#if defined(__SSE2__)
+        // G, C, g and c among the 64 bytes, 16 at a time.
+        const __m128i G = _mm_set1_epi8('G'), C = _mm_set1_epi8('C'), g = _mm_set1_epi8('g'),
+                      c = _mm_set1_epi8('c');
+        for (long j = k * kStep; j < (k + 1) * kStep; j += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + j));
+            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, G), _mm_cmpeq_epi8(v, C)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(v, g), _mm_cmpeq_epi8(v, c)));
+            block += static_cast<std::uint32_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(hit))));
+        }
+#else
         for (long j = k * kStep; j < (k + 1) * kStep; ++j)
             block += kGC[bytes[j]];
+#endif
         gc += block;
         atStep_[static_cast<std::size_t>(k) + 1] = gc;
     }

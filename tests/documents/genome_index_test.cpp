@@ -84,8 +84,8 @@ TEST(GenomeIndex, RefusesWhatItCannotTrust) {
     newer[8] = 9; // the format version
     std::string damaged = bytes;
     damaged[200] = static_cast<char>(damaged[200] ^ 0x55); // a base of chr1
-    std::string header = bytes;
-    header[30] = static_cast<char>(header[30] ^ 1);
+    std::string header = bytes;                            // the header ends the file
+    header[header.size() - 192 + 30] = static_cast<char>(header[header.size() - 192 + 30] ^ 1);
     const struct {
         std::string path, expected;
     } cases[] = {
@@ -93,8 +93,9 @@ TEST(GenomeIndex, RefusesWhatItCannotTrust) {
         {genome, "is not a Kelvora genome index"},
         {variant("empty.kix", ""), "is not a Kelvora genome index"},
         {variant("cut.kix", bytes.substr(0, bytes.size() - 100)), "is truncated"},
-        {variant("cut_header.kix", bytes.substr(0, 100)), "is truncated"},
-        {variant("longer.kix", bytes + "x"), "is damaged"},
+        {variant("cut_short.kix", bytes.substr(0, 100)), "is truncated"},
+        {variant("cut_prefix.kix", bytes.substr(0, 12)), "is truncated"},
+        {variant("longer.kix", bytes + "x"), "is truncated or damaged"},
         {variant("newer.kix", newer), "was written by a newer version of Kelvora (index format 9"},
         {variant("damaged.kix", damaged), "record \"chr1 lambda part one\" does not match its checksum"},
         {variant("header.kix", header), "its header does not match its checksum"},
