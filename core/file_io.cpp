@@ -204,39 +204,113 @@ std::string TemporarySaveName(const std::string& fileName, long pid) {
     return ".~" + fileName + "." + std::to_string(pid) + ".tmp";
 }
 
-void writeFileAtomically(const std::string& path, const std::string& content) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     removeStaleTemporaries(target);
-    const fs::path temp =
-        folder / TemporarySaveName(target.filename().string(), static_cast<long>(::getpid()));
-    auto fail = [&](const std::string& message) {
-        std::error_code ec;
-        fs::remove(temp, ec);
-        throw FileError(message);
-    };
-    {
-        FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-        if (fd.get() < 0)
-            throw FileError("Cannot write the file \"" + path + "\": its folder is not writable.");
-        std::size_t done = 0;
-        while (done < content.size()) {
-            const ssize_t n = ::write(fd.get(), content.data() + done, content.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) fail("Cannot write the file \"" + path + "\"; the previous version is kept.");
-            done += static_cast<std::size_t>(n);
-        }
-        if (::fsync(fd.get()) != 0)
-            fail("Cannot write the file \"" + path + "\"; the previous version is kept.");
-        if (::close(fd.release()) != 0)
-            fail("Cannot write the file \"" + path + "\"; the previous version is kept.");
+    temp_ = (folder / TemporarySaveName(target.filename().string(), static_cast<long>(::getpid()))).string();
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw FileError("Cannot write the file \"" + path + "\": its folder is not writable.");
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void AtomicFileWriter::write(std::string_view bytes) {
+    if (fd_ < 0) throw FileError("Cannot write the file \"" + path_ + "\"; the previous version is kept.");
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw FileError("Cannot write the file \"" + path_ + "\"; the previous version is kept.");
+        done += static_cast<std::size_t>(n);
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0)
-        fail("Cannot replace the file \"" + path + "\"; the previous version is kept.");
+}
+
+void AtomicFileWriter::commit() {
+    const std::string failed = "Cannot write the file \"" + path_ + "\"; the previous version is kept.";
+    if (fd_ < 0) throw FileError(failed);
+    if (::fsync(fd_) != 0) throw FileError(failed);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw FileError(failed);
+    if (::rename(temp_.c_str(), path_.c_str()) != 0)
+        throw FileError("Cannot replace the file \"" + path_ + "\"; the previous version is kept.");
+    temp_.clear();
     // The rename itself reaches the disk only with its folder.
+    const std::filesystem::path target(path_);
+    const std::filesystem::path folder =
+        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+void writeFileAtomically(const std::string& path, const std::string& content) {
+    AtomicFileWriter file(path);
+    file.write(content);
+    file.commit();
+}
+
+namespace {
+constexpr std::size_t kStreamBuffer = std::size_t{1} << 20;
+}
+
+AtomicFileStream::Buffer::Buffer(AtomicFileWriter& file) : file_(file) {
+    data_.resize(kStreamBuffer);
+    setp(data_.data(), data_.data() + data_.size());
+}
+
+void AtomicFileStream::Buffer::drain() {
+    const auto used = static_cast<std::size_t>(pptr() - pbase());
+    if (used) file_.write(std::string_view(pbase(), used));
+    setp(data_.data(), data_.data() + data_.size());
+}
+
+AtomicFileStream::Buffer::int_type AtomicFileStream::Buffer::overflow(int_type ch) {
+    drain();
+    if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(ch);
+        pbump(1);
+    }
+    return traits_type::not_eof(ch);
+}
+
+std::streamsize AtomicFileStream::Buffer::xsputn(const char* s, std::streamsize n) {
+    if (n >= epptr() - pptr()) {
+        drain();
+        if (static_cast<std::size_t>(n) >= data_.size()) {
+            file_.write(std::string_view(s, static_cast<std::size_t>(n)));
+            return n;
+        }
+    }
+    traits_type::copy(pptr(), s, static_cast<std::size_t>(n));
+    pbump(static_cast<int>(n));
+    return n;
+}
+
+int AtomicFileStream::Buffer::sync() {
+    drain();
+    return 0;
+}
+
+AtomicFileStream::AtomicFileStream(const std::string& path)
+    : std::ostream(nullptr), file_(path), buffer_(file_) {
+    rdbuf(&buffer_);
+    // A failed write throws its FileError through the stream.
+    exceptions(std::ios::badbit);
+}
+
+AtomicFileStream::~AtomicFileStream() {
+    exceptions(std::ios::goodbit);
+    rdbuf(nullptr);
+}
+
+void AtomicFileStream::commit() {
+    buffer_.drain();
+    file_.commit();
 }
 
 } // namespace kelvora

@@ -1,6 +1,8 @@
 // Whole-file reading and safe whole-file writing.
 #pragma once
 
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -36,6 +38,51 @@ std::string readTextInput(const std::string& path);
 // Temporary files of the same document left behind by killed saves are removed
 // first. Throws FileError (and removes the temporary file) on failure.
 void writeFileAtomically(const std::string& path, const std::string& content);
+
+// A file written piece by piece with the same safety: the pieces go to the
+// temporary file, and commit() puts it in place of path. Destroyed without
+// commit() (a failure on the way), it removes the temporary file and leaves
+// path as it was. Throws FileError.
+class AtomicFileWriter {
+  public:
+    explicit AtomicFileWriter(const std::string& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    void write(std::string_view bytes);
+    void commit();
+
+  private:
+    std::string path_, temp_;
+    int fd_ = -1;
+};
+
+// An output stream over an AtomicFileWriter, buffered; commit() writes the
+// buffer and puts the file in place.
+class AtomicFileStream : public std::ostream {
+  public:
+    explicit AtomicFileStream(const std::string& path);
+    ~AtomicFileStream() override;
+    void commit();
+
+  private:
+    class Buffer : public std::streambuf {
+      public:
+        explicit Buffer(AtomicFileWriter& file);
+        void drain();
+
+      protected:
+        int_type overflow(int_type ch) override;
+        std::streamsize xsputn(const char* s, std::streamsize n) override;
+        int sync() override;
+
+      private:
+        AtomicFileWriter& file_;
+        std::string data_;
+    };
+    AtomicFileWriter file_;
+    Buffer buffer_;
+};
 
 // Name of the temporary file that a save of the document named fileName by the
 // process pid writes: ".~NAME.PID.tmp".

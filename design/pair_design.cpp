@@ -169,7 +169,9 @@ class Ranking {
         int score;
         std::size_t f, r;
     };
-    explicit Ranking(int n) : n_(static_cast<std::size_t>(std::max(0, n))) { kept_.reserve(n_ + 1); }
+    explicit Ranking(int n) : n_(static_cast<std::size_t>(std::max(0, n))) {
+        kept_.reserve(std::min<std::size_t>(n_ + 1, std::size_t{1} << 16));
+    }
     bool full() const { return kept_.size() >= n_; }
     // A score must be above this to enter (only meaningful when full).
     int lowest() const { return kept_.back().score; }
@@ -483,19 +485,41 @@ DesignResult SearchPrimerPairs(const DesignInput& in, RunControl& control) {
     res.forwardCandidates = F.size();
     res.reverseCandidates = B.size();
 
-    Ranking ranking(p.Npairs);
-    if (!F.empty() && !B.empty()) {
-        enter(2);
-        const std::string upper = toUpperAscii(in.target);
-        const ScoringTables tables(in.preset.PrimingLength);
-        const bool done = in.fast ? pairFast(in, F, B, upper, tables, control, ranking, res)
-                                  : pairPlain(in, F, B, upper, tables, control, ranking, res);
-        if (!done) return cancel("Searching primer pairs");
-    }
-
-    for (const auto& e : ranking.kept()) {
-        DesignPair pair{F[e.f], B[e.r], B[e.r].pos - F[e.f].pos + 1, e.score};
-        res.pairs.push_back(std::move(pair));
+    // With a limit per primer the listed pairs are the first pairs of a longer
+    // ranking (of max(4 Npairs, 400) pairs, then four times longer while the
+    // walk does not fill the list, up to kMaxWalked) that respect it.
+    constexpr long long kMaxWalked = 25600;
+    const int limit = p.MaxPerPrimer;
+    long long capacity = limit > 0 ? std::max<long long>(4LL * p.Npairs, 400) : p.Npairs;
+    for (;;) {
+        Ranking ranking(static_cast<int>(capacity));
+        res.pairsInSizeRange = 0;
+        res.pairsScored = 0;
+        if (!F.empty() && !B.empty()) {
+            enter(2);
+            const std::string upper = toUpperAscii(in.target);
+            const ScoringTables tables(in.preset.PrimingLength);
+            const bool done = in.fast ? pairFast(in, F, B, upper, tables, control, ranking, res)
+                                      : pairPlain(in, F, B, upper, tables, control, ranking, res);
+            if (!done) return cancel("Searching primer pairs");
+        }
+        res.pairs.clear();
+        if (limit <= 0) {
+            for (const auto& e : ranking.kept())
+                res.pairs.push_back(DesignPair{F[e.f], B[e.r], B[e.r].pos - F[e.f].pos + 1, e.score});
+            break;
+        }
+        std::vector<int> usedF(F.size(), 0), usedB(B.size(), 0);
+        for (const auto& e : ranking.kept()) {
+            if (static_cast<int>(res.pairs.size()) >= p.Npairs) break;
+            if (usedF[e.f] >= limit || usedB[e.r] >= limit) continue;
+            ++usedF[e.f];
+            ++usedB[e.r];
+            res.pairs.push_back(DesignPair{F[e.f], B[e.r], B[e.r].pos - F[e.f].pos + 1, e.score});
+        }
+        const bool complete = !ranking.full() || static_cast<int>(res.pairs.size()) >= p.Npairs;
+        if (complete || capacity >= kMaxWalked) break;
+        capacity = std::min(capacity * 4, kMaxWalked);
     }
     res.info.push_back("Found " + std::to_string(res.pairs.size()) + "  primer pairs");
     return res;

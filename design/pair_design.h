@@ -31,6 +31,11 @@ struct DesignParameters {
     bool noLowerCaseOption = false;           // candidates may not hold lower-case letters
     bool OnlyLowercaseAttheEndOption = false; // the last X bases must be lower case
     int LowerCaseAtEndXvalue = 0;             // X
+    // Most listed pairs sharing one primer (the same candidate): a longer
+    // ranking is walked in order and a pair whose forward or reverse primer is
+    // already in this many listed pairs is passed over. 0 = no limit (the
+    // plain ranking).
+    int MaxPerPrimer = 0;
 
     bool operator==(const DesignParameters&) const = default;
 };

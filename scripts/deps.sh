@@ -5,6 +5,8 @@ packages=(cmake g++ ninja-build clang-format qt6-base-dev qt6-svg-dev nlohmann-j
           libgtest-dev libgmock-dev libbenchmark-dev
           python3-pytest pybind11-dev python3-pybind11 python3-dev python3-setuptools python3-wheel python3-pip
           snakemake cwltool "$@")
+# Order sheets (.xlsx) and the field's tools that check the exported files.
+packages+=(pkg-config libxlsxwriter-dev bedtools genometools python3-biopython python3-openpyxl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

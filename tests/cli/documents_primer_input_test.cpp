@@ -77,5 +77,27 @@ TEST(PrimerInput, LineEndsAndEncodingsDoNotChangeThePrimers) {
     }
 }
 
+// A primer.bed gives its names as IDs and column 7 as sequences, found by its
+// name or, under another name, by its columns; its errors name the line.
+TEST(PrimerInput, PrimerBedFilesGiveNameAndSequence) {
+    const test::TempFolder folder;
+    const std::string scheme = "chr1\t10\t30\tamp1_LEFT\t1\t+\tACGTACGTACGTACGTACGT\n"
+                               "chr1\t200\t220\tamp1_RIGHT\t1\t-\tTTGCATTGCATTGCATTGCA\n";
+    for (const std::string name : {"scheme.bed", "scheme.txt"}) {
+        const std::string path = folder.file(name);
+        writeFileAtomically(path, scheme);
+        const auto primers = readPrimerFile(path);
+        ASSERT_EQ(primers.size(), 2u) << name;
+        EXPECT_EQ(primers[0].id, "amp1_LEFT");
+        EXPECT_EQ(primers[0].sequence, "ACGTACGTACGTACGTACGT");
+        EXPECT_EQ(primers[1].id, "amp1_RIGHT");
+        EXPECT_EQ(primers[1].sequence, "TTGCATTGCATTGCATTGCA");
+        EXPECT_TRUE(primers[1].name.empty());
+    }
+    const std::string bad = folder.file("short.bed");
+    writeFileAtomically(bad, "chr1\t10\t30\tamp1_LEFT\t1\t+\n");
+    expectThrowMessage<InputError>([&] { readPrimerFile(bad); }, "Line 1 of the primer.bed file");
+}
+
 } // namespace
 } // namespace kelvora::cli

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <set>
 #include <thread>
 
 using namespace kelvora;
@@ -416,4 +418,48 @@ TEST(DesignSearch, ResultRow) {
     DesignPair pair{{"ACGTACGTACGTACGTACGT", 5, 98, 55}, {"TTTTGGGGCCCCAAAATTTT", 300, 96, 54}, 296, 97};
     EXPECT_EQ(DesignResultRow(pair),
               "ACGTACGTACGTACGTACGT\t5\t55\t98\tTTTTGGGGCCCCAAAATTTT\t300\t54\t96\t296\t97");
+}
+
+// A limit per primer lists the first pairs of a longer ranking (4 times the
+// pairs asked, at least 400) that respect it; without a limit the list is the
+// plain ranking.
+TEST(DesignSearch, LimitPerPrimerWalksALongerRanking) {
+    const std::string target = ecolac();
+    DesignParameters p;
+    p.Npairs = 30;
+    p.xFmin = 1001;
+    p.xBmax = 1400;
+    p.LAmpMin = 200;
+    p.LAmpMax = 350;
+    // The walk over a ranking of `length` pairs.
+    auto walk = [&](int length, int limit) {
+        DesignParameters longer = p;
+        longer.Npairs = length;
+        std::vector<DesignPair> listed;
+        std::map<std::pair<std::string, int>, int> usedF, usedR;
+        for (const auto& pair : run(inputFor(target, longer)).pairs) {
+            if (static_cast<int>(listed.size()) == p.Npairs) break;
+            int& f = usedF[{pair.forward.seq, pair.forward.pos}];
+            int& r = usedR[{pair.reverse.seq, pair.reverse.pos}];
+            if (f >= limit || r >= limit) continue;
+            ++f;
+            ++r;
+            listed.push_back(pair);
+        }
+        return listed;
+    };
+    EXPECT_LT(walk(400, 1).size(), 30u); // one primer each: 400 pairs are not enough here
+    for (const auto& [limit, length] : {std::pair{1, 1600}, std::pair{3, 400}}) {
+        SCOPED_TRACE(limit);
+        DesignParameters limited = p;
+        limited.MaxPerPrimer = limit;
+        const auto expected = walk(length, limit);
+        ASSERT_EQ(expected.size(), 30u);
+        EXPECT_EQ(run(inputFor(target, limited)).pairs, expected);
+    }
+    const DesignResult plain = run(inputFor(target, p));
+    std::set<std::string> forwards;
+    for (const auto& pair : plain.pairs)
+        forwards.insert(pair.forward.seq);
+    EXPECT_LT(forwards.size(), plain.pairs.size());
 }

@@ -78,6 +78,9 @@ CommandLine::CommandLine()
     addDesignCommands(app, registry_);
     addListCommands(app, registry_);
     addMergeCommand(app, registry_);
+    addPoolsCommand(app, registry_);
+    addOrderCommand(app, registry_);
+    addThermoCommand(app, registry_);
 }
 
 void CommandLine::resolve() {

@@ -1,19 +1,25 @@
 // tm, quality, dimer, dimers, score: the primer analysis of the engine.
 #include "tools/cli/commands.h"
+#include "tools/cli/conditions_options.h"
 #include "tools/cli/primer_input.h"
 
+#include "core/dimer_matrix.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/quality.h"
 #include "core/run_control.h"
 #include "core/scoring.h"
+#include "core/thermo_fold.h"
+#include "core/thermo_tm.h"
 #include "core/tm.h"
 
 #include <array>
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -142,13 +148,71 @@ std::string elementText(const std::string& report, const std::string& tag) {
     return close == std::string::npos ? std::string() : report.substr(from, close - from);
 }
 
+// tm with reaction conditions: every variant of a degenerate primer is
+// computed; the mean is the answer, the range goes with it.
+template <class Args>
+void tmUnderConditions(const Args& args, bool fromFile, const Common& common, std::ostream& out) {
+    const ReactionConditions c = args.conditions.resolve();
+    const ConditionsTm model(c);
+    const long limit = common.quality.DegAnalysisLimit;
+    auto json = [](std::string_view seq, const ThermoTmResult& r) {
+        nlohmann::ordered_json j;
+        if (!seq.empty()) j["sequence"] = seq;
+        j["tm"] = r.tm;
+        if (r.variants > 1) {
+            j["tm_min"] = r.min;
+            j["tm_max"] = r.max;
+            j["variants"] = r.variants;
+        }
+        return j;
+    };
+    auto text = [](const ThermoTmResult& r) {
+        std::string t = nlohmann::json(r.tm).dump();
+        if (r.variants > 1)
+            t += " (" + nlohmann::json(r.min).dump() + " to " + nlohmann::json(r.max).dump() + " over " +
+                 std::to_string(r.variants) + " variants)";
+        return t;
+    };
+    if (!fromFile) {
+        if (args.sequence.empty()) throw InputError("Give a sequence or --file FILE.");
+        requireNonEmptyPrimer(args.sequence, "primer");
+        const ThermoTmResult r = ThermoTm(args.sequence, model, limit);
+        if (common.json) {
+            nlohmann::ordered_json j = json({}, r);
+            j["conditions"] = conditionsJson(c);
+            printJson(out, j);
+        } else {
+            out << text(r) << '\n';
+        }
+        return;
+    }
+    SequenceFile file(args.file);
+    const std::string_view body = file.text();
+    if (common.json) {
+        nlohmann::ordered_json results = nlohmann::ordered_json::array();
+        forEachSequence(
+            body, [&](std::string_view seq) { results.push_back(json(seq, ThermoTm(seq, model, limit))); });
+        printJson(out, {{"results", std::move(results)}, {"conditions", conditionsJson(c)}});
+        return;
+    }
+    std::string lines;
+    forEachSequence(body, [&](std::string_view seq) {
+        lines.append(seq).push_back('\t');
+        lines += text(ThermoTm(seq, model, limit));
+        lines.push_back('\n');
+    });
+    writeAnswer(out, std::move(lines));
+}
+
 void addTm(CLI::App& app, Registry& registry) {
     struct Args {
         std::string sequence, file;
         bool degenerate = false;
+        ConditionsOptions conditions;
     };
     auto args = std::make_shared<Args>();
     auto* sub = app.add_subcommand("tm", "Nearest-neighbour melting temperature (degrees C, not rounded)");
+    addConditionsOptions(sub, args->conditions);
     auto* seqOpt = sub->add_option("SEQ", args->sequence, "Primer sequence");
     auto* fileOpt = sub->add_option("--file", args->file, "File of sequences, one a line");
     seqOpt->excludes(fileOpt);
@@ -156,6 +220,7 @@ void addTm(CLI::App& app, Registry& registry) {
                   "Mean over the plain-base variants of a degenerate primer");
     registry.add(sub, [args, seqOpt, fileOpt](const Common& common, std::ostream& out) {
         const long limit = common.quality.DegAnalysisLimit;
+        if (args->conditions.given()) return tmUnderConditions(*args, fileOpt->count() > 0, common, out);
         if (fileOpt->count() == 0) {
             if (seqOpt->count() == 0) throw InputError("Give a sequence or --file FILE.");
             requireNonEmptyPrimer(args->sequence, "primer");
@@ -284,19 +349,79 @@ DimerResult checkDimersWithProgressBar(const std::vector<NamedPrimer>& primers, 
 void addDimers(CLI::App& app, Registry& registry) {
     auto file = std::make_shared<std::string>();
     auto matrix = std::make_shared<bool>(false);
+    struct Thermo {
+        bool dg = false;
+        double temperature = 37;
+        ConditionsOptions conditions;
+    };
+    auto thermo = std::make_shared<Thermo>();
     auto* sub =
         app.add_subcommand("dimers", "Dimer check of every ordered pair of primers (the work grows with the "
                                      "square of the number of primers: 1000 primers make a million checks)");
     sub->add_option("--primers", *file, "Primer file: tab-separated (ID, sequence) or FASTA")->required();
     sub->add_flag("--matrix", *matrix,
                   "Print the best score of every ordered pair (row: first primer) instead");
-    registry.add(sub, [file, matrix](const Common& common, std::ostream& out) {
+    sub->add_flag("--dg", thermo->dg,
+                  "With --matrix: the dimer free energy (kcal/mol) of every pair beside the scores");
+    sub->add_option("--temperature", thermo->temperature,
+                    "With --dg: temperature of the free energies (degrees C)");
+    addConditionsOptions(sub, thermo->conditions);
+    registry.add(sub, [file, matrix, thermo](const Common& common, std::ostream& out) {
+        if ((thermo->dg || thermo->conditions.given()) && !*matrix)
+            throw InputError("--dg and the conditions options go with --matrix.");
         std::vector<NamedPrimer> primers;
         for (auto& p : readPrimerFile(*file)) {
             requireNonEmptyPrimer(p.sequence, "primer " + p.id);
             primers.push_back({std::move(p.id), std::move(p.sequence)});
         }
         if (primers.empty()) throw InputError("The primer file \"" + *file + "\" holds no primer.");
+        if (*matrix && thermo->dg) {
+            const ReactionConditions c = thermo->conditions.resolve();
+            const ThermoFolder folder(c, thermo->temperature);
+            std::vector<std::string> ids, sequences;
+            for (const auto& p : primers) {
+                ids.push_back(p.name);
+                sequences.push_back(p.sequence);
+            }
+            const DimerMatrix scores =
+                ComputeDimerMatrix(sequences, ScoringTables(common.preset.PrimingLength), common.quality);
+            const DimerDGMatrix dg = ComputeDimerDGMatrix(sequences, folder);
+            if (common.json) {
+                nlohmann::ordered_json s = nlohmann::ordered_json::array(),
+                                       g = nlohmann::ordered_json::array();
+                for (int i = 0; i < scores.size; ++i) {
+                    nlohmann::ordered_json rs = nlohmann::ordered_json::array(),
+                                           rg = nlohmann::ordered_json::array();
+                    for (int j = 0; j < scores.size; ++j) {
+                        rs.push_back(scores.at(i, j));
+                        rg.push_back(std::round(dg.at(i, j) * 100) / 100);
+                    }
+                    s.push_back(std::move(rs));
+                    g.push_back(std::move(rg));
+                }
+                printJson(out, {{"ids", ids},
+                                {"scores", std::move(s)},
+                                {"dg", std::move(g)},
+                                {"temperature", thermo->temperature},
+                                {"conditions", conditionsJson(c)}});
+                return;
+            }
+            std::string text = DimerMatrixTSV(scores, ids) + "\ndG (kcal/mol)";
+            for (const auto& id : ids)
+                text += "\t" + id;
+            text += '\n';
+            char cell[32];
+            for (int i = 0; i < dg.size; ++i) {
+                text += ids[static_cast<std::size_t>(i)];
+                for (int j = 0; j < dg.size; ++j) {
+                    std::snprintf(cell, sizeof cell, "\t%.2f", dg.at(i, j) == 0 ? 0.0 : dg.at(i, j));
+                    text += cell;
+                }
+                text += '\n';
+            }
+            out << text;
+            return;
+        }
         if (*matrix) return printDimerMatrix(primers, common, out);
         const ScoringTables tables(common.preset.PrimingLength);
         const DimerResult d = common.progressOnTerminal

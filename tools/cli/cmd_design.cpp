@@ -201,6 +201,9 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
     sub->add_option("--qmin", p.Qmin, "Primer quality must be above this (50-100)")
         ->check(CLI::Range(50, 100));
     sub->add_option("--pairs", p.Npairs, "Number of pairs kept (1-999)")->check(CLI::Range(1, 999));
+    sub->add_option("--max-per-primer", p.MaxPerPrimer,
+                    "Most listed pairs sharing one primer (0-999; default 0: no limit, the plain ranking)")
+        ->check(CLI::Range(0, 999));
     sub->add_option("--gc-clamp", p.GCclamp, "3'-terminal bases that must be G or C (0-2)")
         ->check(CLI::Range(0, 2));
     sub->add_option("--xfmin", p.xFmin, "First forward 5' position");

@@ -7,6 +7,8 @@
 #include "core/nucleotides.h"
 #include "core/quality.h"
 #include "core/run_control.h"
+#include "documents/amplicon_formats.h"
+#include "documents/genbank_export.h"
 #include "documents/target_file.h"
 #include "documents/target_records.h"
 #include "matching/target.h"
@@ -23,6 +25,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace kelvora::cli {
@@ -114,12 +117,17 @@ std::string amplifiedWarning() {
            " amplicons (narrow it with --limit or --max-matches).";
 }
 
+// The forms of the answer (--format).
+enum class Form { Text, Json, Jsonl, Tsv, File, GenBank };
+
 // Writes the answer of one or more targets as it is found.
 class PcrWriter {
   public:
-    PcrWriter(std::ostream& out, const Common& common, bool allRecords)
-        : out_(out), common_(common), all_(allRecords) {
-        if (common_.json) {
+    PcrWriter(std::ostream& out, const Common& common, bool allRecords, Form form,
+              std::optional<AmpliconFormat> fileFormat)
+        : out_(out), common_(common), all_(allRecords), form_(form) {
+        if (fileFormat) file_.emplace(*fileFormat, out);
+        if (form_ == Form::Json) {
             out_ << "{\"matches\":[";
             if (all_) {
                 spill_ = std::tmpfile(); // the amplicons follow all the matches
@@ -135,8 +143,14 @@ class PcrWriter {
     // sequence is upper-cased in place: the searches read the upper-cased
     // target, and the product values (Tm, GC) do not depend on letter case,
     // so one copy of the target is enough.
+    // chrom: the record's name up to its first blank, for the file formats.
     void target(const std::string& record, int number, std::string& sequence,
-                const std::vector<CheckedPrimer>& rows, int limitOption, int maxMatches) {
+                const std::vector<CheckedPrimer>& rows, int limitOption, int maxMatches,
+                const std::string& chrom) {
+        // FASTA products keep the file's letter case.
+        const auto lowerCase = file_ && form_ == Form::File ? LowerCaseRuns(sequence)
+                                                            : std::vector<std::pair<long long, long long>>();
+        const std::string asWritten = form_ == Form::GenBank ? sequence : std::string();
         for (char& c : sequence)
             c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
         const std::string& upper = sequence;
@@ -152,12 +166,16 @@ class PcrWriter {
                                ? runWithProgressBar(upper, rows, common, options)
                                : RunPCR_Thread(upper, rows, common.preset, common.quality, control, options);
         if (run.cancelled || control.cancelled()) throw Cancelled();
-        write(record, number, sequence, run, limitOption, options.threads, control);
+        write(record, number, sequence, run, limitOption, options.threads, control, chrom, lowerCase,
+              asWritten);
     }
 
     // The answer of one target from its run (sequence upper-cased).
+    // chrom, lowerCase and asWritten serve the file formats (see target()).
     void write(const std::string& record, int number, std::string& sequence, PcrRunResult& run,
-               int limitOption, int threads, const RunControl& control) {
+               int limitOption, int threads, const RunControl& control, const std::string& chrom = {},
+               const std::vector<std::pair<long long, long long>>& lowerCase = {},
+               const std::string& asWritten = {}) {
         const std::string& upper = sequence;
         const auto matches = MatchesOf(run.queue);
         const int n = static_cast<int>(upper.size());
@@ -173,13 +191,27 @@ class PcrWriter {
             warnings_ += all_ ? record + ": " + warning : warning;
         }
 
-        if (!common_.json) {
+        if (form_ == Form::Text) {
             if (all_) out_ << (number > 1 ? "\n" : "") << "Record " << number << ": " << record << '\n';
             out_ << matches.size() << (matches.size() == 1 ? " match" : " matches") << "\n\n";
             for (const auto& m : matches)
                 out_ << m.PrimerGeneralInfo;
-        } else {
+        } else if (form_ == Form::Json || form_ == Form::Jsonl) {
             writeJsonMatches(record, matches);
+        } else if (form_ == Form::Tsv && !tsvHeader_) {
+            out_ << (all_ ? "record\t" : "") << "forward\treverse\tstart\tend\tsize\tgc\tta\tscore\n";
+            tsvHeader_ = true;
+        } else if (form_ == Form::GenBank) {
+            GenBankTarget record;
+            record.name = chrom;
+            record.sequence = asWritten;
+            out_ << GenBankWithPrimerSites(record, matches);
+        } else if (form_ == Form::File) {
+            AmpliconRecord source;
+            source.chrom = chrom;
+            source.sequence = sequence;
+            source.lowerCase = lowerCase;
+            file_->beginRecord(source, matches);
         }
         // What only the output needed is let go before the amplicon values.
         for (auto& e : run.queue) {
@@ -187,10 +219,11 @@ class PcrWriter {
             std::string().swap(e.targetSequence);
             std::string().swap(e.matchScore.identitySequence);
         }
-        if (!common_.json) {
+        if (form_ == Form::Text) {
             out_ << amplicons.size() << (amplicons.size() == 1 ? " amplicon" : " amplicons") << "\n";
             if (!amplicons.empty()) out_ << "forward\treverse\tstart\tend\tsize\tGC%\tTa\tscore\n";
         }
+        if (form_ == Form::GenBank) amplicons.clear(); // the record shows the primer sites only
         const ScoringTables tables = PresetScoringTables(run.preset);
         for (std::size_t from = 0; from < amplicons.size(); from += kAmpliconBlock) {
             std::vector<Amplicon> block(
@@ -199,8 +232,12 @@ class PcrWriter {
                                                                 amplicons.size(), from + kAmpliconBlock))));
             if (control.cancelled()) throw Cancelled();
             ComputeAmpliconValues(block, matches, upper, sequence, tables, common_.quality, threads, &gc);
-            if (common_.json)
+            if (form_ == Form::Json || form_ == Form::Jsonl)
                 writeJsonAmplicons(record, matches, block);
+            else if (form_ == Form::Tsv)
+                writeTsvAmplicons(record, matches, block);
+            else if (form_ == Form::File)
+                file_->amplicons(block);
             else
                 for (const auto& a : block)
                     out_ << matches[static_cast<std::size_t>(a.PrimerF)].PrimerID << '\t'
@@ -208,8 +245,25 @@ class PcrWriter {
                          << '\t' << a.MatchEnd << '\t' << a.caption() << '\t' << static_cast<int>(a.GCpercent)
                          << '\t' << a.TA << '\t' << a.AmpliconScore.value_or(0) << '\n';
         }
-        if (!common_.json && !warning.empty()) out_ << warning << '\n';
-        if (common_.json && !all_) {
+        if (form_ == Form::Text && !warning.empty()) out_ << warning << '\n';
+        if ((form_ == Form::Tsv || form_ == Form::File || form_ == Form::GenBank) && !warning.empty())
+            std::cerr << VisibleText(all_ ? record + ": " + warning : warning) << '\n';
+        if (form_ == Form::File) file_->endRecord();
+        if (form_ == Form::Jsonl) {
+            if (!warning.empty()) {
+                text_ += "{\"kind\":\"warning\",";
+                if (all_) {
+                    text_ += "\"record\":";
+                    appendJsonText(text_, record);
+                    text_ += ',';
+                }
+                text_ += "\"warning\":";
+                appendJsonText(text_, warning);
+                text_ += "}\n";
+            }
+            flush(out_, 0);
+        }
+        if (form_ == Form::Json && !all_) {
             // One target: its amplicons follow its matches at once.
             text_ += "],\"warning\":";
             appendJsonText(text_, warnings_);
@@ -223,7 +277,10 @@ class PcrWriter {
     void setSetSize(std::size_t size) { setSize_ = size; }
 
     void finish() {
-        if (!common_.json || finished_) return;
+        if (file_) file_->flush();
+        if (form_ == Form::Tsv && !tsvHeader_)
+            out_ << (all_ ? "record\t" : "") << "forward\treverse\tstart\tend\tsize\tgc\tta\tscore\n";
+        if (form_ != Form::Json || finished_) return;
         if (!all_) { // no target was run
             text_ += "],\"amplicons\":[],\"warning\":\"\"}\n";
             flush(out_, 0);
@@ -261,8 +318,9 @@ class PcrWriter {
     // Written element by element through a small buffer, keys in the
     // documented order: large runs need no document in memory.
     void writeJsonMatches(const std::string& record, std::span<const PrimerMatchQueueElement> matches) {
+        const bool lines = form_ == Form::Jsonl;
         for (const auto& m : matches) {
-            text_ += matchesWritten_++ ? ",{" : "{";
+            text_ += lines ? "{\"kind\":\"match\"," : matchesWritten_++ ? ",{" : "{";
             if (all_) {
                 text_ += "\"record\":";
                 appendJsonText(text_, record);
@@ -282,10 +340,10 @@ class PcrWriter {
             appendJsonText(text_, m.matchScore.identitySequence);
             text_ += ",\"description\":";
             appendJsonText(text_, m.PrimerGeneralInfo);
-            text_ += '}';
+            text_ += lines ? "}\n" : "}";
             flush(out_, kChunk);
         }
-        if (!all_) {
+        if (!all_ && !lines) {
             text_ += "],\"amplicons\":[";
             flush(out_, kChunk);
         }
@@ -293,9 +351,11 @@ class PcrWriter {
 
     void writeJsonAmplicons(const std::string& record, std::span<const PrimerMatchQueueElement> matches,
                             const std::vector<Amplicon>& amplicons) {
-        std::string& text = all_ ? spillText_ : text_;
+        const bool lines = form_ == Form::Jsonl;
+        const bool spilled = all_ && !lines;
+        std::string& text = spilled ? spillText_ : text_;
         for (const auto& a : amplicons) {
-            text += ampliconsWritten_++ ? ",{" : "{";
+            text += lines ? "{\"kind\":\"amplicon\"," : ampliconsWritten_++ ? ",{" : "{";
             if (all_) {
                 text += "\"record\":";
                 appendJsonText(text, record);
@@ -317,18 +377,47 @@ class PcrWriter {
             appendJsonNumber(text, a.TA);
             text += ",\"score\":";
             appendJsonNumber(text, a.AmpliconScore.value_or(0));
-            text += '}';
-            if (all_)
+            text += lines ? "}\n" : "}";
+            if (spilled)
                 flushSpill(kChunk);
             else
                 flush(out_, kChunk);
         }
-        if (all_) flushSpill(0);
+        if (spilled) flushSpill(0);
+    }
+
+    // Numbers as in the JSON answer, texts as they are.
+    void writeTsvAmplicons(const std::string& record, std::span<const PrimerMatchQueueElement> matches,
+                           const std::vector<Amplicon>& amplicons) {
+        for (const auto& a : amplicons) {
+            if (all_) text_ += record + '\t';
+            text_ += matches[static_cast<std::size_t>(a.PrimerF)].PrimerID;
+            text_ += '\t';
+            text_ += matches[static_cast<std::size_t>(a.PrimerB)].PrimerID;
+            text_ += '\t';
+            appendJsonNumber(text_, a.MatchStart);
+            text_ += '\t';
+            appendJsonNumber(text_, a.MatchEnd);
+            text_ += '\t';
+            appendJsonNumber(text_, a.size());
+            text_ += '\t';
+            appendJsonNumber(text_, a.GCpercent);
+            text_ += '\t';
+            appendJsonNumber(text_, a.TA);
+            text_ += '\t';
+            appendJsonNumber(text_, a.AmpliconScore.value_or(0));
+            text_ += '\n';
+            flush(out_, kChunk);
+        }
+        flush(out_, 0);
     }
 
     std::ostream& out_;
     const Common& common_;
     bool all_;
+    Form form_;
+    std::optional<AmpliconWriter> file_;
+    bool tsvHeader_ = false;
     std::FILE* spill_ = nullptr;
     std::string text_, spillText_;
     std::string warnings_;
@@ -361,6 +450,18 @@ std::vector<CheckedPrimer> primerRows(const std::vector<PrimerInput>& primers, c
     return rows;
 }
 
+const char* const kPcrFormatHelp =
+    "Form of the answer: text (default), json (= --json), jsonl (one JSON object a line: "
+    "{\"kind\":\"match\"|\"amplicon\"|\"warning\", ...} with the json fields, so shards concatenate), "
+    "tsv (the amplicon table with a header line), bed (BED6: chrom, start - 1, start - 1 + size, "
+    "FORWARD+REVERSE, score x 10 up to 1000, +; a match in no product as its primer ID and strand), "
+    "bed12 (BED6 plus thick = the insert, two blocks = the primer sites), gff3 (PCR_product and "
+    "primer_binding_site features with Parent links), fasta (each product, header "
+    ">FORWARD+REVERSE chrom:first-last size=N, 1-based inclusive) or primer-bed (7 columns: chrom, start, "
+    "end, NAME_LEFT/NAME_RIGHT, pool 1, strand, primer sequence, NAME = FORWARD+REVERSE) or genbank (the "
+    "target as a GenBank record with a primer_bind "
+    "feature per match; one record per target)";
+
 std::string firstWord(const std::string& name) {
     return name.substr(0, name.find_first_of(" \t"));
 }
@@ -374,6 +475,7 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
         int maxMatches = MatchMaxNumber;
         bool allRecords = false;
         int setSize = 0;
+        std::string format, out;
     };
     auto args = std::make_shared<Args>();
     auto* sub =
@@ -396,7 +498,33 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
                     "The primers are a shard of a set of this many primers: search as a run of the whole set "
                     "does, so that merged shards give its answer (see merge)")
         ->check(CLI::Range(0, std::numeric_limits<int>::max()));
-    registry.add(sub, [args](const Common& common, std::ostream& out) {
+    sub->add_option("--format", args->format, kPcrFormatHelp);
+    sub->add_option("--out", args->out,
+                    "Write the answer to this file (through a temporary file renamed once complete) "
+                    "instead of standard output");
+    registry.add(sub, [args](const Common& common, std::ostream& stdoutAnswer) {
+        const std::string formatName = args->format.empty() ? (common.json ? "json" : "text") : args->format;
+        if (common.json && formatName != "json")
+            throw InputError("--json and --format " + formatName +
+                             " ask for two different answers; give one.");
+        Form form = Form::File;
+        const std::optional<AmpliconFormat> fileFormat = AmpliconFormatFromName(formatName);
+        if (formatName == "text")
+            form = Form::Text;
+        else if (formatName == "json")
+            form = Form::Json;
+        else if (formatName == "jsonl")
+            form = Form::Jsonl;
+        else if (formatName == "tsv")
+            form = Form::Tsv;
+        else if (formatName == "genbank")
+            form = Form::GenBank;
+        else if (!fileFormat)
+            throw InputError("Unknown format \"" + formatName +
+                             "\"; the formats are text, json, jsonl, tsv, bed, bed12, gff3, fasta, "
+                             "primer-bed and genbank.");
+        if (!args->out.empty() && std::filesystem::is_directory(args->out))
+            throw InputError("The output \"" + args->out + "\" is a folder; give a file name.");
         // Everything that can refuse the input is checked before the answer starts.
         if (args->target == "-" && args->primers == "-")
             throw InputError("Only one of --target and --primers can read the standard input (\"-\").");
@@ -424,17 +552,24 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
         if (primers.empty()) throw InputError("The primer file \"" + args->primers + "\" holds no primer.");
         const std::vector<CheckedPrimer> rows = primerRows(primers, common);
 
-        PcrWriter writer(out, common, args->allRecords);
+        std::optional<AtomicFileStream> file;
+        if (!args->out.empty()) file.emplace(args->out);
+        std::ostream& out = file ? static_cast<std::ostream&>(*file) : stdoutAnswer;
+        PcrWriter writer(out, common, args->allRecords, form, fileFormat);
         writer.setSetSize(static_cast<std::size_t>(args->setSize));
         if (!args->allRecords) {
-            writer.target("", 1, single.sequence, rows, args->limit, args->maxMatches);
+            std::string chrom = RecordChrom(single.name);
+            if (chrom.empty()) chrom = RecordChrom(std::filesystem::path(args->target).stem().string());
+            writer.target("", 1, single.sequence, rows, args->limit, args->maxMatches, chrom);
         } else {
             for (const auto& r : records) {
                 TargetFile t = targetInput.run([&] { return LoadTargetRecord(targetPath, r); });
-                writer.target(firstWord(r.name), r.number, t.sequence, rows, args->limit, args->maxMatches);
+                writer.target(firstWord(r.name), r.number, t.sequence, rows, args->limit, args->maxMatches,
+                              RecordChrom(r.name));
             }
         }
         writer.finish();
+        if (file) file->commit();
     });
 }
 
@@ -654,7 +789,7 @@ void addMergeCommand(CLI::App& app, Registry& registry) {
                     "\" was stopped by the match cap, but the merged run is not: run the shards and "
                     "the merge with the same --max-matches (0 for no cap).");
 
-        PcrWriter writer(out, common, args->allRecords);
+        PcrWriter writer(out, common, args->allRecords, common.json ? Form::Json : Form::Text, std::nullopt);
         const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
         for (std::size_t k = 0; k < names.size(); ++k) {
             TargetFile t = args->allRecords

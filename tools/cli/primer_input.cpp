@@ -2,7 +2,12 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "documents/primer_bed.h"
 #include "documents/primer_list.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
 
 #include <string_view>
 
@@ -87,11 +92,57 @@ std::vector<PrimerInput> readPrimerList(const std::string& text, const std::stri
     return out;
 }
 
+bool endsWithBed(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".bed";
+}
+
+// A primer.bed whatever its name: the first line that is not a comment or a
+// track line has 7 or more tab-separated columns with whole numbers in the
+// second and third.
+bool looksLikePrimerBed(const std::string& text) {
+    bool found = false, answer = false;
+    forEachLine(text, [&](const std::string& line) {
+        if (found) return;
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#' || line.compare(first, 5, "track") == 0 ||
+            line.compare(first, 7, "browser") == 0)
+            return;
+        found = true;
+        std::vector<std::string> cols;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            cols.push_back(cell);
+        auto digits = [](const std::string& c) {
+            return !c.empty() &&
+                   std::all_of(c.begin(), c.end(), [](unsigned char ch) { return std::isdigit(ch); });
+        };
+        answer = cols.size() >= 7 && digits(cols[1]) && digits(cols[2]);
+    });
+    return answer;
+}
+
+// primer.bed rows: the name is the ID, column 7 the sequence.
+std::vector<PrimerInput> readBed(const std::string& text, const std::string& path) {
+    std::istringstream in(text);
+    std::vector<PrimerInput> out;
+    for (auto& row : ReadPrimerBed(in, path)) {
+        PrimerInput p;
+        p.id = std::move(row.name);
+        p.sequence = std::move(row.sequence);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
 } // namespace
 
 std::vector<PrimerInput> readPrimerFile(const std::string& path, const QualityParameters& quality) {
     const std::string text = readTextInput(path);
     if (isPrimerList(text)) return readPrimerList(text, path, quality);
+    if (endsWithBed(path) || looksLikePrimerBed(text)) return readBed(text, path);
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && text[first] == '>') return readFasta(text);
     return readTabs(text);

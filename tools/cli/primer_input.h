@@ -1,6 +1,8 @@
 // Primers given to kelvora-cli as a file: a Kelvora primer list (.kpl), a
-// tab-separated file (ID, tab, sequence, one primer a line) or FASTA (the
-// header's first word is the ID).
+// tab-separated file (ID, tab, sequence, one primer a line), FASTA (the
+// header's first word is the ID) or a 7-column primer.bed (a name ending in
+// .bed, or 7 tab-separated columns with numbers in the second and third: the
+// name is the ID, column 7 the sequence).
 #pragma once
 
 #include "core/quality_parameters.h"

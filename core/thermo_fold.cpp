@@ -1,0 +1,509 @@
+#include "core/thermo_fold.h"
+
+#include "core/errors.h"
+#include "core/parallel.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace kelvora {
+
+namespace {
+
+constexpr double kKelvin = 273.15;
+constexpr double kR = 1.987;
+constexpr int kMaxLoop = 30;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct Entry {
+    const char* key;
+    double h, s; // kcal/mol, cal/(K mol)
+};
+
+// Internal single mismatches next to a Watson-Crick pair (Allawi & SantaLucia
+// 1997, 1998a-c; Peyret et al. 1999): "XY/ZW" is 5'-XY-3' over 3'-ZW-5'.
+const Entry kInternalMismatch[] = {
+    {"AG/TT", 1.0, 0.9},    {"AT/TG", -2.5, -8.3},  {"CG/GT", -4.1, -11.7}, {"CT/GG", -2.8, -8.0},
+    {"GG/CT", 3.3, 10.4},   {"GG/TT", 5.8, 16.3},   {"GT/CG", -4.4, -12.3}, {"GT/TG", 4.1, 9.5},
+    {"TG/AT", -0.1, -1.7},  {"TG/GT", -1.4, -6.2},  {"TT/AG", -1.3, -5.3},  {"AA/TG", -0.6, -2.3},
+    {"AG/TA", -0.7, -2.3},  {"CA/GG", -0.7, -2.3},  {"CG/GA", -4.0, -13.2}, {"GA/CG", -0.6, -1.0},
+    {"GG/CA", 0.5, 3.2},    {"TA/AG", 0.7, 0.7},    {"TG/AA", 3.0, 7.4},    {"AC/TT", 0.7, 0.2},
+    {"AT/TC", -1.2, -6.2},  {"CC/GT", -0.8, -4.5},  {"CT/GC", -1.5, -6.1},  {"GC/CT", 2.3, 5.4},
+    {"GT/CC", 5.2, 13.5},   {"TC/AT", 1.2, 0.7},    {"TT/AC", 1.0, 0.7},    {"AA/TC", 2.3, 4.6},
+    {"AC/TA", 5.3, 14.6},   {"CA/GC", 1.9, 3.7},    {"CC/GA", 0.6, -0.6},   {"GA/CC", 5.2, 14.2},
+    {"GC/CA", -0.7, -3.8},  {"TA/AC", 3.4, 8.0},    {"TC/AA", 7.6, 20.2},   {"AA/TA", 1.2, 1.7},
+    {"CA/GA", -0.9, -4.2},  {"GA/CA", -2.9, -9.8},  {"TA/AA", 4.7, 12.9},   {"AC/TC", 0.0, -4.4},
+    {"CC/GC", -1.5, -7.2},  {"GC/CC", 3.6, 8.9},    {"TC/AC", 6.1, 16.4},   {"AG/TG", -3.1, -9.5},
+    {"CG/GG", -4.9, -15.3}, {"GG/CG", -6.0, -15.8}, {"TG/AG", 1.6, 3.6},    {"AT/TT", -2.7, -10.8},
+    {"CT/GT", -5.0, -15.8}, {"GT/CT", -2.2, -8.4},  {"TT/AT", 0.2, -1.5},
+};
+
+// Terminal mismatches (SantaLucia & Peyret 2001): the pair X.Z, then the
+// mismatch Y/W on the 3' side of the top strand.
+const Entry kTerminalMismatch[] = {
+    {"AA/TA", -3.1, -7.8},  {"TA/AA", -2.5, -6.3},  {"CA/GA", -4.3, -10.7}, {"GA/CA", -8.0, -22.5},
+    {"AC/TC", -0.1, 0.5},   {"TC/AC", -0.7, -1.3},  {"CC/GC", -2.1, -5.1},  {"GC/CC", -3.9, -10.6},
+    {"AG/TG", -1.1, -2.1},  {"TG/AG", -1.1, -2.7},  {"CG/GG", -3.8, -9.5},  {"GG/CG", -0.7, -19.2},
+    {"AT/TT", -2.4, -6.5},  {"TT/AT", -3.2, -8.9},  {"CT/GT", -6.1, -16.9}, {"GT/CT", -7.4, -21.2},
+    {"AA/TC", -1.6, -4.0},  {"AC/TA", -1.8, -3.8},  {"CA/GC", -2.6, -5.9},  {"CC/GA", -2.7, -6.0},
+    {"GA/CC", -5.0, -13.8}, {"GC/CA", -3.2, -7.1},  {"TA/AC", -2.3, -5.9},  {"TC/AA", -2.7, -7.0},
+    {"AC/TT", -0.9, -1.7},  {"AT/TC", -2.3, -6.3},  {"CC/GT", -3.2, -8.0},  {"CT/GC", -3.9, -10.6},
+    {"GC/CT", -4.9, -13.5}, {"GT/CC", -3.0, -7.8},  {"TC/AT", -2.5, -6.3},  {"TT/AC", -0.7, -1.2},
+    {"AA/TG", -1.9, -4.4},  {"AG/TA", -2.5, -5.9},  {"CA/GG", -3.9, -9.6},  {"CG/GA", -6.0, -15.5},
+    {"GA/CG", -4.3, -11.1}, {"GG/CA", -4.6, -11.4}, {"TA/AG", -2.0, -4.7},  {"TG/AA", -2.4, -5.8},
+    {"AG/TT", -3.2, -8.7},  {"AT/TG", -3.5, -9.4},  {"CG/GT", -3.8, -9.0},  {"CT/GG", -6.6, -18.7},
+    {"GG/CT", -5.7, -15.9}, {"GT/CG", -5.9, -16.1}, {"TG/AT", -3.9, -10.5}, {"TT/AG", -3.6, -9.8},
+};
+
+// Dangling ends (Bommarito et al. 2000): "XY/.Z" a 5' base X before the pair
+// Y.Z; ".Y/XZ" a 3' base X of the lower strand next to the pair Y.Z.
+const Entry kDanglingEnd[] = {
+    {"AA/.T", 0.2, 2.3},    {"AC/.G", -6.3, -17.1}, {"AG/.C", -3.7, -10.0}, {"AT/.A", -2.9, -7.6},
+    {"CA/.T", 0.6, 3.3},    {"CC/.G", -4.4, -12.6}, {"CG/.C", -4.0, -11.9}, {"CT/.A", -4.1, -13.0},
+    {"GA/.T", -1.1, -1.6},  {"GC/.G", -5.1, -14.0}, {"GG/.C", -3.9, -10.9}, {"GT/.A", -4.2, -15.0},
+    {"TA/.T", -6.9, -20.0}, {"TC/.G", -4.0, -10.9}, {"TG/.C", -4.9, -13.8}, {"TT/.A", -0.2, -0.5},
+    {".A/AT", -0.7, -0.8},  {".C/AG", -2.1, -3.9},  {".G/AC", -5.9, -16.5}, {".T/AA", -0.5, -1.1},
+    {".A/CT", 4.4, 14.9},   {".C/CG", -0.2, -0.1},  {".G/CC", -2.6, -7.4},  {".T/CA", 4.7, 14.2},
+    {".A/GT", -1.6, -3.6},  {".C/GG", -3.9, -11.2}, {".G/GC", -3.2, -10.4}, {".T/GA", -4.1, -13.1},
+    {".A/TT", 2.9, 10.4},   {".C/TG", -4.4, -13.1}, {".G/TC", -5.2, -15.0}, {".T/TA", -3.8, -12.6},
+};
+
+// Loop free energies at 37 degrees C, kcal/mol, by number of unpaired bases
+// (SantaLucia & Hicks 2004, with the Jacobson-Stockmayer extrapolation of
+// that paper between and beyond the listed sizes); entropic (no enthalpy).
+constexpr double kInteriorLoopG[kMaxLoop + 1] = {
+    0,    0,    0,    3.20, 3.60, 4.00, 4.40, 4.60, 4.80, 4.90, 4.90, 5.04, 5.20, 5.32, 5.40, 5.50,
+    5.60, 5.69, 5.80, 5.88, 5.90, 5.97, 6.04, 6.11, 6.17, 6.30, 6.36, 6.41, 6.47, 6.52, 6.60};
+constexpr double kBulgeLoopG[kMaxLoop + 1] = {
+    0,    4.00, 2.90, 3.10, 3.20, 3.30, 3.50, 3.70, 3.90, 4.10, 4.30, 4.44, 4.50, 4.62, 4.80, 4.90,
+    5.00, 5.09, 5.20, 5.28, 5.30, 5.37, 5.44, 5.51, 5.57, 5.60, 5.66, 5.71, 5.77, 5.82, 5.90};
+constexpr double kHairpinLoopG[kMaxLoop + 1] = {
+    0,    0,    0,    3.50, 3.50, 3.30, 4.00, 4.20, 4.30, 4.50, 4.60, 4.74, 5.00, 5.12, 5.10, 5.20,
+    5.30, 5.39, 5.50, 5.58, 5.70, 5.77, 5.84, 5.91, 5.97, 6.10, 6.16, 6.22, 6.27, 6.32, 6.30};
+constexpr double kAsymmetryG = 0.3; // per base of difference between the two sides of an internal loop
+
+int code(char c) {
+    switch (c) {
+    case 'A':
+    case 'a':
+        return 0;
+    case 'C':
+    case 'c':
+        return 1;
+    case 'G':
+    case 'g':
+        return 2;
+    case 'T':
+    case 't':
+        return 3;
+    default:
+        return 4;
+    }
+}
+
+bool pairs(int a, int b) {
+    return a < 4 && a + b == 3;
+}
+
+struct HS {
+    double h = 0, s = 0;
+    bool ok = false;
+};
+
+struct Tables {
+    HS stack[5][5];
+    HS mismatch[5][5][5][5]; // [top 5'][top 3'][bottom under top 5'][bottom under top 3']
+    HS terminal[5][5][5][5]; // pair first, mismatch second
+    HS dangle5[5][5];        // [dangling base][paired top base]
+    HS dangle3[5][5];        // [dangling lower base][paired top base]
+
+    Tables() {
+        const double sh[4][4] = {{-7.9, -8.4, -7.8, -7.2},
+                                 {-8.5, -8.0, -10.6, -7.8},
+                                 {-8.2, -9.8, -8.0, -8.4},
+                                 {-7.2, -8.2, -8.5, -7.9}};
+        const double ss[4][4] = {{-22.2, -22.4, -21.0, -20.4},
+                                 {-22.7, -19.9, -27.2, -21.0},
+                                 {-22.2, -24.4, -19.9, -22.4},
+                                 {-21.3, -22.2, -22.7, -22.2}};
+        for (int a = 0; a < 4; ++a)
+            for (int b = 0; b < 4; ++b)
+                stack[a][b] = {sh[a][b], ss[a][b], true};
+        for (const Entry& e : kInternalMismatch) {
+            const int a = code(e.key[0]), b = code(e.key[1]), c = code(e.key[3]), d = code(e.key[4]);
+            mismatch[a][b][c][d] = {e.h, e.s, true};
+            mismatch[d][c][b][a] = {e.h, e.s, true}; // the same two pairs read on the other strand
+        }
+        for (const Entry& e : kTerminalMismatch) {
+            const int a = code(e.key[0]), b = code(e.key[1]), c = code(e.key[3]), d = code(e.key[4]);
+            terminal[a][b][c][d] = {e.h, e.s, true};
+        }
+        for (const Entry& e : kDanglingEnd) {
+            if (e.key[0] == '.')
+                dangle3[code(e.key[3])][code(e.key[1])] = {e.h, e.s, true};
+            else
+                dangle5[code(e.key[0])][code(e.key[1])] = {e.h, e.s, true};
+        }
+    }
+};
+
+const Tables& tables() {
+    static const Tables t;
+    return t;
+}
+
+// A folding problem in one frame: the upper strand A read 5'->3' and the
+// lower strand B read 3'->5', A[i] facing B[j]. A dimer: A = seq1, B = seq2
+// reversed. A hairpin: A = the sequence, B = the same reversed (B[j] is
+// A[n-1-j]).
+class Folding {
+  public:
+    Folding(const std::vector<int>& a, const std::vector<int>& b, bool hairpin, double saltS)
+        : A(a), B(b), n(static_cast<int>(a.size())), m(static_cast<int>(b.size())), hp(hairpin),
+          saltS_(saltS) {}
+
+    // The structure of lowest free energy at T (kelvin): its first pair (-1
+    // when no structure is below the unfolded strands), dH and dS (salt term
+    // included).
+    int mostStable(double T, double& dH, double& dS) {
+        setTemperature(T);
+        double g, h;
+        const int cell = run(g, h);
+        if (cell < 0 || !(g < 0)) return -1;
+        dH = h;
+        dS = (h - g) * 1000 / T;
+        return cell;
+    }
+
+    void setTemperature(double T) {
+        T_ = T;
+        saltG_ = -T * saltS_ / 1000;
+    }
+
+    struct Cell {
+        double g = kInf, h = 0;
+        int next = -1; // index of the next pair inward / to the right, -1 at the end
+    };
+
+    // Fills the table; returns the best total and its first pair (-1 when none).
+    int run(double& bestG, double& bestH) {
+        cells.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(m), Cell{});
+        bestG = kInf;
+        bestH = 0;
+        int best = -1;
+        for (int i = n - 1; i >= 0; --i)
+            for (int j = m - 1; j >= 0; --j) {
+                if (!pairs(A[i], B[j])) continue;
+                if (hp && n - 1 - j - i - 1 < 3) continue;
+                Cell c;
+                endRight(i, j, c.g, c.h);
+                const int pMax = std::min(n - 1, i + kMaxLoop + 1);
+                for (int p = i + 1; p <= pMax; ++p) {
+                    const int left = kMaxLoop - (p - i - 1);
+                    const int qMax = std::min(m - 1, j + left + 1);
+                    for (int q = j + 1; q <= qMax; ++q) {
+                        const Cell& in = cells[static_cast<std::size_t>(p * m + q)];
+                        if (in.g == kInf) continue;
+                        double g, h;
+                        if (!step(i, j, p, q, g, h)) continue;
+                        if (g + in.g < c.g) {
+                            c.g = g + in.g;
+                            c.h = h + in.h;
+                            c.next = p * m + q;
+                        }
+                    }
+                }
+                if (c.g == kInf) continue;
+                cells[static_cast<std::size_t>(i * m + j)] = c;
+                double g, h;
+                endLeft(i, j, g, h);
+                if (c.g + g < bestG) {
+                    bestG = c.g + g;
+                    bestH = c.h + h;
+                    best = i * m + j;
+                }
+            }
+        return best;
+    }
+
+    std::vector<Cell> cells;
+    const std::vector<int>& A;
+    const std::vector<int>& B;
+    const int n, m;
+
+  private:
+    bool hp;
+    double saltS_, T_ = 310.15, saltG_ = 0;
+
+    double G(const HS& e) const { return e.h - T_ * e.s / 1000; }
+    void add(const HS& e, double& g, double& h) const {
+        g += G(e);
+        h += e.h;
+    }
+    static HS initiation(int top) {
+        // Terminal pair of a helix (SantaLucia 1998): A.T or G.C.
+        return top == 0 || top == 3 ? HS{2.3, 4.1, true} : HS{0.1, -2.8, true};
+    }
+
+    // Best of: nothing, one dangling base, a terminal mismatch, on the side
+    // of the pair facing lower indexes (the 5' side of A).
+    void endLeft(int i, int j, double& g, double& h) const {
+        const Tables& t = tables();
+        g = 0;
+        h = 0;
+        if (!hp) add(initiation(A[i]), g, h);
+        const int a = i > 0 ? A[i - 1] : 4, b = j > 0 ? B[j - 1] : 4;
+        bestEnd(t.dangle5[a][A[i]], t.dangle3[b][A[i]], a < 4 && b < 4 ? t.terminal[B[j]][b][A[i]][a] : HS{},
+                g, h);
+    }
+    // The same on the side facing higher indexes; for a hairpin the loop.
+    void endRight(int i, int j, double& g, double& h) const {
+        const Tables& t = tables();
+        g = 0;
+        h = 0;
+        if (hp) {
+            const int loop = n - 1 - j - i - 1;
+            if (loop > kMaxLoop) {
+                g = kInf;
+                return;
+            }
+            g = kHairpinLoopG[loop];
+            if (loop > 3)
+                add(t.terminal[A[i]][A[i + 1]][B[j]][B[j + 1]], g, h);
+            else if (A[i] == 0 || A[i] == 3)
+                add(HS{2.2, 6.9, true}, g, h); // A-T closing a triloop
+            return;
+        }
+        add(initiation(A[i]), g, h);
+        const int a = i + 1 < n ? A[i + 1] : 4, b = j + 1 < m ? B[j + 1] : 4;
+        // Turned half a turn, the right end is a left end with the strands swapped.
+        bestEnd(t.dangle5[b][B[j]], t.dangle3[a][B[j]], a < 4 && b < 4 ? t.terminal[A[i]][a][B[j]][b] : HS{},
+                g, h);
+    }
+    void bestEnd(const HS& d5, const HS& d3, const HS& tm, double& g, double& h) const {
+        double bg = 0, bh = 0;
+        auto consider = [&](double eg, double eh) {
+            if (eg < bg) {
+                bg = eg;
+                bh = eh;
+            }
+        };
+        if (tm.ok) consider(G(tm), tm.h);
+        if (d5.ok) consider(G(d5), d5.h);
+        if (d3.ok) consider(G(d3), d3.h);
+        if (d5.ok && d3.ok && tm.ok) consider(G(d5) + G(d3), d5.h + d3.h); // two bases that do not pair
+        g += bg;
+        h += bh;
+    }
+
+    // From the pair (i, j) to the next pair (p, q).
+    bool step(int i, int j, int p, int q, double& g, double& h) const {
+        const Tables& t = tables();
+        const int n1 = p - i - 1, n2 = q - j - 1;
+        g = 0;
+        h = 0;
+        if (n1 == 0 && n2 == 0) {
+            add(t.stack[A[i]][A[p]], g, h);
+            g += saltG_;
+            return true;
+        }
+        if (n1 == 1 && n2 == 1) {
+            const HS& l = t.mismatch[A[i]][A[i + 1]][B[j]][B[j + 1]];
+            const HS& r = t.mismatch[A[i + 1]][A[p]][B[j + 1]][B[q]];
+            if (!l.ok || !r.ok) return false;
+            add(l, g, h);
+            add(r, g, h);
+            g += 2 * saltG_;
+            return true;
+        }
+        if (n1 == 0 || n2 == 0) {
+            const int k = n1 + n2;
+            g += kBulgeLoopG[k];
+            if (k == 1) add(t.stack[A[i]][A[p]], g, h);
+            g += saltG_;
+            return true;
+        }
+        g += kInteriorLoopG[n1 + n2] + kAsymmetryG * std::abs(n1 - n2);
+        const HS& l = t.terminal[A[i]][A[i + 1]][B[j]][B[j + 1]];
+        const HS& r = t.terminal[B[q]][B[q - 1]][A[p]][A[p - 1]];
+        if (l.ok) add(l, g, h);
+        if (r.ok) add(r, g, h);
+        g += saltG_;
+        return true;
+    }
+};
+
+std::vector<int> codes(std::string_view s, bool reversed) {
+    std::vector<int> v(s.size());
+    for (std::size_t k = 0; k < s.size(); ++k)
+        v[reversed ? s.size() - 1 - k : k] = code(s[k]);
+    return v;
+}
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+ThermoFolder::ThermoFolder(const ReactionConditions& conditions, double temperatureC)
+    : c_(conditions), tempC_(temperatureC), T_(temperatureC + kKelvin) {
+    RequireValidConditions(c_);
+    if (!std::isfinite(temperatureC) || temperatureC < -50 || temperatureC > 150)
+        throw InputError("The temperature must be between -50 and 150 degrees C.");
+    double mon;
+    if (c_.method == SaltMethod::Primer3) {
+        double mg = c_.mg, dntp = c_.dntp;
+        if (mg == 0) dntp = 0;
+        if (mg < dntp) mg = dntp;
+        mon = c_.na + c_.k + 120 * std::sqrt(mg - dntp);
+        strandTerm_ = kR * std::log(c_.primerNM / 4e9);
+    } else {
+        mon = c_.na + c_.k + c_.tris / 2;
+        if (c_.dntp < c_.mg) mon += 120 * std::sqrt(c_.mg - c_.dntp);
+        strandTerm_ = kR * std::log(c_.primerNM / 2e9);
+    }
+    saltS_ = 0.368 * std::log(mon / 1000);
+}
+
+FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
+    FoldResult r;
+    const std::vector<int> a = codes(sequence, false), b = codes(sequence, true);
+    Folding f(a, b, true, saltS_);
+    double h = 0, s = 0;
+    int cell = f.mostStable(T_, h, s);
+    if (cell < 0) return r;
+    r.found = true;
+    r.dH = h;
+    r.dS = s;
+    r.dG = h - T_ * s / 1000;
+    r.tm = 1000 * h / s - kKelvin;
+    const int n = static_cast<int>(sequence.size());
+    std::string brackets(sequence.size(), '.');
+    for (; cell >= 0; cell = f.cells[static_cast<std::size_t>(cell)].next) {
+        const int i = cell / n, j = n - 1 - cell % n;
+        r.pairs.emplace_back(i, j);
+        brackets[static_cast<std::size_t>(i)] = '(';
+        brackets[static_cast<std::size_t>(j)] = ')';
+    }
+    std::string seq(sequence);
+    for (char& c : seq)
+        c = upper(c);
+    r.structure = "5' " + seq + " 3'\n   " + brackets + "\n";
+    return r;
+}
+
+double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2) const {
+    // One order for both: dimerDG(a, b) == dimerDG(b, a) to the last bit.
+    if (seq2 < seq1) std::swap(seq1, seq2);
+    const std::vector<int> a = codes(seq1, false), b = codes(seq2, true);
+    Folding f(a, b, false, saltS_);
+    double h = 0, s = 0;
+    return f.mostStable(T_, h, s) >= 0 ? h - T_ * s / 1000 : 0;
+}
+
+FoldResult ThermoFolder::dimer(std::string_view seq1, std::string_view seq2) const {
+    FoldResult r;
+    const std::vector<int> a = codes(seq1, false), b = codes(seq2, true);
+    Folding f(a, b, false, saltS_);
+    double h = 0, s = 0;
+    int cell = f.mostStable(T_, h, s);
+    if (cell < 0) return r;
+    r.found = true;
+    r.dH = h;
+    r.dS = s;
+    r.dG = h - T_ * s / 1000;
+    r.tm = 1000 * h / (r.dS + strandTerm_) - kKelvin;
+    const int m = f.m;
+    for (; cell >= 0; cell = f.cells[static_cast<std::size_t>(cell)].next)
+        r.pairs.emplace_back(cell / m, cell % m);
+    // Columns: the upper strand, the bars, the lower strand (seq2 read 3'->5').
+    std::string top, bars, bottom;
+    std::string s1(seq1), s2r(seq2.rbegin(), seq2.rend());
+    for (char& c : s1)
+        c = upper(c);
+    for (char& c : s2r)
+        c = upper(c);
+    auto pad = [&](std::size_t width) {
+        top.resize(width, ' ');
+        bars.resize(width, ' ');
+        bottom.resize(width, ' ');
+    };
+    const auto [i0, j0] = r.pairs.front();
+    const std::size_t lead = static_cast<std::size_t>(std::max(i0, j0));
+    top = std::string(lead - static_cast<std::size_t>(i0), ' ') + s1.substr(0, static_cast<std::size_t>(i0));
+    bottom =
+        std::string(lead - static_cast<std::size_t>(j0), ' ') + s2r.substr(0, static_cast<std::size_t>(j0));
+    bars = std::string(lead, ' ');
+    int pi = -1, pj = -1;
+    for (const auto& [i, j] : r.pairs) {
+        if (pi >= 0) {
+            const std::size_t w = top.size();
+            top += s1.substr(static_cast<std::size_t>(pi + 1), static_cast<std::size_t>(i - pi - 1));
+            bottom += s2r.substr(static_cast<std::size_t>(pj + 1), static_cast<std::size_t>(j - pj - 1));
+            pad(std::max(top.size(), std::max(bottom.size(), w)));
+        }
+        top += s1[static_cast<std::size_t>(i)];
+        bottom += s2r[static_cast<std::size_t>(j)];
+        bars += '|';
+        pi = i;
+        pj = j;
+    }
+    top += s1.substr(static_cast<std::size_t>(pi + 1));
+    bottom += s2r.substr(static_cast<std::size_t>(pj + 1));
+    pad(std::max(top.size(), bottom.size()));
+    auto trim = [](std::string s) {
+        while (!s.empty() && s.back() == ' ')
+            s.pop_back();
+        return s;
+    };
+    r.structure =
+        trim("5' " + top + " 3'") + "\n" + trim("   " + bars) + "\n" + trim("3' " + bottom + " 5'") + "\n";
+    return r;
+}
+
+DimerDGMatrix ComputeDimerDGMatrix(const std::vector<std::string>& sequences, const ThermoFolder& folder,
+                                   RunControl* control, int threads) {
+    DimerDGMatrix m;
+    m.size = static_cast<int>(sequences.size());
+    const auto n = static_cast<std::size_t>(m.size);
+    m.dg.assign(n * n, 0);
+    if (m.size == 0) return m;
+    int workers = threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    workers = std::min(workers, m.size);
+    // Row i computes the cells j >= i and mirrors them; rows are handed out one
+    // at a time, so their uneven lengths balance themselves.
+    std::atomic<int> doneRows{0};
+    m.complete = ForEachIndex(
+        m.size, workers,
+        [&](int i) {
+            for (int j = i; j < m.size; ++j) {
+                const double g = folder.dimerDG(sequences[static_cast<std::size_t>(i)],
+                                                sequences[static_cast<std::size_t>(j)]);
+                m.dg[static_cast<std::size_t>(i) * n + static_cast<std::size_t>(j)] = g;
+                m.dg[static_cast<std::size_t>(j) * n + static_cast<std::size_t>(i)] = g;
+            }
+            const int done = doneRows.fetch_add(1) + 1;
+            if (control) control->setProgress(static_cast<int>(100LL * done / m.size));
+        },
+        [&] { return control && control->cancelled(); });
+    return m;
+}
+
+DimerDGMatrix ComputeDimerDGMatrixSerial(const std::vector<std::string>& sequences,
+                                         const ThermoFolder& folder) {
+    DimerDGMatrix m;
+    m.size = static_cast<int>(sequences.size());
+    for (const auto& a : sequences)
+        for (const auto& b : sequences)
+            m.dg.push_back(folder.dimerDG(a, b));
+    return m;
+}
+
+} // namespace kelvora

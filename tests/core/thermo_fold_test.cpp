@@ -1,0 +1,123 @@
+#include "core/conditions.h"
+#include "core/errors.h"
+#include "core/thermo_fold.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace kelvora {
+namespace {
+
+ReactionConditions primer3Conditions(double na) {
+    ReactionConditions c;
+    c.na = na;
+    c.primerNM = 50;
+    c.method = SaltMethod::Primer3;
+    return c;
+}
+
+// Duplexes whose structure is not in doubt, with the free energy primer3's
+// ntthal gives them (1 M Na+, 50 nM, 37 degrees C): a perfect 10-mer, then
+// the same with dangling bases on either side and strand.
+TEST(ThermoFolder, DuplexEndsAgreeWithNtthal) {
+    const ThermoFolder folder(primer3Conditions(1000));
+    const std::string P = "CGTTGCAAGC", B = "GCTTGCAACG";
+    struct Row {
+        std::string s1, s2;
+        double dG, dH;
+    } rows[] = {
+        {P, B, -12.3488, -79.0},             // stacks and two G.C ends
+        {"A" + P, B + "A", -14.2356, -87.4}, // a 5' and a 3' dangling A on the left
+        {P + "A", "A" + B, -13.7298, -88.6}, // the same on the right
+        {"A" + P, B, -13.3452, -85.3},       // one 5' dangling base
+        {P, B + "A", -13.2392, -81.1},       // one 3' dangling base
+        {P + "A", B, -13.1313, -84.9},
+        {P, "A" + B, -12.9473, -82.7},
+        {"AA" + P, B + "AA", -14.2356, -87.4}, // only the base next to the pair counts
+    };
+    for (const auto& r : rows) {
+        const FoldResult d = folder.dimer(r.s1, r.s2);
+        ASSERT_TRUE(d.found) << r.s1;
+        EXPECT_NEAR(d.dG, r.dG, 0.05) << r.s1 << " " << r.s2 << "\n" << d.structure;
+        EXPECT_NEAR(d.dH, r.dH, 1e-9) << r.s1 << " " << r.s2;
+        EXPECT_EQ(d.pairs.size(), 10u) << d.structure;
+    }
+}
+
+TEST(ThermoFolder, PerfectDuplexAndHairpin) {
+    const ThermoFolder folder(primer3Conditions(50));
+    const FoldResult d = folder.dimer("ACGTTGCAATGCCGTAGCTAGC", "GCTAGCTACGGCATTGCAACGT");
+    EXPECT_NEAR(d.dH, -177.5, 1e-9);
+    EXPECT_NEAR(d.dG, -22.564, 0.05); // ntthal: dG -22564.3 cal/mol, t 58.184
+    EXPECT_NEAR(d.tm, 58.184, 0.1);
+    EXPECT_EQ(d.structure,
+              "5' ACGTTGCAATGCCGTAGCTAGC 3'\n   ||||||||||||||||||||||\n3' TGCAACGTTACGGCATCGATCG 5'\n");
+
+    // Six G.C pairs closing six A: ntthal keeps the same stem (dH -50.5 without
+    // the 3' dangling T, which lowers the free energy at 37 degrees C here).
+    const FoldResult h = folder.hairpin("GGGCGCAAAAAAGCGCCCTTTT");
+    ASSERT_TRUE(h.found);
+    EXPECT_EQ(h.structure, "5' GGGCGCAAAAAAGCGCCCTTTT 3'\n   ((((((......))))))....\n");
+    EXPECT_NEAR(h.dH, -50.5 - 5.2, 1e-9);
+    EXPECT_LT(h.dG, -5.5);
+    EXPECT_GT(h.tm, 70);
+}
+
+// Swapping the two primers turns the duplex half a turn: same energy, same pairs.
+TEST(ThermoFolder, DimerDoesNotDependOnTheOrder) {
+    const ThermoFolder folder(*FindConditionProfile(BuiltInConditionProfiles(), "Standard Taq buffer"), 55);
+    const char* seqs[] = {"AGCTAGCTAGGATCCAGT",        "TTTACTGGATCCAAAC", "GACGTCGGCCATCGGCATGTGCC",
+                          "GCCCACAGACAAATAGCTCGAGGCC", "CTGCCGCTCAATTGTT", "ACGTTGCAATG"};
+    for (const char* a : seqs)
+        for (const char* b : seqs) {
+            const FoldResult ab = folder.dimer(a, b), ba = folder.dimer(b, a);
+            EXPECT_NEAR(ab.dG, ba.dG, 1e-9) << a << " " << b;
+            EXPECT_NEAR(ab.dH, ba.dH, 1e-9) << a << " " << b;
+            EXPECT_EQ(ab.pairs.size(), ba.pairs.size());
+            EXPECT_NEAR(folder.dimerDG(a, b), ab.dG, 1e-9);
+        }
+}
+
+TEST(ThermoFolder, NothingPairsNoStructure) {
+    const ThermoFolder folder(primer3Conditions(50));
+    const FoldResult d = folder.dimer("AAAAAAAAAA", "CCCCCCCC");
+    EXPECT_FALSE(d.found);
+    EXPECT_EQ(d.dG, 0);
+    EXPECT_EQ(d.structure, "");
+    EXPECT_FALSE(folder.hairpin("ACGTAC").found);
+    EXPECT_THROW(ThermoFolder(primer3Conditions(-5)), InputError);
+}
+
+} // namespace
+} // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+// The parallel matrix (upper half computed, mirrored) equals the plain one
+// that computes every ordered pair, on the primers of the sample list.
+TEST(DimerDGMatrix, ParallelEqualsSerialOnRealPrimers) {
+    std::ifstream in(std::string(KELVORA_TEST_DATA) + "/primers.tsv");
+    std::vector<std::string> seqs;
+    std::string line;
+    while (std::getline(in, line) && seqs.size() < 40) {
+        const auto a = line.find('\t'), b = line.find('\t', a + 1);
+        seqs.push_back(line.substr(a + 1, b - a - 1));
+    }
+    ASSERT_GE(seqs.size(), 20u);
+    const ThermoFolder folder(*FindConditionProfile(BuiltInConditionProfiles(), "Standard Taq buffer"));
+    const DimerDGMatrix serial = ComputeDimerDGMatrixSerial(seqs, folder);
+    const DimerDGMatrix parallel = ComputeDimerDGMatrix(seqs, folder, nullptr, 2);
+    ASSERT_EQ(parallel.size, serial.size);
+    EXPECT_TRUE(parallel.complete);
+    EXPECT_EQ(parallel.dg, serial.dg);
+    RunControl cancelled;
+    cancelled.cancel = true;
+    EXPECT_FALSE(ComputeDimerDGMatrix(seqs, folder, &cancelled, 2).complete);
+}
+
+} // namespace
+} // namespace kelvora
