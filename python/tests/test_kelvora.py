@@ -130,7 +130,7 @@ def test_files_and_types_raise_os_and_type_errors():
     assert str(e.value) == cli_error("pcr", "--target", data("no_such_file.fa"), "--primers", PRIMERS_TSV)
     with pytest.raises(OSError):
         kelvora.dimers("/dev/zero")
-    with pytest.raises(ValueError, match="index 1 holds the character 'X'"):
+    with pytest.raises(ValueError, match="index 1 \"ACXT\" holds the character 'X'"):
         kelvora.tm(["ACGT", "ACXT"])
     with pytest.raises(ValueError, match="index 0 is empty"):
         kelvora.tm([""])
