@@ -106,6 +106,12 @@ def test_merged_shards_equal_the_whole_run(tmp_path, target, options, sizes):
     for order in (answers, answers[::-1]):
         merged = cli("merge", *order, "--target", target, "--primers", PRIMERS, *options, "--json").stdout
         assert merged == whole
+    # JSON Lines shards, here concatenated into one file.
+    lines_answer = tmp_path / "all.jsonl"
+    lines_answer.write_bytes(b"".join(
+        cli("pcr", "--target", target, "--primers", shard, "--set-size", len(lines), *options, "--format",
+            "jsonl").stdout for shard in shards))
+    assert cli("merge", lines_answer, "--target", target, "--primers", PRIMERS, *options, "--json").stdout == whole
     text = cli("merge", *answers, "--target", target, "--primers", PRIMERS, *options).stdout
     assert text == cli("pcr", "--target", target, "--primers", PRIMERS, *options).stdout
 

@@ -631,7 +631,8 @@ std::vector<nlohmann::json> shardMatches(const std::string& path, std::string& w
     const std::string text = readTextInput(path);
     std::vector<nlohmann::json> matches;
     const nlohmann::json whole = nlohmann::json::parse(text, nullptr, false);
-    if (!whole.is_discarded()) {
+    // (A JSON Lines answer of one line also reads as one object: its "kind" tells.)
+    if (!whole.is_discarded() && !(whole.is_object() && whole.contains("kind"))) {
         if (!whole.is_object() || !whole.contains("matches") || !whole["matches"].is_array())
             throw InputError("The shard \"" + path +
                              "\" is not an answer of pcr --json (it has no \"matches\").");
@@ -655,9 +656,9 @@ std::vector<nlohmann::json> shardMatches(const std::string& path, std::string& w
                              "\" is not a JSON object: the shard is neither pcr --json nor JSON Lines.");
         const auto kind = object.find("kind");
         if (kind != object.end() && *kind == "match") matches.push_back(object);
-        if (kind != object.end() && *kind == "warning" && object.contains("text") &&
-            object["text"].is_string())
-            warning += (warning.empty() ? "" : "\n") + object["text"].get<std::string>();
+        if (kind != object.end() && *kind == "warning" && object.contains("warning") &&
+            object["warning"].is_string())
+            warning += (warning.empty() ? "" : "\n") + object["warning"].get<std::string>();
     }
     return matches;
 }
