@@ -36,13 +36,26 @@ TargetFile loadTargetChoice(const std::string& path, const std::string& choice) 
             throw InputError("The target file \"" + path + "\" holds no sequence.");
         return target;
     }
-    const auto records = ListTargetRecords(path);
+    // With a .fai index the record is reached without reading the ones before it.
+    const auto records = ListTargetRecordsIndexed(path);
     const auto found = FindTargetRecord(records, choice);
     if (!found)
         throw InputError("The target file \"" + path + "\" has no record named or numbered \"" + choice +
                          "\" (it holds " + std::to_string(records.size()) +
                          (records.size() == 1 ? " record)." : " records)."));
     return LoadTargetRecord(path, *found);
+}
+
+void addRegionOption(CLI::App* sub, std::string& region) {
+    sub->add_option("--region", region,
+                    "Part of a record as the target: NAME:START-END, positions from 1, END included (as "
+                    "samtools writes them); read through the file's .fai index when it has one")
+        ->excludes("--record");
+}
+
+TargetFile loadTargetChoice(const std::string& path, const std::string& choice, const std::string& region) {
+    if (region.empty()) return loadTargetChoice(path, choice);
+    return LoadTargetRegion(path, region);
 }
 
 void requirePrimer(const std::string& seq, const std::string& what) {

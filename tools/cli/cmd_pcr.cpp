@@ -133,11 +133,23 @@ class PcrWriter {
     // sequence is upper-cased in place: the searches read the upper-cased
     // target, and the product values (Tm, GC) do not depend on letter case,
     // so one copy of the target is enough.
+    // circular: products may run across the origin (see FoldCircularRun).
     void target(const std::string& record, int number, std::string& sequence,
-                const std::vector<CheckedPrimer>& rows, int limitOption, int maxMatches) {
+                const std::vector<CheckedPrimer>& rows, int limitOption, int maxMatches,
+                bool circular = false) {
         for (char& c : sequence)
             c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-        const std::string& upper = sequence;
+        const int n = static_cast<int>(sequence.size());
+        const int limit = limitOption < 1 ? n : limitOption;
+        // A circular target is searched with its first bases once more behind its end.
+        std::string circularText;
+        if (circular) {
+            std::size_t longest = 0;
+            for (const auto& r : rows)
+                longest = std::max(longest, r.SEQ.size());
+            circularText = CircularSearchText(sequence, limitOption < 1 ? 0 : limitOption, longest);
+        }
+        const std::string& upper = circular ? circularText : sequence;
         PcrOptions options;
         options.maxMatches = maxMatches;
         options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
@@ -145,13 +157,12 @@ class PcrWriter {
         PcrRunResult run = common_.progressOnTerminal ? runWithProgressBar(upper, rows, common_, options)
                                                       : RunPCR_Thread(upper, rows, common_.preset,
                                                                       common_.quality, control, options);
-        const auto matches = MatchesOf(run.queue);
-        const int n = static_cast<int>(upper.size());
-        const int limit = limitOption < 1 ? n : limitOption;
         bool stopped = false;
-        const GcCounter gc(sequence);
+        const GcCounter gc(upper);
         std::vector<Amplicon> amplicons =
-            CreateAmplicons(matches, limit, upper, kMaxAmplicons, &stopped, &gc);
+            CreateAmplicons(MatchesOf(run.queue), limit, upper, kMaxAmplicons, &stopped, &gc);
+        if (circular) FoldCircularRun(run, amplicons, n);
+        const auto matches = MatchesOf(run.queue);
         std::string warning = run.warning;
         if (stopped) warning += (warning.empty() ? "" : "\n") + amplifiedWarning();
         if (!warning.empty()) {
@@ -183,7 +194,7 @@ class PcrWriter {
                 std::make_move_iterator(amplicons.begin() + static_cast<std::ptrdiff_t>(from)),
                 std::make_move_iterator(amplicons.begin() + static_cast<std::ptrdiff_t>(std::min(
                                                                 amplicons.size(), from + kAmpliconBlock))));
-            ComputeAmpliconValues(block, matches, upper, sequence, tables, common_.quality, options.threads,
+            ComputeAmpliconValues(block, matches, upper, upper, tables, common_.quality, options.threads,
                                   &gc);
             if (common_.json)
                 writeJsonAmplicons(record, matches, block);
@@ -351,10 +362,11 @@ std::string firstWord(const std::string& name) {
 
 void addPcrCommand(CLI::App& app, Registry& registry) {
     struct Args {
-        std::string target, primers, record;
+        std::string target, primers, record, region;
         int limit = 0;
         int maxMatches = MatchMaxNumber;
         bool allRecords = false;
+        bool circular = false;
     };
     auto args = std::make_shared<Args>();
     auto* sub =
@@ -373,6 +385,12 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
                   "Run on every record of the target file, each a target of its own; matches and amplicons "
                   "name their record")
         ->excludes("--record");
+    addRegionOption(sub, args->region);
+    sub->get_option("--all-records")->excludes("--region");
+    sub->add_flag("--circular", args->circular,
+                  "The target is circular (a plasmid): products may run across its origin, and an "
+                  "amplicon's end may then pass the target's length. GenBank and EMBL records marked "
+                  "circular are read so without it");
     registry.add(sub, [args](const Common& common, std::ostream& out) {
         // Everything that can refuse the input is checked before the answer starts.
         std::vector<TargetRecordInfo> records;
@@ -389,7 +407,7 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
             }
             if (total == 0) throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         } else {
-            single = loadTargetChoice(args->target, args->record);
+            single = loadTargetChoice(args->target, args->record, args->region);
             if (single.sequence.empty())
                 throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         }
@@ -399,11 +417,19 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
 
         PcrWriter writer(out, common, args->allRecords);
         if (!args->allRecords) {
-            writer.target("", 1, single.sequence, rows, args->limit, args->maxMatches);
+            writer.target("", 1, single.sequence, rows, args->limit, args->maxMatches,
+                          args->circular || single.circular);
         } else {
+            // One reader for every record, in order (a compressed file is
+            // decompressed once).
+            TargetRecordReader reader(args->target);
+            TargetRecordInfo info;
+            TargetFile t;
             for (const auto& r : records) {
-                TargetFile t = LoadTargetRecord(args->target, r);
-                writer.target(firstWord(r.name), r.number, t.sequence, rows, args->limit, args->maxMatches);
+                if (!reader.next(info, &t))
+                    throw FileError("The file \"" + args->target + "\" changed while it was read.");
+                writer.target(firstWord(r.name), r.number, t.sequence, rows, args->limit, args->maxMatches,
+                              args->circular || t.circular);
             }
         }
         writer.finish();
