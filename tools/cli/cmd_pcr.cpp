@@ -420,8 +420,8 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
             writer.target("", 1, single.sequence, rows, args->limit, args->maxMatches,
                           args->circular || single.circular);
         } else {
-            // One reader for every record, in order (a compressed file is
-            // decompressed once).
+            // One reader for every record, in order: a compressed file is read
+            // through once more, not once for each record.
             TargetRecordReader reader(args->target);
             TargetRecordInfo info;
             TargetFile t;
