@@ -114,74 +114,80 @@ void TargetPanel::onPcrFinished(PcrSessionResult result) {
     r->totalAmplicons = result.amplicons.total;
     r->limit = result.limit;
     r->quality = context_.primers ? context_.primers->quality() : QualityParameters{};
-    results_ = std::move(r);
-    model_->reset(&results_->amplicons, results_->matches(),
-                  [this](Amplicon& a) { computeAmpliconValues(a); });
-    table_->setVisible(true);
+    target_.setLastRun(std::move(r)); // the table, the map and the list follow (onLastRunChanged)
+    const PcrResults* run = target_.lastRun();
+    if (!run->run.warning.empty()) context_.prompts->message(toQ(run->run.warning));
+    if (run->totalAmplicons > static_cast<long long>(run->amplicons.size()))
+        context_.prompts->message(
+            Tx("TAmpliconCap", {{QStringLiteral("\\1\\"), QString::number(run->amplicons.size())},
+                                {QStringLiteral("\\2\\"), QString::number(run->totalAmplicons)}}));
+    emit pcrFinished();
+}
+
+const PcrResults* TargetPanel::results() const {
+    return target_.lastRun();
+}
+
+void TargetPanel::clearResults() {
+    target_.clearLastRun();
+    map_->clearRun();
+}
+
+void TargetPanel::onLastRunChanged() {
+    PcrResults* run = target_.lastRun();
+    model_->clear();
+    if (run)
+        model_->reset(&run->amplicons, run->matches(), [this](Amplicon& a) { computeAmpliconValues(a); });
+    table_->setVisible(run != nullptr);
     showRunOnMap();
     tellWindowOfMatches();
     emit resultsChanged();
     emit stateChanged();
-    if (!results_->run.warning.empty()) context_.prompts->message(toQ(results_->run.warning));
-    if (results_->totalAmplicons > static_cast<long long>(results_->amplicons.size()))
-        context_.prompts->message(
-            Tx("TAmpliconCap", {{QStringLiteral("\\1\\"), QString::number(results_->amplicons.size())},
-                                {QStringLiteral("\\2\\"), QString::number(results_->totalAmplicons)}}));
-    emit pcrFinished();
 }
 
-void TargetPanel::clearResults() {
-    const bool had = results_ != nullptr;
-    model_->clear();
-    results_.reset();
-    table_->setVisible(false);
-    map_->clearRun();
-    if (had) {
-        tellWindowOfMatches();
-        emit resultsChanged();
-        emit stateChanged();
-    }
+void TargetPanel::onSelectionChanged() {
+    const map::Selection s = target_.selection();
+    if (field_->length() == static_cast<long long>(target_.state().length()) &&
+        (field_->selectionStart() != s.start || field_->selectionLength() != s.length))
+        field_->setSelection(s.start, s.length);
+    map_->setSelection(s.start, s.length);
 }
 
 void TargetPanel::tellWindowOfMatches() {
     // The list's filter offers "only matching primers" while matches exist.
     auto* window = qobject_cast<MainWindow*>(context_.mainWindow);
     if (!window) return;
-    if (!results_ || results_->matches().empty()) {
+    const PcrResults* run = target_.lastRun();
+    if (!run || run->matches().empty()) {
         window->setMatchingPrimers(std::nullopt);
         return;
     }
     std::vector<std::string> uids;
-    for (const auto& m : results_->matches())
+    for (const auto& m : run->matches())
         if (std::find(uids.begin(), uids.end(), m.PrimerUID) == uids.end()) uids.push_back(m.PrimerUID);
     window->setMatchingPrimers(std::move(uids));
 }
 
 void TargetPanel::rebuildAmplicons() {
-    if (!results_) return;
+    const PcrResults* run = target_.lastRun();
+    if (!run) return;
     const TargetState& s = target_.state();
     const int limit = AmpliconLimitFromText(toStd(limitField_->text()), static_cast<int>(s.length()));
-    AmpliconSet set = PairAmplicons(results_->matches(), limit, s.upper);
+    AmpliconSet set = PairAmplicons(run->matches(), limit, s.upper);
     model_->clear();
-    results_->amplicons = std::move(set.amplicons);
-    results_->totalAmplicons = set.total;
-    results_->limit = limit;
-    model_->reset(&results_->amplicons, results_->matches(),
-                  [this](Amplicon& a) { computeAmpliconValues(a); });
-    showRunOnMap();
-    emit resultsChanged();
+    target_.setAmplicons(std::move(set.amplicons), set.total, limit); // the views follow
 }
 
 void TargetPanel::computeAmpliconValues(Amplicon& amplicon) {
-    if (!results_) return;
+    const PcrResults* run = target_.lastRun();
+    if (!run) return;
     const TargetState& s = target_.state();
-    const auto matches = results_->matches();
-    if (amplicon.TA <= 0) TAcalculation(amplicon, matches, s.text, results_->quality.DegAnalysisLimit);
+    const auto matches = run->matches();
+    if (amplicon.TA <= 0) TAcalculation(amplicon, matches, s.text, run->quality.DegAnalysisLimit);
     if (!amplicon.AmpliconScore) {
         // Composition values computed on demand at the sampled positions only.
         if (!composition_) composition_ = std::make_unique<CompositionSource>(s.upper);
-        AmpliconScore(amplicon, matches, *composition_, PresetScoringTables(results_->run.preset),
-                      results_->quality);
+        AmpliconScore(amplicon, matches, *composition_, PresetScoringTables(run->run.preset), run->quality);
     }
 }
 
@@ -203,18 +209,19 @@ void TargetPanel::startComposition() {
 }
 
 void TargetPanel::showRunOnMap() {
-    if (!results_) {
+    const PcrResults* last = target_.lastRun();
+    if (!last) {
         map_->clearRun();
         return;
     }
     map::MapRun run;
-    const auto matches = results_->matches();
+    const auto matches = last->matches();
     run.matches.assign(matches.begin(), matches.end());
-    run.amplicons = results_->amplicons;
-    run.strongCutOff = results_->run.preset.StrongCutOff;
-    run.tables = PresetScoringTables(results_->run.preset);
-    run.quality = results_->quality;
-    run.generation = results_->generation;
+    run.amplicons = last->amplicons;
+    run.strongCutOff = last->run.preset.StrongCutOff;
+    run.tables = PresetScoringTables(last->run.preset);
+    run.quality = last->quality;
+    run.generation = last->generation;
     // Each match in the colour of its primer's family (grey without one).
     const auto& families =
         context_.primers ? context_.primers->list().FamillyColors : std::vector<FamilyRow>(1);
@@ -241,12 +248,8 @@ void TargetPanel::connectMap() {
     connect(map_, &SequenceMapView::primerRequested, this, [this](const QString& uid) {
         if (context_.selectPrimer) context_.selectPrimer(uid);
     });
-    connect(map_, &SequenceMapView::selectionChanged, this, [this](qint64 start0, qint64 length) {
-        if (syncingSelection_) return;
-        syncingSelection_ = true;
-        field_->setSelection(start0, length);
-        syncingSelection_ = false;
-    });
+    connect(map_, &SequenceMapView::selectionChanged, this,
+            [this](qint64 start0, qint64 length) { target_.setSelection(start0, length); });
     connect(map_, &SequenceMapView::originRequested, this, [this](qint64 start0) {
         Guarded(QStringLiteral("Window1.SetOrigin"), [&] {
             field_->setSelection(start0, field_->selectionStart() == start0 ? field_->selectionLength() : 0);
@@ -269,10 +272,10 @@ void TargetPanel::connectMap() {
 }
 
 QString TargetPanel::productFasta(int ampliconRow) const {
-    if (!results_ || ampliconRow < 0 || ampliconRow >= static_cast<int>(results_->amplicons.size()))
-        return {};
-    return toQ(AmpliconProductFasta(results_->amplicons[static_cast<std::size_t>(ampliconRow)],
-                                    results_->matches(), target_.state().text));
+    const PcrResults* run = target_.lastRun();
+    if (!run || ampliconRow < 0 || ampliconRow >= static_cast<int>(run->amplicons.size())) return {};
+    return toQ(AmpliconProductFasta(run->amplicons[static_cast<std::size_t>(ampliconRow)], run->matches(),
+                                    target_.state().text));
 }
 
 void TargetPanel::copySelectedProduct() {
@@ -284,7 +287,7 @@ void TargetPanel::copySelectedProduct() {
 
 void TargetPanel::exportAmplicons() {
     Guarded(QStringLiteral("Window1.ExportAmplicons"), [&] {
-        if (!results_ || results_->amplicons.empty()) return;
+        if (!results() || results()->amplicons.empty()) return;
         SaveFileRequest request;
         request.title = Tx("TExportAmpliconsTitle");
         request.filter = QStringLiteral("Tab-separated text (*.tsv *.txt);;Semicolon-separated text (*.csv)");
@@ -295,11 +298,12 @@ void TargetPanel::exportAmplicons() {
 }
 
 void TargetPanel::exportAmpliconsTo(const QString& path) {
-    if (!results_) return;
-    for (Amplicon& a : results_->amplicons)
+    PcrResults* run = target_.lastRun();
+    if (!run) return;
+    for (Amplicon& a : run->amplicons)
         computeAmpliconValues(a);
     const char sep = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? ';' : '\t';
-    writeFileAtomically(toStd(path), AmpliconTableText(results_->amplicons, results_->matches(), sep));
+    writeFileAtomically(toStd(path), AmpliconTableText(run->amplicons, run->matches(), sep));
     table_->viewport()->update();
 }
 
