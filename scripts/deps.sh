@@ -7,6 +7,8 @@ packages=(cmake g++ ninja-build clang-format qt6-base-dev qt6-svg-dev nlohmann-j
           snakemake cwltool "$@")
 # Order sheets (.xlsx) and the field's tools that check the exported files.
 packages+=(pkg-config libxlsxwriter-dev bedtools genometools python3-biopython python3-openpyxl)
+# Reference of the Tm and free-energy comparisons in bench/ (oligotm, ntthal).
+packages+=(primer3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
