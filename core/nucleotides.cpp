@@ -75,7 +75,26 @@ struct CodeTables {
                 add(code, target, best);
             }
         }
+        // A target code other than A, C, G, T: the heaviest mismatch, never a match.
+        for (char code : std::string_view("ATCGMRWSYKVHDBN")) {
+            for (char c : {code, static_cast<char>(code - 'A' + 'a')}) {
+                mismatch[static_cast<unsigned char>(c)][static_cast<unsigned char>(kOtherTargetCode)] =
+                    static_cast<signed char>(kOtherTargetCodeClass);
+                mismatch[static_cast<unsigned char>(kOtherTargetCode)][static_cast<unsigned char>(c)] =
+                    static_cast<signed char>(kOtherTargetCodeClass);
+            }
+        }
+        scored.fill(0);
+        for (int c = 0; c < 256; ++c) {
+            const char ch = static_cast<char>(c);
+            const bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+            const bool plain = ch == 'A' || ch == 'C' || ch == 'G' || ch == 'T' || ch == 'a' || ch == 'c' ||
+                               ch == 'g' || ch == 't';
+            scored[static_cast<std::size_t>(c)] = letter && !plain ? kOtherTargetCode : ch;
+        }
     }
+    // Target bytes as the scorers read them.
+    std::array<char, 256> scored{};
 };
 
 const CodeTables& tables() {
@@ -95,6 +114,38 @@ char complementChar(char c) noexcept {
 
 int MismatchClassTable(char primerBase, char targetBase) noexcept {
     return tables().mismatch[static_cast<unsigned char>(primerBase)][static_cast<unsigned char>(targetBase)];
+}
+
+bool IsPlainBase(char c) noexcept {
+    switch (c) {
+    case 'A':
+    case 'C':
+    case 'G':
+    case 'T':
+    case 'a':
+    case 'c':
+    case 'g':
+    case 't':
+        return true;
+    default:
+        return false;
+    }
+}
+
+const std::array<char, 256>& ScoredTargetBytes() noexcept {
+    return tables().scored;
+}
+
+std::string_view ScoredTargetWindow(std::string_view window, std::string& buffer) {
+    const std::array<char, 256>& scored = tables().scored;
+    bool same = true;
+    for (const char c : window)
+        same &= scored[static_cast<unsigned char>(c)] == c;
+    if (same) return window;
+    buffer.resize(window.size());
+    for (std::size_t i = 0; i < window.size(); ++i)
+        buffer[i] = scored[static_cast<unsigned char>(window[i])];
+    return buffer;
 }
 
 const MismatchClassMatrix& MismatchClassTableMatrix() noexcept {

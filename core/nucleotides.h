@@ -38,6 +38,23 @@ inline constexpr int kNoMismatchClass = -1;
 // plain target base" exist; every other pair gives kNoMismatchClass.
 int MismatchClassTable(char primerBase, char targetBase) noexcept;
 
+// A target letter other than A, C, G, T (N and the other IUPAC codes kept from
+// the file) never pairs with a primer base: the scorers read it as this byte,
+// which the class tables give the heaviest mismatch class, kOtherTargetCodeClass,
+// against every primer code but I (either way round of the key). No primer
+// or dimer window ever holds the byte.
+inline constexpr char kOtherTargetCode = '\x01';
+inline constexpr int kOtherTargetCodeClass = 5;
+// True for a, c, g, t in either case.
+bool IsPlainBase(char c) noexcept;
+// The target window as the scorers read it: the window itself when every byte
+// is a plain base or a blank, else a copy in buffer where every other letter
+// is kOtherTargetCode.
+std::string_view ScoredTargetWindow(std::string_view window, std::string& buffer);
+// The byte the scorers read for a target byte (kOtherTargetCode for letters
+// other than a, c, g, t; every other byte unchanged).
+const std::array<char, 256>& ScoredTargetBytes() noexcept;
+
 // The same classes as a 256 x 256 matrix indexed [primer byte][target byte]
 // (unsigned char values), for loops that look up every position.
 using MismatchClassMatrix = std::array<std::array<signed char, 256>, 256>;

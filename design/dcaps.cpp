@@ -191,11 +191,13 @@ std::string SETdCAPSprimer(std::string_view part, int p, bool forward, std::stri
         }
         const auto variants = ResolveDegeneratePrimer(threePrime, quality.DegAnalysisLimit);
         const ScoringTables tables(preset.PrimingLength);
+        std::string masked;
+        const std::string_view scoredTempl = ScoredTargetWindow(templ, masked);
         std::string best;
         int bestANS = 0;
         for (std::size_t v = 1; v < variants.size(); ++v) {
             const std::string candidate = fivePrime + variants[v];
-            const ScoreClass sc = matchQuality_v6(candidate, templ, 0, bestANS, tables, quality);
+            const ScoreClass sc = matchQuality_v6(candidate, scoredTempl, 0, bestANS, tables, quality);
             if (sc.ANS > 0) {
                 bestANS = sc.ANS;
                 best = candidate;

@@ -143,6 +143,8 @@ bool searchCandidates(std::string_view target, const DesignParameters& p, const 
                 if (pos < 1 || pos + len - 1 > N) break;
                 cand = target.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(len));
             }
+            // A candidate over an N (or another code) of the target is no primer.
+            if (std::any_of(cand.begin(), cand.end(), [](char c) { return !IsPlainBase(c); })) continue;
             if (p.noLowerCaseOption && SeqContainsLowerCase(cand)) continue;
             if (p.OnlyLowercaseAttheEndOption) {
                 const std::size_t x = std::min<std::size_t>(

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "documents/target_records.h"
 #include "documents/xml_text.h"
 
 #include <algorithm>
@@ -113,9 +114,11 @@ std::string_view TargetFormatLabel(TargetFormat format) {
 namespace {
 
 // The target filter as a table: kept bytes map to themselves (u/U to t/T), 0 drops.
+// N and the other IUPAC codes stay where the file has them, so that positions
+// are the file's.
 constexpr auto kKeptTargetBytes = [] {
     std::array<char, 256> t{};
-    for (const char c : std::string_view("acgtACGT"))
+    for (const char c : std::string_view("acgtmrwsykvhdbnACGTMRWSYKVHDBN"))
         t[static_cast<unsigned char>(c)] = c;
     t['u'] = 't';
     t['U'] = 'T';
@@ -162,6 +165,19 @@ std::string CleanPrimerText(std::string_view text) {
             out += c;
     }
     return out;
+}
+
+bool MarksCircular(std::string_view line) {
+    if (!startsWithNoCase(line, "LOCUS") && !startsWithNoCase(line, "ID   ")) return false;
+    // The topology is a word of its own: "circular" between blanks or semicolons.
+    const auto edge = [](char c) { return c == ' ' || c == '\t' || c == ';'; };
+    for (std::size_t at = findNoCase(line, "circular"); at != std::string_view::npos;
+         at = findNoCase(line, "circular", at + 1)) {
+        const bool before = at == 0 || edge(line[at - 1]);
+        const bool after = at + 8 >= line.size() || edge(line[at + 8]);
+        if (before && after) return true;
+    }
+    return false;
 }
 
 std::string TargetImportMessage(const TargetFile& target) {
@@ -267,6 +283,8 @@ TargetFile ParseTargetText(std::string_view raw, std::string_view fileName) {
         sequence = t;
     }
     target.sequence = CleanTargetText(sequence);
+    if (target.format == TargetFormat::GenBank || target.format == TargetFormat::EMBL)
+        target.circular = MarksCircular(lineAt(t, 0));
     return target;
 }
 
@@ -304,6 +322,17 @@ TargetFile LoadTarget(const std::string& path) {
         return ParseTargetText(readTextFile(child.string()), "sequence.txt");
     }
     if (endsWithNoCase(path, ".xdna")) return LoadStriderFile(path);
+    if (IsCompressedFile(path)) {
+        // Decompressed as it is read: the first record, as the reader gives it.
+        TargetRecordReader reader(path);
+        TargetRecordInfo info;
+        TargetFile target;
+        if (!reader.next(info, &target)) {
+            target.fileName = fileNameOf(path);
+            target.name = target.fileName;
+        }
+        return target;
+    }
     return ParseTargetText(readTextFile(path), fileNameOf(path));
 }
 

@@ -18,12 +18,21 @@ std::string_view TargetFormatLabel(TargetFormat format);
 struct TargetFile {
     std::string name; // for the target name field
     TargetFormat format = TargetFormat::Rough;
-    std::string sequence; // cleaned: only a, c, g, t in either case
+    std::string sequence; // cleaned: only nucleotide codes (a, c, g, t, n, r, ...) in either case
     std::string fileName; // name of the file read (no folder)
+    // A GenBank record whose LOCUS line, or an EMBL record whose ID line, says
+    // "circular" (a plasmid): products may run across its origin.
+    bool circular = false;
 };
 
-// The target filter: u/U become t/T, then every character other than
-// a, c, g, t (either case) is dropped.
+// True for a GenBank LOCUS line or an EMBL ID line that marks the record circular.
+bool MarksCircular(std::string_view firstLine);
+
+// The target filter: u/U become t/T, then every character other than the
+// nucleotide codes A C G T M R W S Y K V H D B N (either case) is dropped:
+// blanks, digits, line ends, other letters. N and the other codes stay at
+// their places, so positions are the file's; the searches never pair them
+// with a primer base.
 std::string CleanTargetText(std::string_view text);
 // The same filter appending to out, and the number of bases it would keep.
 void AppendCleanTargetText(std::string_view text, std::string& out);

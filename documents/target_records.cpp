@@ -5,8 +5,13 @@
 #include "documents/xml_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+
+#include <htslib/bgzf.h>
+#include <htslib/hts_log.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +33,22 @@ std::string_view fromColumn(std::string_view line, std::size_t column1) {
 
 bool isBlank(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Threads that decompress a bgzip file while it is read.
+constexpr int kBgzipThreads = 2;
+
+[[noreturn]] void throwDamaged(const std::string& path) {
+    throw InputError("The file \"" + path + "\" is damaged: its compressed data is truncated or corrupt.");
+}
+
+[[noreturn]] void throwIndexMismatch(const std::string& path) {
+    throw InputError("The index \"" + path + ".fai\" does not match the file \"" + path +
+                     "\" (rebuild it with samtools faidx).");
+}
+
+std::string_view firstWord(std::string_view name) {
+    return name.substr(0, name.find_first_of(" \t"));
 }
 
 } // namespace
@@ -66,7 +87,12 @@ TargetRecordReader::TargetRecordReader(const std::string& path) : path_(path) {
     }
     unsigned char bom[2] = {0, 0};
     const std::size_t got = std::fread(bom, 1, 2, file_);
-    if (got == 2 && ((bom[0] == 0xFF && bom[1] == 0xFE) || (bom[0] == 0xFE && bom[1] == 0xFF))) {
+    if (got == 2 && bom[0] == 0x1F && bom[1] == 0x8B) {
+        // gzip or bgzip, whatever the file's name.
+        std::fclose(file_);
+        file_ = nullptr;
+        openCompressed();
+    } else if (got == 2 && ((bom[0] == 0xFF && bom[1] == 0xFE) || (bom[0] == 0xFE && bom[1] == 0xFF))) {
         // UTF-16 text is converted whole (such files are small) and read from memory.
         std::fclose(file_);
         file_ = nullptr;
@@ -82,6 +108,95 @@ TargetRecordReader::TargetRecordReader(const std::string& path) : path_(path) {
 
 TargetRecordReader::~TargetRecordReader() {
     if (file_) std::fclose(file_);
+    if (bgzf_) bgzf_close(bgzf_);
+}
+
+void TargetRecordReader::openCompressed() {
+    hts_set_log_level(HTS_LOG_OFF); // a damaged file is told in one sentence, below
+    if (bgzf_) bgzf_close(bgzf_);
+    bgzf_ = bgzf_open(path_.c_str(), "r");
+    if (!bgzf_) throw FileError("Cannot read the file \"" + path_ + "\".");
+    sourcePos_ = 0;
+    if (bgzf_compression(bgzf_) == 2) { // bgzip: blocks, an end marker, maybe an index
+        if (bgzf_check_EOF(bgzf_) == 0) throwDamaged(path_);
+        std::error_code ec;
+        if (!gziLoaded_ && fs::is_regular_file(path_ + ".gzi", ec))
+            gziLoaded_ = bgzf_index_load(bgzf_, path_.c_str(), ".gzi") == 0;
+        bgzf_mt(bgzf_, kBgzipThreads, 256);
+    }
+}
+
+std::size_t TargetRecordReader::readSource(char* to, std::size_t size) {
+    if (bgzf_) {
+        const auto got = bgzf_read(bgzf_, to, size);
+        if (got < 0) throwDamaged(path_);
+        sourcePos_ += static_cast<std::uint64_t>(got);
+        return static_cast<std::size_t>(got);
+    }
+    if (!file_) return 0;
+    const std::size_t got = std::fread(to, 1, size, file_);
+    if (got == 0 && std::ferror(file_)) throw FileError("Cannot read the file \"" + path_ + "\".");
+    return got;
+}
+
+void TargetRecordReader::positionSource(std::uint64_t offset) {
+    if (bgzf_) {
+        if (gziLoaded_) {
+            if (bgzf_useek(bgzf_, static_cast<off_t>(offset), SEEK_SET) != 0) throwDamaged(path_);
+            sourcePos_ = offset;
+            return;
+        }
+        // Without an index the bytes before offset are decompressed and dropped.
+        if (offset < sourcePos_) {
+            bgzf_close(bgzf_);
+            bgzf_ = nullptr;
+            openCompressed();
+        }
+        std::vector<char> scratch(
+            std::min<std::uint64_t>(kBlock, std::max<std::uint64_t>(offset - sourcePos_, 1)));
+        while (sourcePos_ < offset) {
+            const auto want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(scratch.size(), offset - sourcePos_));
+            if (readSource(scratch.data(), want) == 0) break;
+        }
+        return;
+    }
+    if (file_ && ::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0)
+        throw FileError("Cannot read the file \"" + path_ + "\".");
+}
+
+std::string TargetRecordReader::bytesAt(std::uint64_t offset, std::size_t size) {
+    positionSource(offset);
+    std::string out(size, '\0');
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t got = readSource(out.data() + done, size - done);
+        if (got == 0) break;
+        done += got;
+    }
+    out.resize(done);
+    // The reader reads on from where it was: the next record is found anew.
+    pos_ = end_ = 0;
+    eof_ = true;
+    return out;
+}
+
+std::uint64_t TargetRecordReader::headerBefore(std::uint64_t sequenceOffset) {
+    // The header line ends just before the record's first base.
+    for (std::uint64_t window = 1 << 16;; window *= 16) {
+        const std::uint64_t from = sequenceOffset > window ? sequenceOffset - window : 0;
+        std::string bytes = bytesAt(from, static_cast<std::size_t>(sequenceOffset - from));
+        if (bytes.size() != sequenceOffset - from) throwIndexMismatch(path_);
+        std::size_t end = bytes.size();
+        if (end == 0 || (bytes[end - 1] != '\n' && bytes[end - 1] != '\r')) throwIndexMismatch(path_);
+        while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r'))
+            --end;
+        const std::size_t lineEnd = std::string_view(bytes).substr(0, end).find_last_of("\r\n");
+        if (lineEnd == std::string_view::npos && from > 0) continue; // a longer header: look further back
+        const std::size_t start = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+        if (start >= end || bytes[start] != '>') throwIndexMismatch(path_);
+        return from + start;
+    }
 }
 
 bool TargetRecordReader::nextPiece(Piece& piece) {
@@ -92,13 +207,10 @@ bool TargetRecordReader::nextPiece(Piece& piece) {
             bufferOffset_ += pos_;
             end_ -= pos_;
             pos_ = 0;
-            if (!file_) eof_ = true;
+            if (!file_ && !bgzf_) eof_ = true;
             while (end_ < buffer_.size() && !eof_) {
-                const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-                if (got == 0) {
-                    if (std::ferror(file_)) throw FileError("Cannot read the file \"" + path_ + "\".");
-                    eof_ = true;
-                }
+                const std::size_t got = readSource(buffer_.data() + end_, buffer_.size() - end_);
+                if (got == 0) eof_ = true;
                 end_ += got;
             }
             nextCr_ = nextLf_ = kNone;
@@ -231,9 +343,9 @@ void TargetRecordReader::seek(const TargetRecordInfo& record) {
         number_ = 0;
         return;
     }
-    if (file_ && std::fseek(file_, static_cast<long>(record.offset), SEEK_SET) != 0)
-        throw FileError("Cannot read the file \"" + path_ + "\".");
-    bufferOffset_ = record.offset;
+    const std::uint64_t offset = record.atSequence ? headerBefore(record.offset) : record.offset;
+    positionSource(offset);
+    bufferOffset_ = offset;
     pos_ = end_ = 0;
     nextCr_ = nextLf_ = kNone;
     eof_ = false;
@@ -251,6 +363,7 @@ bool TargetRecordReader::next(TargetRecordInfo& info, TargetFile* target) {
         target->sequence.clear(); // its capacity is kept
         target->name.clear();
         target->fileName.clear();
+        target->circular = false;
     }
     if (whole_) return nextWhole(info, target);
     switch (format_) {
@@ -352,6 +465,7 @@ bool TargetRecordReader::nextGenBankOrEmbl(TargetRecordInfo& info, TargetFile* t
     }
     started_ = true;
     info = TargetRecordInfo{++number_, std::string(fromColumn(line, genbank ? 13 : 5)), 0, format_, offset};
+    const bool circular = MarksCircular(line);
     bool accession = false;
     std::uint64_t length = 0;
     enum class State { Header, Sequence, Tail } state = State::Header;
@@ -402,6 +516,7 @@ bool TargetRecordReader::nextGenBankOrEmbl(TargetRecordInfo& info, TargetFile* t
         appendSequence(piece.text, target, length, info.name);
     }
     finishRecord(info, target, length, info.name, format_);
+    if (target) target->circular = circular;
     return true;
 }
 
@@ -422,7 +537,154 @@ TargetFile LoadTargetRecord(const std::string& path, const TargetRecordInfo& rec
     read.sequence.reserve(
         static_cast<std::size_t>(std::min<std::uint64_t>(record.length, kMaxTargetRecordLength)));
     if (!reader.next(info, &read)) throw FileError("The file \"" + path + "\" changed while it was read.");
+    if (record.atSequence && (firstWord(info.name) != record.name || info.length != record.length))
+        throwIndexMismatch(path);
     return read;
+}
+
+bool IsCompressedFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char magic[2] = {0, 0};
+    return in.read(magic, 2) && static_cast<unsigned char>(magic[0]) == 0x1F &&
+           static_cast<unsigned char>(magic[1]) == 0x8B;
+}
+
+std::optional<std::vector<FaiRecord>> ReadFaiIndex(const std::string& path) {
+    const std::string faiPath = path + ".fai";
+    std::error_code ec;
+    if (!fs::is_regular_file(faiPath, ec)) return std::nullopt;
+    std::ifstream in(faiPath, std::ios::binary);
+    if (!in) throw FileError("Cannot read the file \"" + faiPath + "\".");
+    std::vector<FaiRecord> out;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        std::vector<std::string_view> fields;
+        for (std::size_t from = 0;;) {
+            const std::size_t tab = line.find('\t', from);
+            fields.push_back(std::string_view(line).substr(from, tab == std::string::npos ? std::string::npos
+                                                                                          : tab - from));
+            if (tab == std::string::npos) break;
+            from = tab + 1;
+        }
+        FaiRecord r;
+        bool ok = fields.size() == 5 && !fields[0].empty();
+        std::uint64_t* values[] = {&r.length, &r.offset, &r.lineBases, &r.lineWidth};
+        for (std::size_t k = 1; ok && k < 5; ++k) {
+            const auto f = fields[k];
+            const auto [end, err] = std::from_chars(f.data(), f.data() + f.size(), *values[k - 1]);
+            ok = err == std::errc() && end == f.data() + f.size();
+        }
+        ok = ok && (r.length == 0 || (r.lineBases > 0 && r.lineWidth > r.lineBases));
+        if (!ok)
+            throw InputError("The index \"" + faiPath + "\" is not a FASTA index (line " +
+                             std::to_string(number) + ").");
+        r.name = std::string(fields[0]);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+namespace {
+
+std::vector<TargetRecordInfo> recordsOfIndex(const std::vector<FaiRecord>& fai) {
+    std::vector<TargetRecordInfo> out;
+    out.reserve(fai.size());
+    int number = 0;
+    for (const auto& r : fai) {
+        TargetRecordInfo info;
+        info.number = ++number;
+        info.name = r.name;
+        info.length = r.length;
+        info.format = TargetFormat::Fasta;
+        info.offset = r.offset;
+        info.atSequence = true;
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
+std::string noRecordMessage(const std::string& path, std::string_view choice, std::size_t count) {
+    return "The target file \"" + path + "\" has no record named or numbered \"" + std::string(choice) +
+           "\" (it holds " + std::to_string(count) + (count == 1 ? " record)." : " records).");
+}
+
+} // namespace
+
+std::vector<TargetRecordInfo> ListTargetRecordsIndexed(const std::string& path) {
+    if (auto fai = ReadFaiIndex(path); fai && !fai->empty()) return recordsOfIndex(*fai);
+    return ListTargetRecords(path);
+}
+
+TargetFile LoadTargetRegion(const std::string& path, std::string_view region) {
+    const std::string regionText(region);
+    const auto malformed = [&] {
+        return InputError("The region \"" + regionText +
+                          "\" is not written NAME:START-END (positions from 1, END included, START <= END).");
+    };
+    const std::size_t colon = region.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) throw malformed();
+    const std::string_view name = region.substr(0, colon);
+    std::string range;
+    for (const char c : region.substr(colon + 1))
+        if (c != ',') range += c;
+    const std::size_t dash = range.find('-');
+    std::uint64_t start = 0, end = 0;
+    auto number = [](std::string_view t, std::uint64_t& v) {
+        const auto [e, err] = std::from_chars(t.data(), t.data() + t.size(), v);
+        return !t.empty() && err == std::errc() && e == t.data() + t.size();
+    };
+    if (dash == std::string::npos || !number(std::string_view(range).substr(0, dash), start) ||
+        !number(std::string_view(range).substr(dash + 1), end) || start < 1 || end < start)
+        throw malformed();
+    const auto outside = [&](const std::string& recordName, std::uint64_t length) {
+        return InputError("The region \"" + regionText + "\" lies outside the record \"" + recordName +
+                          "\" (" + std::to_string(length) + " bases).");
+    };
+
+    TargetFile out;
+    out.fileName = fs::path(path).filename().string();
+    out.format = TargetFormat::Fasta;
+    if (auto fai = ReadFaiIndex(path); fai && !fai->empty()) {
+        const auto records = recordsOfIndex(*fai);
+        const auto found = FindTargetRecord(records, name);
+        if (!found) throw InputError(noRecordMessage(path, name, records.size()));
+        const FaiRecord& r = (*fai)[static_cast<std::size_t>(found->number - 1)];
+        if (end > r.length) throw outside(r.name, r.length);
+        if (end - start + 1 > kMaxTargetRecordLength)
+            throw InputError("The region \"" + regionText + "\" is longer than " +
+                             std::to_string(kMaxTargetRecordLength) +
+                             " bases, the longest target Kelvora searches.");
+        auto byteOf = [&](std::uint64_t pos) {
+            return r.offset + (pos - 1) / r.lineBases * r.lineWidth + (pos - 1) % r.lineBases;
+        };
+        TargetRecordReader reader(path);
+        if (reader.format() != TargetFormat::Fasta) throwIndexMismatch(path);
+        // The record's header must be the one the index names.
+        const std::uint64_t header = reader.headerBefore(r.offset);
+        const std::string headerLine =
+            reader.bytesAt(header + 1, static_cast<std::size_t>(r.offset - header - 1));
+        if (firstWord(headerLine.substr(0, headerLine.find_first_of("\r\n"))) != r.name)
+            throwIndexMismatch(path);
+        const std::uint64_t first = byteOf(start), last = byteOf(end);
+        AppendCleanTargetText(reader.bytesAt(first, static_cast<std::size_t>(last - first + 1)),
+                              out.sequence);
+        if (out.sequence.size() != end - start + 1) throwIndexMismatch(path);
+        out.name = r.name + ":" + std::to_string(start) + "-" + std::to_string(end);
+        return out;
+    }
+    const auto records = ListTargetRecords(path);
+    const auto found = FindTargetRecord(records, name);
+    if (!found) throw InputError(noRecordMessage(path, name, records.size()));
+    const std::string recordName(firstWord(found->name));
+    if (end > found->length) throw outside(recordName, found->length);
+    TargetFile whole = LoadTargetRecord(path, *found);
+    out.format = whole.format;
+    out.sequence =
+        whole.sequence.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start + 1));
+    out.name = recordName + ":" + std::to_string(start) + "-" + std::to_string(end);
+    return out;
 }
 
 std::optional<TargetRecordInfo> FindTargetRecord(const std::vector<TargetRecordInfo>& records,

@@ -6,6 +6,12 @@
 //
 // Each record is read with the rules of its format as LoadTarget reads the
 // first one: the same name, the same cleaned sequence.
+//
+// A file compressed with gzip or bgzip (known by its first bytes, whatever
+// its name) is read the same way, decompressed as it is read (htslib; a bgzip
+// file in two threads). With a bgzip file's ".gzi" index a record is reached
+// without decompressing the ones before it, and a FASTA file's ".fai" index
+// lists its records and gives the bytes of a region without reading the file.
 #pragma once
 
 #include "documents/target_file.h"
@@ -17,6 +23,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct BGZF;
 
 namespace kelvora {
 
@@ -30,6 +38,9 @@ struct TargetRecordInfo {
     std::uint64_t length = 0; // bases after cleaning
     TargetFormat format = TargetFormat::Rough;
     std::uint64_t offset = 0; // byte of the file where the record starts
+    // From a ".fai" index: offset is the record's first base (the byte after
+    // its header line), name only its first word.
+    bool atSequence = false;
 };
 
 // Reads the records of one file in order.
@@ -54,6 +65,14 @@ class TargetRecordReader {
     // Continues at a record listed by an earlier reader of the same file.
     void seek(const TargetRecordInfo& record);
 
+    // The bytes of the (decompressed) file from offset, at most size of them;
+    // call seek before reading records again.
+    std::string bytesAt(std::uint64_t offset, std::size_t size);
+    // The offset of the header line that ends just before sequenceOffset (the
+    // first base of a record, from a ".fai" index). Throws InputError when
+    // no header line ends there.
+    std::uint64_t headerBefore(std::uint64_t sequenceOffset);
+
   private:
     struct Piece;
     bool nextPiece(Piece& piece);
@@ -68,10 +87,18 @@ class TargetRecordReader {
     bool nextWhole(TargetRecordInfo& info, TargetFile* target);
     void detectFormat();
 
+    // The bytes of the file (decompressed), from where it was positioned.
+    std::size_t readSource(char* to, std::size_t size);
+    void positionSource(std::uint64_t offset);
+    void openCompressed();
+
     std::string path_;
     std::string fileName_;
     std::FILE* file_ = nullptr;
-    std::string decoded_; // UTF-16 files: their text as UTF-8, read from memory
+    ::BGZF* bgzf_ = nullptr;      // a gzip or bgzip file
+    bool gziLoaded_ = false;      // bgzip with its ".gzi" index: positioned without reading
+    std::uint64_t sourcePos_ = 0; // decompressed bytes read since the file was positioned at 0
+    std::string decoded_;         // UTF-16 files: their text as UTF-8, read from memory
     TargetFormat format_ = TargetFormat::Rough;
     bool whole_ = false; // Strider file or EnzymeX package: read by LoadTarget
     bool wholeDone_ = false;
@@ -96,7 +123,39 @@ class TargetRecordReader {
 // Every record of a file, in order, without holding any sequence.
 std::vector<TargetRecordInfo> ListTargetRecords(const std::string& path);
 
-// One record of a file listed by ListTargetRecords (only that record is read).
+// True when the file begins with the gzip magic bytes (gzip or bgzip).
+bool IsCompressedFile(const std::string& path);
+
+// One line of a FASTA file's ".fai" index (samtools faidx).
+struct FaiRecord {
+    std::string name;
+    std::uint64_t length = 0;    // bases
+    std::uint64_t offset = 0;    // byte of the first base (of the decompressed file)
+    std::uint64_t lineBases = 0; // bases a full line
+    std::uint64_t lineWidth = 0; // bytes a full line, line end included
+};
+// The index PATH.fai of a FASTA file, or nothing when there is none. Throws
+// InputError for an index that cannot be read as one.
+std::optional<std::vector<FaiRecord>> ReadFaiIndex(const std::string& path);
+
+// The records of a file as ListTargetRecords gives them, or from its ".fai"
+// index when it has one (names up to the first blank, atSequence set; the
+// file itself is not read).
+std::vector<TargetRecordInfo> ListTargetRecordsIndexed(const std::string& path);
+
+// A part of one record as the target: "NAME:START-END", positions 1-based and
+// inclusive (as samtools writes them), NAME as --record takes it (the name up
+// to its first blank in any letter case, or the number). Through the file's
+// ".fai" index when it has one (only the region's bytes are read; with a
+// bgzip file's ".gzi" only their blocks), else by reading the record. The
+// target is named "NAME:START-END". Throws InputError for a malformed region,
+// an unknown record, a region outside the record, or an index that does not
+// match the file.
+TargetFile LoadTargetRegion(const std::string& path, std::string_view region);
+
+// One record of a file listed by ListTargetRecords or ListTargetRecordsIndexed
+// (only that record is read). Throws InputError when a record listed from a
+// ".fai" index is not where the index puts it.
 TargetFile LoadTargetRecord(const std::string& path, const TargetRecordInfo& record);
 
 // The record chosen by a NAME or NUMBER: the first record whose name up to

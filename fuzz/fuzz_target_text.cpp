@@ -9,6 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelvora;
     const TargetFile target = ParseTargetText(DecodeText(fuzz::asText(data, size)), "fuzz.txt");
-    if (target.sequence.find_first_not_of("acgtACGT") != std::string::npos) std::abort();
+    if (target.sequence.find_first_not_of("acgtmrwsykvhdbnACGTMRWSYKVHDBN") != std::string::npos)
+        std::abort();
     return 0;
 }

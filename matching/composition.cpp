@@ -30,7 +30,7 @@ CompositionValue windowValue(std::string_view w) {
     const int len = static_cast<int>(w.size());
     if (len == 0) return {};
     const auto& code = baseCodes();
-    int gc = 0;
+    int gc = 0, plainCount = 0;
     std::uint64_t mask = 0; // the 64 possible triplets of plain bases as bits of one word
     bool plain = true;
     int triplet = 0;
@@ -39,11 +39,15 @@ CompositionValue windowValue(std::string_view w) {
         gc += (ch == 'C' || ch == 'G' || ch == 'c' || ch == 'g') ? 1 : 0;
         const int b = code[static_cast<unsigned char>(ch)];
         plain = plain && b >= 0;
+        plainCount += IsPlainBase(ch) ? 1 : 0;
         triplet = ((triplet << 2) | (b & 3)) & 63;
         if (i >= 2) mask |= std::uint64_t{1} << triplet;
     }
     CompositionValue v;
-    v.gc = static_cast<int>(static_cast<float>(gc * 100.0 / static_cast<double>(len)));
+    // N and the other codes count as neither GC nor AT: the share is over the plain bases.
+    v.gc = plainCount == 0
+               ? 0
+               : static_cast<int>(static_cast<float>(gc * 100.0 / static_cast<double>(plainCount)));
     if (len <= 2) return v;
     if (plain) {
         v.complexity = static_cast<int>(static_cast<long>(std::popcount(mask)) * 100 / (len - 2));

@@ -237,6 +237,7 @@ void TargetMatcher::searchDirection(std::string_view primer, bool backward, int 
             reverseComplementInto(w, reversed_);
             scored = reversed_;
         }
+        scored = ScoredTargetWindow(scored, masked_);
         const ScoreClass score = matchQuality_v6(primer, scored, 0, preset_.WeakCutOff, tables_, quality_);
         if (score.ANS > cutOff) accept(w, score, p);
     };

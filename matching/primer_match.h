@@ -143,7 +143,7 @@ class TargetMatcher {
     ScoringTables tables_;
     std::shared_ptr<const SeedIndex> index_;
     ExaminedStarts examined_;
-    std::string window_, reversed_;
+    std::string window_, reversed_, masked_;
 };
 
 // Every plain-base seed variant that the list search of these primers looks

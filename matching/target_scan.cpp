@@ -235,9 +235,11 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
     // Backward windows are complemented on the fly when every target letter
     // has a complement; otherwise they go through the plain path, which drops
     // such letters as `complement` does. The quick test needs a target of
-    // plain bases (another letter faces a primer base unpaired, not mismatched).
+    // plain bases or of letters that score as mismatches (N and the other
+    // codes); another byte faces a primer base unpaired, not mismatched.
     const std::array<char, 256>& kComplement = complementTable();
-    bool allComplementable = true, allPlain = true;
+    const std::array<char, 256>& kScored = ScoredTargetBytes();
+    bool allComplementable = true, allPlain = true, allScorable = true;
     // A, C, G and T all have a complement: the letters are looked up one by
     // one only from the first other letter on (16 at a time before it).
     std::size_t plainUpTo = 0;
@@ -255,7 +257,9 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
 #endif
     for (char ch : upper.substr(plainUpTo)) {
         allComplementable &= kComplement[static_cast<unsigned char>(ch)] != 0;
-        allPlain &= SeedIndex::baseCode(ch) >= 0;
+        const bool plain = SeedIndex::baseCode(ch) >= 0;
+        allPlain &= plain;
+        allScorable &= plain || kScored[static_cast<unsigned char>(ch)] == kOtherTargetCode;
     }
 
     const ScoringTables tables(preset.PrimingLength);
@@ -308,27 +312,40 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
         q.keep[1] = slot.keep[1];
         q.length = static_cast<long>(slot.primer.size());
         q.shift = slot.backward ? 0 : q.length - 16;
-        q.pass = slot.quick && allPlain ? (slot.backward ? passBackward : passForward).data() : nullptr;
+        q.pass = slot.quick && allScorable ? (slot.backward ? passBackward : passForward).data() : nullptr;
     }
     const std::uint64_t mask = s == 32 ? ~std::uint64_t{0} : (std::uint64_t{1} << (2 * s)) - 1;
 
     // Grades the candidate start p of a slot: the plain path of the list search
     // for overhanging windows, otherwise the fast walk first.
     auto grade = [&](const Slot& slot, long p, std::string& window, std::string& reversed,
-                     std::vector<Accepted>& found, std::uint32_t id) {
+                     std::string& masked, std::vector<Accepted>& found, std::uint32_t id) {
         const long a = static_cast<long>(slot.primer.size());
         const bool inside = p >= 1 && p + a - 1 <= n;
         if (inside && (!slot.backward || allComplementable)) {
             const char* w = upper.data() + (p - 1);
             double quick;
-            if (!slot.backward)
+            if (!slot.backward && allPlain)
                 quick = PrimingRegionScore(
                     slot.primer, a, [w](long i) { return w[i - 1]; }, 0, cutOff, tables, [](long, int) {});
-            else
+            else if (!slot.backward)
+                quick = PrimingRegionScore(
+                    slot.primer, a,
+                    [w, &kScored](long i) { return kScored[static_cast<unsigned char>(w[i - 1])]; }, 0,
+                    cutOff, tables, [](long, int) {});
+            else if (allPlain)
                 quick = PrimingRegionScore(
                     slot.primer, a,
                     [w, a, &kComplement](long i) {
                         return kComplement[static_cast<unsigned char>(w[a - i])];
+                    },
+                    0, cutOff, tables, [](long, int) {});
+            else
+                quick = PrimingRegionScore(
+                    slot.primer, a,
+                    [w, a, &kComplement, &kScored](long i) {
+                        return kScored[static_cast<unsigned char>(
+                            kComplement[static_cast<unsigned char>(w[a - i])])];
                     },
                     0, cutOff, tables, [](long, int) {});
             if (!(quick > cutOff))
@@ -346,6 +363,7 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
             reversed = complement(wv);
             scored = reversed;
         }
+        scored = ScoredTargetWindow(scored, masked);
         ScoreClass score = matchQuality_v6(slot.primer, scored, 0, cutOff, tables, quality);
         if (score.ANS > cutOff) found.push_back({id, static_cast<int>(p), std::move(score)});
     };
@@ -353,7 +371,7 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
     // Scans the seed starts h0 .. h1 - 1 (0-based).
     auto scan = [&](long h0, long h1, std::vector<Accepted>& found, bool reportProgress) -> bool {
         std::vector<RecentStarts> recent(slots.size());
-        std::string window, reversed;
+        std::string window, reversed, masked;
         // Plain local copies of what the inner loop reads: reached through the
         // captured references, each would be loaded again at every candidate.
         const char* const text = upper.data();
@@ -400,7 +418,7 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
                     if (!((q.pass[m >> 6] >> (m & 63)) & 1)) continue;
                 }
                 if (!recent[he.slot].mark(p)) continue;
-                grade(slots[he.slot], p, window, reversed, found, he.slot);
+                grade(slots[he.slot], p, window, reversed, masked, found, he.slot);
             }
         }
         return true;

@@ -12,8 +12,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -306,6 +308,15 @@ float taFromTms(Amplicon& amplicon, long t1, long t2, std::string_view targetTex
     return amplicon.TA;
 }
 
+// The backward match of an amplicon where the product ends: past the origin of
+// a circular target (see FoldCircularRun) its start is counted on from the
+// target's length; otherwise the match as it stands.
+PrimerClass backwardRecordOf(const Amplicon& amplicon, PrimerClass backward) {
+    if (backward.pos <= amplicon.MatchStart) // a linear product's backward match starts after the forward one
+        backward.pos = amplicon.MatchEnd - static_cast<int>(backward.seq.size());
+    return backward;
+}
+
 // The correction score once the pair's dimer is known.
 int correctionWithDimer(const PrimerClass& forward, const PrimerClass& backward, int dimerScore,
                         const CompositionSource& composition, const QualityParameters& quality) {
@@ -370,8 +381,8 @@ void ComputeAmpliconValues(std::vector<Amplicon>& amplicons, std::span<const Pri
                                                               quality))
                             .first;
             a.PrimerDimerinfo = found->second.report;
-            const int correction =
-                correctionWithDimer(records[f], records[b], found->second.score, composition, quality);
+            const int correction = correctionWithDimer(records[f], backwardRecordOf(a, records[b]),
+                                                       found->second.score, composition, quality);
             a.AmpliconScore = static_cast<int>(PairScore(records[f].Quality, records[b].Quality, correction));
         }
     };
@@ -443,11 +454,79 @@ int AmpliconScore(Amplicon& amplicon, std::span<const PrimerMatchQueueElement> m
                   const QualityParameters& quality) {
     if (amplicon.AmpliconScore) return *amplicon.AmpliconScore;
     const PrimerClass f = ToPrimerClass(matches[static_cast<std::size_t>(amplicon.PrimerF)]);
-    const PrimerClass b = ToPrimerClass(matches[static_cast<std::size_t>(amplicon.PrimerB)]);
+    const PrimerClass b =
+        backwardRecordOf(amplicon, ToPrimerClass(matches[static_cast<std::size_t>(amplicon.PrimerB)]));
     const int correction =
         PrimerPairAmpliconCorrectionScore(f, b, amplicon.PrimerDimerinfo, composition, tables, quality);
     amplicon.AmpliconScore = static_cast<int>(PairScore(f.Quality, b.Quality, correction));
     return *amplicon.AmpliconScore;
+}
+
+} // namespace kelvora
+
+namespace kelvora {
+
+std::string CircularSearchText(std::string_view upper, int limit, std::size_t longestPrimer) {
+    const std::size_t n = upper.size();
+    const std::size_t reach = limit < 1 ? n : static_cast<std::size_t>(limit) + longestPrimer;
+    std::string text;
+    text.reserve(n + std::min(n, reach));
+    text.append(upper);
+    text.append(upper.substr(0, std::min(n, reach)));
+    return text;
+}
+
+void FoldCircularRun(PcrRunResult& run, std::vector<Amplicon>& amplicons, long n) {
+    MatchQueue& queue = run.queue;
+    const bool marked = queue.size() > 1 && queue.back().PrimerGeneralInfo == kEndOfQueueMarker;
+    const std::size_t count = queue.size() - 1 - (marked ? 1 : 0); // matches at queue[1..count]
+    // The matches kept: those starting on the circle. (group, direction, start) finds the
+    // copy of a match that starts past the origin.
+    std::vector<int> newIndex(count, -1); // 0-based match index after folding
+    std::map<std::tuple<int, char, int>, int> onCircle;
+    MatchQueue folded = EmptyMatchQueue();
+    for (std::size_t i = 0; i < count; ++i) {
+        PrimerMatchQueueElement& e = queue[i + 1];
+        if (e.targetStartMatch < 1 || e.targetStartMatch > n) continue;
+        newIndex[i] = static_cast<int>(folded.size()) - 1;
+        onCircle.emplace(
+            std::tuple{e.brothers.first, e.direction.empty() ? ' ' : e.direction[0], e.targetStartMatch},
+            newIndex[i]);
+        folded.push_back(std::move(e));
+    }
+    // Brothers counted again: a primer's matches still follow each other.
+    std::map<int, BrotherIndexes> groups;
+    for (std::size_t k = 1; k < folded.size(); ++k) {
+        auto [it, added] =
+            groups.try_emplace(folded[k].brothers.first, BrotherIndexes{static_cast<int>(k), 0});
+        ++it->second.count;
+    }
+    for (std::size_t k = 1; k < folded.size(); ++k)
+        folded[k].brothers = groups[folded[k].brothers.first];
+    std::vector<Amplicon> kept;
+    kept.reserve(amplicons.size());
+    for (Amplicon& a : amplicons) {
+        const int f = newIndex[static_cast<std::size_t>(a.PrimerF)];
+        if (f < 0 || a.size() > n) continue; // a product longer than the circle
+        int b = newIndex[static_cast<std::size_t>(a.PrimerB)];
+        if (b < 0) {
+            const PrimerMatchQueueElement& bm = queue[static_cast<std::size_t>(a.PrimerB) + 1];
+            if (bm.targetStartMatch <= n) continue;
+            const auto copy =
+                onCircle.find(std::tuple{bm.brothers.first, 'B', static_cast<int>(bm.targetStartMatch - n)});
+            if (copy == onCircle.end()) continue;
+            b = copy->second;
+        }
+        a.PrimerF = f;
+        a.PrimerB = b;
+        kept.push_back(std::move(a));
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Amplicon& x, const Amplicon& y) {
+        return x.PrimerF != y.PrimerF ? x.PrimerF < y.PrimerF : x.PrimerB < y.PrimerB;
+    });
+    if (marked) folded.push_back(std::move(queue.back()));
+    queue = std::move(folded);
+    amplicons = std::move(kept);
 }
 
 } // namespace kelvora

@@ -112,6 +112,21 @@ std::vector<Amplicon> CreateAmplicons(std::span<const PrimerMatchQueueElement> m
                                       std::string_view upper, std::size_t maxAmplicons = 0,
                                       bool* stopped = nullptr, const GcCounter* gc = nullptr);
 
+// Circular targets (a plasmid). The run searches the target followed by its
+// first bases, as many as a product of up to limit bases (the whole target when
+// limit is below 1) and a primer of longestPrimer bases reach past the origin,
+// so that sites and products across the origin lie in one piece of text; the
+// pairing and the amplicon values read that text too.
+std::string CircularSearchText(std::string_view upper, int limit, std::size_t longestPrimer);
+// A run and its amplicons on CircularSearchText brought back to the circle of
+// n bases: matches starting outside 1..n are dropped (each one is found again
+// at its place on the circle; a primer hanging over the start is found across
+// the origin), brothers are counted again, and an amplicon whose backward
+// match starts past the origin takes that match's copy on the circle. Such an
+// amplicon keeps its MatchEnd past n: its product runs from MatchStart to n,
+// then from 1 to MatchEnd - n - 1. Linear products are unchanged.
+void FoldCircularRun(PcrRunResult& run, std::vector<Amplicon>& amplicons, long n);
+
 // The limit a text gives: its numeric value, or the target length when that is below 1.
 int AmpliconLimitFromText(std::string_view text, int targetLength);
 

@@ -9,6 +9,8 @@ packages=(cmake g++ ninja-build clang-format qt6-base-dev qt6-svg-dev nlohmann-j
 packages+=(pkg-config libxlsxwriter-dev bedtools genometools python3-biopython python3-openpyxl)
 # Reference of the Tm and free-energy comparisons in bench/ (oligotm, ntthal).
 packages+=(primer3)
+# Compressed and indexed targets (gzip, bgzip, .fai/.gzi; tabix ships bgzip for the tests).
+packages+=(libhts-dev zlib1g-dev tabix)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "documents/target_records.h"
 #include "documents/xml_text.h"
 #include "support/expect_throw.h"
 #include "support/temp_folder.h"
@@ -104,17 +105,17 @@ TEST(TargetFiles, FormatRulesOnSmallTexts) {
          TargetFormat::EMBL, " X9; SV 1", "aaccggtt"},
         {"embl ends at //", "ID   Y\nSQ   Sequence 4 BP;\n     acgt    4\n//\nXX   gattaca\n",
          TargetFormat::EMBL, " Y", "acgt"},
-        // The header's own letters a, c, g, t then fall into the sequence.
+        // The header's own nucleotide letters then fall into the sequence.
         // ".." on a line of its own: the name comes from the line above it.
         {"gcg cut at the first .. line", "Some notes\n..\nNAME  Length: 4  Check: 1 ..\n 1 ACGT\n",
-         TargetFormat::GCG, "Some notes", "AgtCcACGT"},
+         TargetFormat::GCG, "Some notes", "NAMngthChckACGT"},
         {"gcg .. alone below the header", "ECOLAC  Length: 4  Check: 1\n\n..\n 1 ACGT\n", TargetFormat::GCG,
          "ECOLAC", "ACGT"},
         {"gcg name from the header line",
          "!!NA_SEQUENCE 1.0\n\nlac  operon\n\nECOLAC  Length: 4  Check: 1 ..\n\n 1 ACGT\n", TargetFormat::GCG,
          "ECOLAC", "ACGT"},
         {"fasta after a byte order mark", "\xEF\xBB\xBF>bom\nACGT\n", TargetFormat::Fasta, "bom", "ACGT"},
-        {"rough", "1 acgu nnn ACGT\n", TargetFormat::Rough, "r.txt", "acgtACGT"},
+        {"rough", "1 acgu nnn ACGT\n", TargetFormat::Rough, "r.txt", "acgtnnnACGT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -126,7 +127,11 @@ TEST(TargetFiles, FormatRulesOnSmallTexts) {
 }
 
 TEST(TargetFiles, Filters) {
-    EXPECT_EQ(CleanTargetText("acgu nnn ACGT\r\n12 RYK"), "acgtACGT");
+    // N and the other codes stay at their places; blanks, digits, line ends
+    // and letters that are no nucleotide code go.
+    EXPECT_EQ(CleanTargetText("acgu nnn ACGT\r\n12 RYK"), "acgtnnnACGTRYK");
+    EXPECT_EQ(CleanTargetText("ACGTNNNNACGTnnnnRYKMacgt"), "ACGTNNNNACGTnnnnRYKMacgt");
+    EXPECT_EQ(CleanTargetText("ac-gt*EFIJLOPQXZ efijlopqxz.9"), "acgt");
     EXPECT_EQ(TargetFieldKey('u'), 't');
     EXPECT_EQ(TargetFieldKey('U'), 'T');
     EXPECT_EQ(TargetFieldKey('g'), 'g');
@@ -203,13 +208,43 @@ TEST(TargetFiles, SaveAsFasta) {
     test::TempFolder folder;
     const std::string path = folder.file("mygene.fasta");
     EXPECT_EQ(SaveTargetSequence(path, kNoTitleSequence, "acgtNNACGT"), "mygene");
-    EXPECT_EQ(readWholeFile(path), ">mygene\nacgtACGT\n");
+    EXPECT_EQ(readWholeFile(path), ">mygene\nacgtNNACGT\n");
     EXPECT_EQ(SaveTargetSequence(folder.file("untitled.fa"), "NO TITLE sequence", "AC"), "untitled");
     EXPECT_EQ(SaveTargetSequence(folder.file("x.v2.fa"), "Lambda", "AC"), "Lambda");
     EXPECT_EQ(readWholeFile(folder.file("x.v2.fa")), ">x\nAC\n");
     const TargetFile back = LoadTarget(path);
     EXPECT_EQ(back.name, "mygene");
-    EXPECT_EQ(back.sequence, "acgtACGT");
+    EXPECT_EQ(back.sequence, "acgtNNACGT");
+}
+
+} // namespace
+} // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+// The topology of GenBank LOCUS and EMBL ID lines, read by both readers.
+TEST(TargetFiles, CircularRecords) {
+    for (const auto& [line, circular] : std::initializer_list<std::pair<const char*, bool>>{
+             {"LOCUS       NC_005816               9609 bp    DNA     circular BCT 21-JUL-2008", true},
+             {"LOCUS       pBAD30 4876 bp DNA CIRCULAR SYN", true},
+             {"LOCUS       U87107                  8840 bp    DNA     linear   SYN 01-JAN-1980", false},
+             {"LOCUS       circularRNA_x 100 bp RNA linear", false},
+             {"ID   X1; SV 1; circular; genomic DNA; STD; SYN; 4876 BP.", true},
+             {"ID   U87107     standard; DNA; SYN; 8840 BP.", false},
+             {">circular plasmid", false}})
+        EXPECT_EQ(MarksCircular(line), circular) << line;
+    EXPECT_TRUE(LoadTarget(testdata::dataPath("NC_005816.gb")).circular);
+    EXPECT_FALSE(LoadTarget(testdata::dataPath("U87107.embl")).circular);
+    EXPECT_FALSE(LoadTarget(testdata::dataPath("lambda_virus.fasta")).circular);
+    test::TempFolder folder;
+    const std::string path =
+        folder.write("two.gb", "LOCUS       A 4 bp DNA linear\nORIGIN\n        1 acgt\n//\n"
+                               "LOCUS       B 4 bp DNA circular\nORIGIN\n        1 ggcc\n//\n");
+    const auto records = ListTargetRecords(path);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_FALSE(LoadTargetRecord(path, records[0]).circular);
+    EXPECT_TRUE(LoadTargetRecord(path, records[1]).circular);
 }
 
 } // namespace

@@ -86,9 +86,9 @@ class TestTargetPanel : public QObject {
         f.field()->setSelection(2, 0);
         QApplication::clipboard()->setText(QStringLiteral("acgu nnn ACGT\r\n12"));
         QTest::keyClick(f.field(), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(f.target.state().text, std::string("AAacgtACGTAA"));
+        QCOMPARE(f.target.state().text, std::string("AAacgtnnnACGTAA"));
         QCOMPARE(f.field()->selectionStart(), 2LL);
-        QCOMPARE(f.field()->selectionLength(), 8LL);
+        QCOMPARE(f.field()->selectionLength(), 11LL);
         // Paste complement strand: the reverse complement of the cleaned text.
         f.field()->setSelection(0, 0);
         QApplication::clipboard()->setText(QStringLiteral("AAcg"));

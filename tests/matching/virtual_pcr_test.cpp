@@ -3,13 +3,17 @@
 #include "core/errors.h"
 #include "core/nucleotides.h"
 #include "core/tm.h"
+#include "documents/target_file.h"
 #include "matching/composition.h"
 #include "matching/virtual_pcr.h"
 #include "support/matching_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -391,12 +395,15 @@ namespace kelvora {
 namespace {
 
 // The one-pass search against the plain scan where its quick paths step
-// aside: a target with N runs (letters without a mismatch class), degenerate
+// aside: a target with N runs and other codes (scored as mismatches), degenerate
 // and lower-case primers, primers shorter than 16 bases, overhangs at both ends.
 TEST(RunPCR, OnePassEqualsThePlainScanOnUnusualInput) {
     std::string upper = testdata::loadTargetUpper("lambda_virus.fasta").substr(0, 20000);
     for (std::size_t i = 3000; i < upper.size(); i += 4111)
         upper.replace(i, 7, "NNNNNNN");
+    // Single codes inside primer sites too (the list primers are taken from the target).
+    for (std::size_t i = 101, k = 0; i < upper.size(); i += 97, ++k)
+        upper[i] = "NRYKMSWBDHV"[k % 11];
     std::vector<CheckedPrimer> rows = testdata::manyPrimers(upper, 60, 5);
     rows.push_back(row(upper.substr(0, 22), "start"));
     rows.push_back(row(complement(upper.substr(upper.size() - 20)), "end"));
@@ -445,6 +452,138 @@ TEST(CreateAmplicons, LongProductsAndTheAmpliconBound) {
     EXPECT_EQ(bounded.back().PrimerB, amplicons[49].PrimerB);
     CreateAmplicons(matches, static_cast<int>(upper.size()), upper, amplicons.size(), &stopped);
     EXPECT_FALSE(stopped);
+}
+
+} // namespace
+} // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+// N and the other codes of a target are never a match: whatever the code and
+// the primer base facing it, the site scores as with the heaviest mismatch,
+// never better than any plain base, and the run (fast or plain) reports the
+// site at the file's position with the code shown in the target window.
+TEST(RunPCR, TargetCodesOtherThanAcgtScoreAsTheHeaviestMismatch) {
+    const std::string primer = "ACCAGACACCCATCAACAGGCT";
+    const ScoringTables tables(16);
+    const QualityParameters quality;
+    std::string buffer;
+    for (std::size_t pos : {21u, 19u, 14u, 9u, 3u}) {
+        int worstPlain = 100;
+        for (char b : std::string("ACGT")) {
+            std::string w = primer;
+            w[pos] = b;
+            if (b != primer[pos])
+                worstPlain = std::min(worstPlain, matchQuality_v6(primer, w, 0, 0, tables, quality).ANS);
+        }
+        std::optional<ScoreClass> first;
+        for (char code : std::string("NRYKMSWBDHVnr")) {
+            std::string w = primer;
+            w[pos] = code;
+            const ScoreClass s =
+                matchQuality_v6(primer, ScoredTargetWindow(w, buffer), 0, 0, tables, quality);
+            SCOPED_TRACE(std::string(1, code) + " at " + std::to_string(pos));
+            EXPECT_LE(s.ANS, worstPlain);
+            if (!first) first = s;
+            EXPECT_EQ(s.ANS, first->ANS);
+            EXPECT_EQ(s.identitySequence, first->identitySequence);
+        }
+    }
+    // In the 5' part (outside the priming region) a code breaks the pairing as a mismatch does.
+    std::string w = primer;
+    w[2] = 'N';
+    std::string m = primer;
+    m[2] = 'T'; // C against T: a mismatch
+    EXPECT_EQ(matchQuality_v6(primer, ScoredTargetWindow(w, buffer), 0, 0, tables, quality).identitySequence,
+              matchQuality_v6(primer, m, 0, 0, tables, quality).identitySequence);
+
+    // Positions are the file's: the site after an N run is found where the file has it.
+    const std::string text = ">t\n" + std::string(30, 'N') + "acgt\nNNNN" + primer + "RYKM\n";
+    TargetFile file = ParseTargetText(text, "t.fa");
+    std::string upper = file.sequence;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_EQ(upper.size(), 30u + 4 + 4 + primer.size() + 4);
+    for (const bool seedIndex : {true, false}) {
+        PcrOptions options;
+        options.maxMatches = 0;
+        options.useSeedIndex = seedIndex;
+        RunControl control;
+        const auto r =
+            RunPCR_Thread(upper, {row(primer, "p")}, StandardPresets()[0], quality, control, options);
+        ASSERT_GE(r.queue.size(), 2u);
+        EXPECT_EQ(r.queue[1].targetStartMatch, 39);
+        EXPECT_EQ(r.queue[1].targetSequence, primer);
+    }
+}
+
+} // namespace
+} // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+// A plasmid (circular target): a forward primer near the end and a reverse
+// primer near the start give one product across the origin, with the values
+// of the joined product; a primer over the origin is found once, at its place
+// on the circle. The same target read as linear gives no product.
+TEST(RunPCR, CircularTargetsGiveProductsAcrossTheOrigin) {
+    const std::string upper = testdata::loadTargetUpper("lambda_virus.fasta").substr(10000, 4876);
+    const long n = static_cast<long>(upper.size());
+    const std::string forward = upper.substr(4750, 20);                       // F at 4751
+    const std::string reverse = complement(upper.substr(60, 20));             // R at 61..80
+    const std::string straddling = upper.substr(n - 8) + upper.substr(0, 12); // over the origin
+    const std::vector<CheckedPrimer> rows = {row(forward, "F"), row(reverse, "R"), row(straddling, "S")};
+    const MATCH_preset& preset = StandardPresets()[0];
+    PcrOptions options;
+    options.maxMatches = 0;
+    RunControl control;
+
+    const PcrRunResult linear = RunPCR_Thread(upper, rows, preset, QualityParameters{}, control, options);
+    const auto linearAmplicons = CreateAmplicons(MatchesOf(linear.queue), 3000, upper);
+    EXPECT_TRUE(std::none_of(linearAmplicons.begin(), linearAmplicons.end(), [&](const Amplicon& a) {
+        return MatchesOf(linear.queue)[static_cast<std::size_t>(a.PrimerF)].PrimerID == "F";
+    }));
+
+    for (const int limit : {3000, 0}) {
+        SCOPED_TRACE(limit);
+        const std::string text = CircularSearchText(upper, limit, 20);
+        PcrRunResult run = RunPCR_Thread(text, rows, preset, QualityParameters{}, control, options);
+        std::vector<Amplicon> amplicons = CreateAmplicons(MatchesOf(run.queue), limit < 1 ? n : limit, text);
+        FoldCircularRun(run, amplicons, n);
+        const auto matches = MatchesOf(run.queue);
+        for (const auto& m : matches) {
+            EXPECT_GE(m.targetStartMatch, 1);
+            EXPECT_LE(m.targetStartMatch, n);
+            const auto brothers = m.brothers;
+            for (int k = 0; k < brothers.size(); ++k)
+                EXPECT_EQ(run.queue[static_cast<std::size_t>(brothers[k])].PrimerID, m.PrimerID);
+        }
+        const auto s = std::count_if(matches.begin(), matches.end(), [&](const auto& m) {
+            return m.PrimerID == "S" && m.direction == "F" && m.targetStartMatch == n - 7;
+        });
+        EXPECT_EQ(s, 1);
+        const auto across = std::find_if(amplicons.begin(), amplicons.end(), [&](const Amplicon& a) {
+            return matches[static_cast<std::size_t>(a.PrimerF)].PrimerID == "F" &&
+                   matches[static_cast<std::size_t>(a.PrimerB)].PrimerID == "R";
+        });
+        ASSERT_NE(across, amplicons.end());
+        EXPECT_EQ(across->MatchStart, 4751);
+        EXPECT_EQ(across->MatchEnd, n + 81);
+        EXPECT_EQ(across->size(), n - 4750 + 80);
+        EXPECT_EQ(matches[static_cast<std::size_t>(across->PrimerB)].targetStartMatch, 61);
+        const std::string product = upper.substr(4750) + upper.substr(0, 80);
+        EXPECT_NEAR(across->GCpercent, GCcomposition(product), 1e-3);
+        // Values computed on the search text are those of the joined product.
+        std::vector<Amplicon> one{*across};
+        ComputeAmpliconValues(one, matches, text, text, PresetScoringTables(preset), QualityParameters{});
+        Amplicon joined = *across;
+        EXPECT_EQ(one[0].TA, TAcalculation(joined, matches, text));
+        EXPECT_TRUE(one[0].AmpliconScore.has_value());
+        for (const Amplicon& a : amplicons)
+            EXPECT_LE(a.size(), n);
+    }
 }
 
 } // namespace

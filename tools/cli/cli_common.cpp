@@ -37,7 +37,8 @@ TargetFile loadTargetPath(const std::string& path, const std::string& choice) {
             throw InputError("The target file \"" + path + "\" holds no sequence.");
         return target;
     }
-    const auto records = ListTargetRecords(path);
+    // With a .fai index the record is reached without reading the ones before it.
+    const auto records = ListTargetRecordsIndexed(path);
     const auto found = FindTargetRecord(records, choice);
     if (!found)
         throw InputError("The target file \"" + path + "\" has no record named or numbered \"" + choice +
@@ -128,6 +129,20 @@ TargetFile loadTargetChoice(const std::string& given, const std::string& choice)
 TargetFile loadTargetChoice(const TargetInput& input, const std::string& choice) {
     return input.run([&] { return loadTargetPath(input.path(), choice); });
 }
+
+void addRegionOption(CLI::App* sub, std::string& region) {
+    sub->add_option("--region", region,
+                    "Part of a record as the target: NAME:START-END, positions from 1, END included (as "
+                    "samtools writes them); read through the file's .fai index when it has one")
+        ->excludes("--record");
+}
+
+TargetFile loadTargetChoice(const std::string& path, const std::string& choice, const std::string& region) {
+    if (region.empty()) return loadTargetChoice(path, choice);
+    const TargetInput input(path);
+    return input.run([&] { return LoadTargetRegion(input.path(), region); });
+}
+
 void requirePrimer(const std::string& seq, const std::string& what) {
     for (char c : seq)
         if (iupacIndex(c) < 0)

@@ -111,6 +111,12 @@ inline int ThreadsToUse(int given) {
     return given > 0 ? given : DefaultThreadCount();
 }
 
+// Adds --region NAME:START-END (excluding --record) to such a subcommand.
+void addRegionOption(CLI::App* sub, std::string& region);
+// The same with a region: when region is set, that part of a record (see
+// LoadTargetRegion), else as above.
+TargetFile loadTargetChoice(const std::string& path, const std::string& choice, const std::string& region);
+
 // Throws InputError unless every character of seq is an IUPAC code (any case).
 void requirePrimer(const std::string& seq, const std::string& what = "primer");
 

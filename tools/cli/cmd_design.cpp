@@ -91,7 +91,7 @@ void addSiteCommand(CLI::App& app, Registry& registry) {
 
 void addDcapsCommand(CLI::App& app, Registry& registry) {
     struct Args {
-        std::string target, subst, enzymes, record;
+        std::string target, subst, enzymes, record, region;
         bool bands = false;
     };
     auto args = std::make_shared<Args>();
@@ -106,8 +106,9 @@ void addDcapsCommand(CLI::App& app, Registry& registry) {
                   "Also design the partner primer (product 100-300 bases) and give the fragment sizes after "
                   "digestion for WT, MUT and heterozygous samples");
     addRecordOption(sub, args->record);
+    addRegionOption(sub, args->region);
     registry.add(sub, [args](const Common& common, std::ostream& out) {
-        const TargetFile target = loadTargetChoice(args->target, args->record);
+        const TargetFile target = loadTargetChoice(args->target, args->record, args->region);
         const EnzymeCatalogue cat = loadCatalogue(args->enzymes);
         const std::string warning = dCAPSMarkWarning(target.sequence);
         if (!warning.empty()) std::cerr << warning << '\n';
@@ -185,7 +186,7 @@ DesignResult runWithProgressBar(DesignInput input) {
 
 void addDesignCommand(CLI::App& app, Registry& registry) {
     struct Args {
-        std::string target, record;
+        std::string target, record, region;
         DesignParameters p;
         bool noLowerCase = false;
         std::optional<int> lowerCaseEnd;
@@ -233,8 +234,9 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
                   "Also print the numbers of candidates and pairs considered on stderr");
     addRecordOption(sub, args->record);
     addThreadsOption(sub, args->threads);
+    addRegionOption(sub, args->region);
     registry.add(sub, [args](const Common& common, std::ostream& out) {
-        const TargetFile target = loadTargetChoice(args->target, args->record);
+        const TargetFile target = loadTargetChoice(args->target, args->record, args->region);
         if (target.sequence.empty())
             throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         std::optional<GenomeIndex> index;

@@ -145,9 +145,10 @@ class PcrWriter {
     // target, and the product values (Tm, GC) do not depend on letter case,
     // so one copy of the target is enough.
     // chrom: the record's name up to its first blank, for the file formats.
+    // circular: products may run across the origin (see FoldCircularRun).
     void target(const std::string& record, int number, std::string& sequence,
                 const std::vector<CheckedPrimer>& rows, int limitOption, int maxMatches,
-                const std::string& chrom, int threads) {
+                const std::string& chrom, int threads, bool circular = false) {
         // FASTA products keep the file's letter case, GenBank the letters.
         chrom_ = chrom;
         lowerCase_ = file_ && form_ == Form::File ? LowerCaseRuns(sequence)
@@ -155,7 +156,16 @@ class PcrWriter {
         asWritten_ = form_ == Form::GenBank ? sequence : std::string();
         for (char& c : sequence)
             c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-        const std::string& upper = sequence;
+        // A circular target is searched with its first bases once more behind its end.
+        std::string circularText;
+        if (circular) {
+            std::size_t longest = 0;
+            for (const auto& r : rows)
+                longest = std::max(longest, r.SEQ.size());
+            circularText = CircularSearchText(sequence, limitOption < 1 ? 0 : limitOption, longest);
+        }
+        const long circularLength = circular ? static_cast<long>(sequence.size()) : 0;
+        std::string& upper = circular ? circularText : sequence;
         PcrOptions options;
         options.maxMatches = maxMatches;
         options.threads = threads;
@@ -168,20 +178,23 @@ class PcrWriter {
                                ? runWithProgressBar(upper, rows, common, options)
                                : RunPCR_Thread(upper, rows, common.preset, common.quality, control, options);
         if (run.cancelled || control.cancelled()) throw Cancelled();
-        write(record, number, sequence, run, limitOption, options.threads, control);
+        write(record, number, upper, run, limitOption, options.threads, control, circularLength);
     }
 
-    // The answer of one target from its run (sequence upper-cased).
+    // The answer of one target from its run (sequence upper-cased). A
+    // circular target of circularLength bases was searched as
+    // CircularSearchText: its run is brought back to the circle here.
     void write(const std::string& record, int number, std::string& sequence, PcrRunResult& run,
-               int limitOption, int threads, const RunControl& control) {
+               int limitOption, int threads, const RunControl& control, long circularLength = 0) {
         const std::string& upper = sequence;
-        const auto matches = MatchesOf(run.queue);
-        const int n = static_cast<int>(upper.size());
+        const int n = circularLength > 0 ? static_cast<int>(circularLength) : static_cast<int>(upper.size());
         const int limit = limitOption < 1 ? n : limitOption;
         bool stopped = false;
         const GcCounter gc(sequence);
         std::vector<Amplicon> amplicons =
-            CreateAmplicons(matches, limit, upper, kMaxAmplicons, &stopped, &gc);
+            CreateAmplicons(MatchesOf(run.queue), limit, upper, kMaxAmplicons, &stopped, &gc);
+        if (circularLength > 0) FoldCircularRun(run, amplicons, circularLength);
+        const auto matches = MatchesOf(run.queue);
         std::string warning = run.warning;
         if (stopped) warning += (warning.empty() ? "" : "\n") + amplifiedWarning();
         if (!warning.empty()) {
@@ -473,10 +486,11 @@ std::string firstWord(const std::string& name) {
 
 void addPcrCommand(CLI::App& app, Registry& registry) {
     struct Args {
-        std::string target, primers, record, index;
+        std::string target, primers, record, index, region;
         int limit = 0;
         int maxMatches = MatchMaxNumber;
         bool allRecords = false;
+        bool circular = false;
         int setSize = 0;
         std::string format, out;
         int threads = 0;
@@ -510,6 +524,13 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
                     "Genome index (kelvora-cli index): every record of the genome is a target of its own, as "
                     "with --all-records, read from the index")
         ->excludes("--record");
+    addRegionOption(sub, args->region);
+    sub->get_option("--all-records")->excludes("--region");
+    sub->get_option("--index")->excludes("--region");
+    sub->add_flag("--circular", args->circular,
+                  "The target is circular (a plasmid): products may run across its origin, and an "
+                  "amplicon's end may then pass the target's length. GenBank and EMBL records marked "
+                  "circular are read so without it");
     addThreadsOption(sub, args->threads);
     registry.add(sub, [args](const Common& common, std::ostream& stdoutAnswer) {
         const std::string formatName = args->format.empty() ? (common.json ? "json" : "text") : args->format;
@@ -555,7 +576,9 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
         } else if (args->allRecords) {
             targetInput.run([&] { reader.emplace(targetPath); });
         } else {
-            single = loadTargetChoice(targetInput, args->record);
+            single = args->region.empty()
+                         ? loadTargetChoice(targetInput, args->record)
+                         : targetInput.run([&] { return LoadTargetRegion(targetPath, args->region); });
             if (single.sequence.empty())
                 throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         }
@@ -580,19 +603,20 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
                 index->upperSequence(r, sequence);
                 const std::string& name = index->records()[r].name;
                 writer.target(firstWord(name), static_cast<int>(r) + 1, sequence, rows, args->limit,
-                              args->maxMatches, RecordChrom(name), threads);
+                              args->maxMatches, RecordChrom(name), threads, args->circular);
             }
         } else if (!args->allRecords) {
             std::string chrom = RecordChrom(single.name);
             if (chrom.empty()) chrom = RecordChrom(std::filesystem::path(args->target).stem().string());
-            writer.target("", 1, single.sequence, rows, args->limit, args->maxMatches, chrom, threads);
+            writer.target("", 1, single.sequence, rows, args->limit, args->maxMatches, chrom, threads,
+                          args->circular || single.circular);
         } else {
             std::uint64_t total = 0;
             TargetRecordInfo r;
             for (TargetFile t; targetInput.run([&] { return reader->next(r, &t); }); t = TargetFile{}) {
                 total += r.length;
                 writer.target(firstWord(r.name), r.number, t.sequence, rows, args->limit, args->maxMatches,
-                              RecordChrom(r.name), threads);
+                              RecordChrom(r.name), threads, args->circular || t.circular);
             }
             if (total == 0) throw InputError("The target file \"" + args->target + "\" holds no sequence.");
         }

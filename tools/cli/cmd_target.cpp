@@ -9,7 +9,7 @@ namespace kelvora::cli {
 
 void addTargetCommand(CLI::App& app, Registry& registry) {
     struct Args {
-        std::string file, record;
+        std::string file, record, region;
         bool records = false;
     };
     auto args = std::make_shared<Args>();
@@ -21,6 +21,8 @@ void addTargetCommand(CLI::App& app, Registry& registry) {
                       "List the records of the file (number, name, length, format) instead of reading one");
     addRecordOption(sub, args->record);
     records->excludes("--record");
+    addRegionOption(sub, args->region);
+    records->excludes("--region");
     registry.add(sub, [args](const Common& common, std::ostream& out) {
         if (args->records) {
             const TargetInput input(args->file);
@@ -47,9 +49,9 @@ void addTargetCommand(CLI::App& app, Registry& registry) {
                     << '\n';
             return;
         }
-        const TargetFile target = loadTargetChoice(args->file, args->record);
+        const TargetFile target = loadTargetChoice(args->file, args->record, args->region);
         if (common.json) {
-            // The sequence (letters a, c, g, t only) is written as it stands,
+            // The sequence (nucleotide code letters only) is written as it stands,
             // without a copy inside a JSON document.
             out << "{\"name\":" << nlohmann::json(target.name).dump() << ",\"format\":\""
                 << TargetFormatName(target.format) << "\",\"length\":" << target.sequence.size()
