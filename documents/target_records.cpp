@@ -51,6 +51,100 @@ std::string_view firstWord(std::string_view name) {
     return name.substr(0, name.find_first_of(" \t"));
 }
 
+// The offset of the header line that ends just before sequenceOffset (the
+// first base of a record, from a .fai index), read through bytesAt(offset, size).
+template <class BytesAt>
+std::uint64_t headerOffsetBefore(BytesAt&& bytesAt, std::uint64_t sequenceOffset, const std::string& path) {
+    for (std::uint64_t window = 1 << 12;; window *= 16) {
+        const std::uint64_t from = sequenceOffset > window ? sequenceOffset - window : 0;
+        const std::string bytes = bytesAt(from, static_cast<std::size_t>(sequenceOffset - from));
+        if (bytes.size() != sequenceOffset - from) throwIndexMismatch(path);
+        std::size_t end = bytes.size();
+        if (end == 0 || (bytes[end - 1] != '\n' && bytes[end - 1] != '\r')) throwIndexMismatch(path);
+        while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r'))
+            --end;
+        const std::size_t lineEnd = std::string_view(bytes).substr(0, end).find_last_of("\r\n");
+        if (lineEnd == std::string_view::npos && from > 0) continue; // a longer header: look further back
+        const std::size_t start = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+        if (start >= end || bytes[start] != '>') throwIndexMismatch(path);
+        return from + start;
+    }
+}
+
+// A few bytes of a file at given offsets (decompressed), without reading the
+// file as records: a plain file through seeks, a bgzip file with its .gzi
+// through its blocks, any other compressed file from its start.
+class RawFile {
+  public:
+    explicit RawFile(const std::string& path) : path_(path) {
+        unsigned char magic[2] = {0, 0};
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) throw FileError("Cannot read the file \"" + path + "\".");
+        const bool compressed = std::fread(magic, 1, 2, f) == 2 && magic[0] == 0x1F && magic[1] == 0x8B;
+        if (!compressed) {
+            file_ = f;
+            return;
+        }
+        std::fclose(f);
+        hts_set_log_level(HTS_LOG_OFF);
+        bgzf_ = bgzf_open(path.c_str(), "r");
+        if (!bgzf_) throw FileError("Cannot read the file \"" + path + "\".");
+        if (bgzf_compression(bgzf_) == 2) {
+            if (bgzf_check_EOF(bgzf_) == 0) throwDamaged(path);
+            std::error_code ec;
+            indexed_ =
+                fs::is_regular_file(path + ".gzi", ec) && bgzf_index_load(bgzf_, path.c_str(), ".gzi") == 0;
+        }
+    }
+    ~RawFile() {
+        if (file_) std::fclose(file_);
+        if (bgzf_) bgzf_close(bgzf_);
+    }
+    RawFile(const RawFile&) = delete;
+    RawFile& operator=(const RawFile&) = delete;
+
+    std::string bytesAt(std::uint64_t offset, std::size_t size) {
+        std::string out(size, '\0');
+        std::size_t done = 0;
+        if (file_) {
+            if (::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0)
+                throw FileError("Cannot read the file \"" + path_ + "\".");
+            done = std::fread(out.data(), 1, size, file_);
+        } else {
+            if (indexed_) {
+                if (bgzf_useek(bgzf_, static_cast<off_t>(offset), SEEK_SET) != 0) throwDamaged(path_);
+            } else {
+                bgzf_close(bgzf_); // from the start again
+                bgzf_ = bgzf_open(path_.c_str(), "r");
+                if (!bgzf_) throw FileError("Cannot read the file \"" + path_ + "\".");
+                for (std::uint64_t skip = offset; skip > 0;) {
+                    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(skip, size + kBlock));
+                    out.resize(std::max(out.size(), want));
+                    const auto got = bgzf_read(bgzf_, out.data(), want);
+                    if (got < 0) throwDamaged(path_);
+                    if (got == 0) break;
+                    skip -= static_cast<std::uint64_t>(got);
+                }
+                out.assign(size, '\0');
+            }
+            while (done < size) {
+                const auto got = bgzf_read(bgzf_, out.data() + done, size - done);
+                if (got < 0) throwDamaged(path_);
+                if (got == 0) break;
+                done += static_cast<std::size_t>(got);
+            }
+        }
+        out.resize(done);
+        return out;
+    }
+
+  private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    ::BGZF* bgzf_ = nullptr;
+    bool indexed_ = false;
+};
+
 } // namespace
 
 struct TargetRecordReader::Piece {
@@ -182,21 +276,8 @@ std::string TargetRecordReader::bytesAt(std::uint64_t offset, std::size_t size) 
 }
 
 std::uint64_t TargetRecordReader::headerBefore(std::uint64_t sequenceOffset) {
-    // The header line ends just before the record's first base.
-    for (std::uint64_t window = 1 << 16;; window *= 16) {
-        const std::uint64_t from = sequenceOffset > window ? sequenceOffset - window : 0;
-        std::string bytes = bytesAt(from, static_cast<std::size_t>(sequenceOffset - from));
-        if (bytes.size() != sequenceOffset - from) throwIndexMismatch(path_);
-        std::size_t end = bytes.size();
-        if (end == 0 || (bytes[end - 1] != '\n' && bytes[end - 1] != '\r')) throwIndexMismatch(path_);
-        while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r'))
-            --end;
-        const std::size_t lineEnd = std::string_view(bytes).substr(0, end).find_last_of("\r\n");
-        if (lineEnd == std::string_view::npos && from > 0) continue; // a longer header: look further back
-        const std::size_t start = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
-        if (start >= end || bytes[start] != '>') throwIndexMismatch(path_);
-        return from + start;
-    }
+    return headerOffsetBefore([this](std::uint64_t o, std::size_t n) { return bytesAt(o, n); },
+                              sequenceOffset, path_);
 }
 
 bool TargetRecordReader::nextPiece(Piece& piece) {
@@ -659,10 +740,10 @@ TargetFile LoadTargetRegion(const std::string& path, std::string_view region) {
         auto byteOf = [&](std::uint64_t pos) {
             return r.offset + (pos - 1) / r.lineBases * r.lineWidth + (pos - 1) % r.lineBases;
         };
-        TargetRecordReader reader(path);
-        if (reader.format() != TargetFormat::Fasta) throwIndexMismatch(path);
+        RawFile reader(path);
         // The record's header must be the one the index names.
-        const std::uint64_t header = reader.headerBefore(r.offset);
+        const std::uint64_t header = headerOffsetBefore(
+            [&reader](std::uint64_t o, std::size_t n) { return reader.bytesAt(o, n); }, r.offset, path);
         const std::string headerLine =
             reader.bytesAt(header + 1, static_cast<std::size_t>(r.offset - header - 1));
         if (firstWord(headerLine.substr(0, headerLine.find_first_of("\r\n"))) != r.name)
