@@ -394,7 +394,7 @@ void TargetPanel::openTargetDialog() {
         request.filter =
             Tx("TPromptTextTarget") +
             QStringLiteral(" (*.asc *.ascii *.text *.txt *.gcg *.fasta *.fas *.fa *.gb *.str *.genbank *.gbk "
-                           "*.embl *.xdna);;DNA Strider (*.xdna);;All files (*)");
+                           "*.embl *.xdna *.gz *.bgz);;DNA Strider (*.xdna);;All files (*)");
         // An EnzymeX document is a folder holding "sequence.txt".
         request.packageMarker = QStringLiteral("sequence.txt");
         const auto path = context_.prompts->chooseOpenFile(request);
@@ -410,7 +410,9 @@ bool TargetPanel::openTargetFile(const QString& path) {
     Guarded(place, [&] {
         TargetFile file;
         try {
-            const std::vector<TargetRecordInfo> records = ListTargetRecords(toStd(path));
+            // A FASTA file with a .fai index lists its records from the index, and
+            // the chosen one is read without the ones before it.
+            const std::vector<TargetRecordInfo> records = ListTargetRecordsIndexed(toStd(path));
             if (records.size() > 1) {
                 const auto record = chooseRecord(records);
                 if (!record) return;
