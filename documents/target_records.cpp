@@ -90,7 +90,10 @@ class RawFile {
         bgzf_ = bgzf_open(path.c_str(), "r");
         if (!bgzf_) throw FileError("Cannot read the file \"" + path + "\".");
         if (bgzf_compression(bgzf_) == 2) {
-            if (bgzf_check_EOF(bgzf_) == 0) throwDamaged(path);
+            if (bgzf_check_EOF(bgzf_) == 0) {
+                bgzf_close(bgzf_);
+                throwDamaged(path);
+            }
             std::error_code ec;
             indexed_ =
                 fs::is_regular_file(path + ".gzi", ec) && bgzf_index_load(bgzf_, path.c_str(), ".gzi") == 0;
@@ -179,25 +182,35 @@ TargetRecordReader::TargetRecordReader(const std::string& path) : path_(path) {
         ::close(fd);
         throw FileError("Cannot read the file \"" + path + "\".");
     }
-    unsigned char bom[2] = {0, 0};
-    const std::size_t got = std::fread(bom, 1, 2, file_);
-    if (got == 2 && bom[0] == 0x1F && bom[1] == 0x8B) {
-        // gzip or bgzip, whatever the file's name.
-        std::fclose(file_);
+    try {
+        // Its kind (gzip, UTF-16, text) and its format.
+        unsigned char bom[2] = {0, 0};
+        const std::size_t got = std::fread(bom, 1, 2, file_);
+        if (got == 2 && bom[0] == 0x1F && bom[1] == 0x8B) {
+            // gzip or bgzip, whatever the file's name.
+            std::fclose(file_);
+            file_ = nullptr;
+            openCompressed();
+        } else if (got == 2 && ((bom[0] == 0xFF && bom[1] == 0xFE) || (bom[0] == 0xFE && bom[1] == 0xFF))) {
+            // UTF-16 text is converted whole (such files are small) and read from memory.
+            std::fclose(file_);
+            file_ = nullptr;
+            decoded_ = readTextFile(path);
+            if (!decoded_.empty()) file_ = ::fmemopen(decoded_.data(), decoded_.size(), "rb");
+            if (!file_ && !decoded_.empty()) throw FileError("Cannot read the file \"" + path + "\".");
+        } else {
+            std::rewind(file_);
+        }
+        buffer_.resize(kBlock);
+        detectFormat();
+    } catch (...) {
+        // A refused file is closed here: the destructor does not run.
+        if (file_) std::fclose(file_);
+        if (bgzf_) bgzf_close(bgzf_);
         file_ = nullptr;
-        openCompressed();
-    } else if (got == 2 && ((bom[0] == 0xFF && bom[1] == 0xFE) || (bom[0] == 0xFE && bom[1] == 0xFF))) {
-        // UTF-16 text is converted whole (such files are small) and read from memory.
-        std::fclose(file_);
-        file_ = nullptr;
-        decoded_ = readTextFile(path);
-        if (!decoded_.empty()) file_ = ::fmemopen(decoded_.data(), decoded_.size(), "rb");
-        if (!file_ && !decoded_.empty()) throw FileError("Cannot read the file \"" + path + "\".");
-    } else {
-        std::rewind(file_);
+        bgzf_ = nullptr;
+        throw;
     }
-    buffer_.resize(kBlock);
-    detectFormat();
 }
 
 TargetRecordReader::~TargetRecordReader() {
