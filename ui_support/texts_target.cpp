@@ -81,6 +81,17 @@ constexpr KeyedText kTexts[] = {
     {"TPcrNoMatch",
      "No match: none of the \\1\\ checked primers matches the target with the current preset."},
     {"TPcrSummary", "\\1\\ matches of the \\2\\ checked primers; \\3\\ amplicons."},
+    // The welcome page (no target open).
+    {"TWelcomeTitle", "Welcome to Kelvora"},
+    {"TWelcomeText",
+     "Open a target sequence (GenBank, EMBL, GCG, FASTA, plain text or DNA Strider) to see it here with "
+     "its map, and open or create a primer list above. Check the primers to test, then Run PCR (Ctrl+R) "
+     "finds their matches and amplicons on the target. You can also drop a file on this window."},
+    {"BWelcomeOpenTarget", "Open a target..."},
+    {"BWelcomeOpenList", "Open a primer list..."},
+    {"BWelcomeNewList", "New primer list"},
+    {"TWelcomeRecent", "Recent primer lists:"},
+    {"TWelcomeRecentName", "Open the recent primer list \\1\\"},
 };
 } // namespace
 

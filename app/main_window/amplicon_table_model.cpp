@@ -43,7 +43,7 @@ QVariant AmpliconTableModel::data(const QModelIndex& index, int role) const {
     case Start:
         return a.MatchStart;
     case End:
-        return a.MatchEnd;
+        return a.MatchEnd - 1; // the product's last base (MatchEnd is one past it)
     case Size:
         return display ? QVariant(toQ(a.caption())) : QVariant(a.size());
     case GC:

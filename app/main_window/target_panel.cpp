@@ -54,6 +54,9 @@ TargetPanel::TargetPanel(AppContext& context, QWidget* parent)
     buildLayout();
     connect(&target_, &TargetDocument::targetChanged, this,
             [this] { Guarded(QStringLiteral("Window1.TargetChanged"), [this] { onTargetChanged(); }); });
+    connect(&target_, &TargetDocument::lastRunChanged, this,
+            [this] { Guarded(QStringLiteral("Window1.LastRunChanged"), [this] { onLastRunChanged(); }); });
+    connect(&target_, &TargetDocument::selectionChanged, this, &TargetPanel::onSelectionChanged);
     connect(&target_, &TargetDocument::nameChanged, this, [this] {
         if (toStd(nameField_->text()) != target_.state().name)
             nameField_->setText(shownName(target_.state().name));
@@ -119,11 +122,10 @@ void TargetPanel::buildLayout() {
     });
     connect(field_, &SequenceView::pointerPosition, this, &TargetPanel::showPointer);
     connect(field_, &SequenceView::selectionChanged, this, [this] {
-        if (!syncingSelection_) {
-            syncingSelection_ = true;
-            map_->setSelection(field_->selectionStart(), field_->selectionLength());
-            syncingSelection_ = false;
-        }
+        // During an edit the field runs ahead of the document: onFieldEdited
+        // hands the selection over once the document has the new text.
+        if (field_->length() == static_cast<long long>(target_.state().length()))
+            target_.setSelection(field_->selectionStart(), field_->selectionLength());
         emit stateChanged();
     });
     connect(field_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -198,7 +200,7 @@ void TargetPanel::buildLayout() {
         copy->setEnabled(table_->selectionModel()->hasSelection());
         QAction* exp = menu->addAction(Tx("MExportAmplicons"), this, [this] { exportAmplicons(); });
         exp->setObjectName(QStringLiteral("ExportAmplicons"));
-        exp->setEnabled(results_ && !(results_->amplicons.empty() && results_->matches().empty()));
+        exp->setEnabled(results() && !(results()->amplicons.empty() && results()->matches().empty()));
         menu->addAction(Tx("MSaveGenBankSites"), this, [this] { saveGenBankWithSites(); })
             ->setObjectName(QStringLiteral("SaveGenBankWithPrimerSites"));
         menu->popup(table_->viewport()->mapToGlobal(p));
@@ -234,6 +236,7 @@ void TargetPanel::buildLayout() {
     layout->setSpacing(2);
     layout->addLayout(top);
     layout->addWidget(split, 1);
+    split_ = split;
     connectMap();
 }
 
@@ -243,6 +246,7 @@ void TargetPanel::onFieldEdited() {
     targetEdited_ = !field_->sequence().empty();
     target_.setText(field_->sequence());
     fieldGeneration_ = target_.state().generation;
+    target_.setSelection(field_->selectionStart(), field_->selectionLength());
     if (context_.preferences) context_.preferences->MyBenchmark.stop(std::to_string(field_->length()));
 }
 
@@ -250,20 +254,23 @@ void TargetPanel::onTargetChanged() {
     const TargetState& s = target_.state();
     const bool typed = s.generation == fieldGeneration_; // an edit in the field, not a new target
     if (!typed) {
-        // Changed from elsewhere (a load, a case change, a new origin).
-        const long long selStart = field_->selectionStart(), selLength = field_->selectionLength();
+        // Changed from elsewhere (a load, a case change, a new origin): the
+        // field shows it from the top with the document's selection.
         field_->setSequence(s.text);
-        field_->setSelection(selStart, selLength);
         fieldGeneration_ = s.generation;
+        const map::Selection sel = target_.selection();
+        field_->setSelection(sel.start, sel.length);
     }
     if (toStd(nameField_->text()) != s.name) nameField_->setText(shownName(s.name));
     clearResults();
     composition_.reset();
     // A new target is shown whole; an edit keeps the map's scale and origin.
     map_->setTarget(target_.statePtr(), typed);
-    map_->setSelection(field_->selectionStart(), field_->selectionLength());
+    if (!typed) infoClipboard_->clear(); // the pointer summary of the previous target
+    map_->setSelection(target_.selection().start, target_.selection().length);
     startComposition();
     refreshEnabling();
+    updateWelcome();
 }
 
 bool TargetPanel::onFieldKey(QKeyEvent* e) {

@@ -2,14 +2,16 @@
 // sequence fields, the sequence map with its navigation, the amplicon limit
 // field, the Run PCR button and the amplicon table.
 //
-// The target itself lives in the TargetDocument; this panel edits it through
-// the target field and keeps the results of the last virtual PCR, which it
-// drops whenever the target changes. Runs get copies of their inputs; a result
-// that comes back for an older target is dropped.
+// The target, its selection and the results of the last virtual PCR live in
+// the TargetDocument; this panel edits the target through the target field,
+// starts runs and shows what the document holds (field, map, amplicon table).
+// Runs get copies of their inputs; a result that comes back for an older
+// target is dropped.
 #pragma once
 
 #include "documents/target_records.h"
 #include "matching/pcr_session.h"
+#include "ui_support/documents/target_document.h"
 #include "ui_support/progress_window.h" // complete type for the runner's QPointer
 #include "ui_support/task_runner.h"
 
@@ -42,19 +44,6 @@ class AmpliconTableModel;
 class SequenceMapView;
 class SequenceView;
 class TargetDocument;
-
-// The results of the last completed run, for the current target.
-struct PcrResults {
-    std::uint64_t generation = 0;
-    PcrRunResult run;                // queue and the preset in force
-    std::vector<Amplicon> amplicons; // within the current limit, at most kAmpliconCap
-    long long totalAmplicons = 0;    // qualifying pairs, above amplicons.size() when capped
-    int limit = 0;
-    int checkedPrimers = 0; // primers the run searched
-    QualityParameters quality;
-
-    std::span<const PrimerMatchQueueElement> matches() const { return MatchesOf(run.queue); }
-};
 
 class TargetPanel : public QWidget {
     Q_OBJECT
@@ -94,7 +83,8 @@ class TargetPanel : public QWidget {
     bool runPcr();
     void cancelPcr();
     bool isPcrRunning() const;
-    const PcrResults* results() const { return results_.get(); }
+    // The last run on the target (the document's), null when there is none.
+    const PcrResults* results() const;
     // Rebuilds the amplicons with the limit field's value (no new search).
     void rebuildAmplicons();
     // Fills an amplicon's Ta and score (once).
@@ -155,6 +145,11 @@ class TargetPanel : public QWidget {
     void giveTableRoom();
     std::vector<int> checkedInViewOrder() const;
     int runChecked_ = 0; // primers of the run under way
+    // The document's last run or selection changed: the views follow.
+    void onLastRunChanged();
+    void onSelectionChanged();
+    // The welcome page in place of the field, map and table while no target is open.
+    void updateWelcome();
     void startComposition();
     void showRunOnMap();
     void tellWindowOfMatches();
@@ -179,7 +174,6 @@ class TargetPanel : public QWidget {
     TargetDocument& target_;
     TaskRunner pcrRunner_;
     TaskRunner compositionRunner_;
-    std::unique_ptr<PcrResults> results_;
     std::unique_ptr<CompositionSource> composition_;
     std::uint64_t fieldGeneration_ = 0; // the generation the field's text belongs to
     bool targetEdited_ = false;         // typed, pasted or dropped into since opened or saved
@@ -200,6 +194,8 @@ class TargetPanel : public QWidget {
     QSortFilterProxyModel* proxy_ = nullptr;
     QPointer<QTabWidget> tabs_;
     const CommandRegistry* commands_ = nullptr;
+    QWidget* split_ = nullptr;             // field, map and table
+    class WelcomePage* welcome_ = nullptr; // in their place while no target is open
 };
 
 } // namespace kelvora::gui

@@ -5,20 +5,28 @@
 
 #include "app/main_window/main_window.h"
 #include "app/main_window/menu_names.h"
+#include "app/main_window/welcome_page.h"
+#include "documents/preferences.h"
 #include "map/ui/sequence_map_view.h"
 #include "ui_support/app_context.h"
 #include "ui_support/command_registry.h"
+#include "ui_support/documents/primer_list_document.h"
+#include "ui_support/failure_reporter.h"
 #include "ui_support/keyed_texts.h"
 #include "ui_support/prompts.h"
+#include "ui_support/qt_convert.h"
 #include "ui_support/sequence_view.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace kelvora::gui {
 
@@ -112,6 +120,34 @@ void TargetPanel::connectCommands(const CommandRegistry& commands, QTabWidget* t
     hook(kUpperCase, onField(&TargetPanel::changeSelectionCase, 0));
     hook(kLowerCase, onField(&TargetPanel::changeSelectionCase, 1));
     hook(kInvertCase, onField(&TargetPanel::changeSelectionCase, 2));
+
+    welcome_ = new WelcomePage(commands, this);
+    static_cast<QVBoxLayout*>(layout())->addWidget(welcome_, 1);
+    connect(welcome_, &WelcomePage::openListRequested, this, [this](const QString& path) {
+        Guarded(QStringLiteral("Window1.PrimerListNameButton_Action"), [&] {
+            if (context_.primers) context_.primers->open(path);
+        });
+    });
+    if (context_.primers)
+        // The list's file joins the recent lists once the window has recorded it.
+        connect(context_.primers, &PrimerListDocument::listReset, this,
+                [this] { QTimer::singleShot(0, this, [this] { updateWelcome(); }); });
+    updateWelcome();
+}
+
+void TargetPanel::updateWelcome() {
+    if (!welcome_) return;
+    const bool none = target_.state().empty();
+    split_->setVisible(!none);
+    welcome_->setVisible(none);
+    if (!none || !context_.preferences) return;
+    std::vector<std::pair<QString, QString>> lists;
+    for (const RecentFile& recent : context_.preferences->RecentPrimerList) {
+        const QString path = toQ(recent.path);
+        lists.emplace_back(recent.displayName.empty() ? QFileInfo(path).fileName() : toQ(recent.displayName),
+                           path);
+    }
+    welcome_->setRecentLists(lists);
 }
 
 void TargetPanel::fieldCommand(int command) {

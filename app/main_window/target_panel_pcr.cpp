@@ -140,31 +140,52 @@ void TargetPanel::onPcrFinished(PcrSessionResult result) {
     r->limit = result.limit;
     r->checkedPrimers = runChecked_;
     r->quality = context_.primers ? context_.primers->quality() : QualityParameters{};
-    results_ = std::move(r);
-    model_->reset(&results_->amplicons, results_->matches(),
-                  [this](Amplicon& a) { computeAmpliconValues(a); });
+    target_.setLastRun(std::move(r)); // the table, the map and the list follow (onLastRunChanged)
+    const PcrResults* run = target_.lastRun();
+    if (!run) { // the target changed while the run finished
+        emit pcrFinished();
+        return;
+    }
+    reportRun();
+    if (!run->run.warning.empty()) context_.prompts->message(toQ(run->run.warning));
+    if (run->totalAmplicons > static_cast<long long>(run->amplicons.size()))
+        context_.prompts->message(
+            Tx("TAmpliconCap", {{QStringLiteral("\\1\\"), QString::number(run->amplicons.size())},
+                                {QStringLiteral("\\2\\"), QString::number(run->totalAmplicons)}}));
+    emit pcrFinished();
+}
+
+const PcrResults* TargetPanel::results() const {
+    return target_.lastRun();
+}
+
+void TargetPanel::clearResults() {
+    target_.clearLastRun();
+    map_->clearRun();
+}
+
+void TargetPanel::onLastRunChanged() {
+    PcrResults* run = target_.lastRun();
+    model_->clear();
+    if (run)
+        model_->reset(&run->amplicons, run->matches(), [this](Amplicon& a) { computeAmpliconValues(a); });
     const bool tableWasHidden = table_->isHidden();
-    table_->setVisible(true);
-    if (tableWasHidden) giveTableRoom();
+    table_->setVisible(run != nullptr);
+    if (run && tableWasHidden) giveTableRoom();
     showRunOnMap();
     tellWindowOfMatches();
     emit resultsChanged();
     emit stateChanged();
-    reportRun();
-    if (!results_->run.warning.empty()) context_.prompts->message(toQ(results_->run.warning));
-    if (results_->totalAmplicons > static_cast<long long>(results_->amplicons.size()))
-        context_.prompts->message(
-            Tx("TAmpliconCap", {{QStringLiteral("\\1\\"), QString::number(results_->amplicons.size())},
-                                {QStringLiteral("\\2\\"), QString::number(results_->totalAmplicons)}}));
-    emit pcrFinished();
 }
 
 void TargetPanel::reportRun() {
     // Every run says what it found, in the status bar; a run without any match
     // also replaces the information area's previous report, which belonged to
     // another run (or another target).
-    const auto matches = results_->matches();
-    const QString checked = QString::number(results_->checkedPrimers);
+    const PcrResults* run = results();
+    if (!run) return;
+    const auto matches = run->matches();
+    const QString checked = QString::number(run->checkedPrimers);
     QString summary;
     if (matches.empty()) {
         summary = Tx("TPcrNoMatch", {{QStringLiteral("\\1\\"), checked}});
@@ -172,7 +193,7 @@ void TargetPanel::reportRun() {
     } else {
         summary = Tx("TPcrSummary", {{QStringLiteral("\\1\\"), QString::number(matches.size())},
                                      {QStringLiteral("\\2\\"), checked},
-                                     {QStringLiteral("\\3\\"), QString::number(results_->totalAmplicons)}});
+                                     {QStringLiteral("\\3\\"), QString::number(run->totalAmplicons)}});
     }
     if (context_.mainWindow) context_.mainWindow->statusBar()->showMessage(summary, 15000);
 }
@@ -197,58 +218,49 @@ void TargetPanel::giveTableRoom() {
     split->setSizes(sizes);
 }
 
-void TargetPanel::clearResults() {
-    const bool had = results_ != nullptr;
-    model_->clear();
-    results_.reset();
-    table_->setVisible(false);
-    map_->clearRun();
-    if (had) {
-        tellWindowOfMatches();
-        emit resultsChanged();
-        emit stateChanged();
-    }
+void TargetPanel::onSelectionChanged() {
+    const map::Selection s = target_.selection();
+    if (field_->length() == static_cast<long long>(target_.state().length()) &&
+        (field_->selectionStart() != s.start || field_->selectionLength() != s.length))
+        field_->setSelection(s.start, s.length);
+    map_->setSelection(s.start, s.length);
 }
 
 void TargetPanel::tellWindowOfMatches() {
     // The list's filter offers "only matching primers" while matches exist.
     auto* window = qobject_cast<MainWindow*>(context_.mainWindow);
     if (!window) return;
-    if (!results_ || results_->matches().empty()) {
+    const PcrResults* run = target_.lastRun();
+    if (!run || run->matches().empty()) {
         window->setMatchingPrimers(std::nullopt);
         return;
     }
     std::vector<std::string> uids;
-    for (const auto& m : results_->matches())
+    for (const auto& m : run->matches())
         if (std::find(uids.begin(), uids.end(), m.PrimerUID) == uids.end()) uids.push_back(m.PrimerUID);
     window->setMatchingPrimers(std::move(uids));
 }
 
 void TargetPanel::rebuildAmplicons() {
-    if (!results_) return;
+    const PcrResults* run = target_.lastRun();
+    if (!run) return;
     const TargetState& s = target_.state();
     const int limit = AmpliconLimitFromText(toStd(limitField_->text()), static_cast<int>(s.length()));
-    AmpliconSet set = PairAmplicons(results_->matches(), limit, s.upper);
+    AmpliconSet set = PairAmplicons(run->matches(), limit, s.upper);
     model_->clear();
-    results_->amplicons = std::move(set.amplicons);
-    results_->totalAmplicons = set.total;
-    results_->limit = limit;
-    model_->reset(&results_->amplicons, results_->matches(),
-                  [this](Amplicon& a) { computeAmpliconValues(a); });
-    showRunOnMap();
-    emit resultsChanged();
+    target_.setAmplicons(std::move(set.amplicons), set.total, limit); // the views follow
 }
 
 void TargetPanel::computeAmpliconValues(Amplicon& amplicon) {
-    if (!results_) return;
+    const PcrResults* run = target_.lastRun();
+    if (!run) return;
     const TargetState& s = target_.state();
-    const auto matches = results_->matches();
-    if (amplicon.TA <= 0) TAcalculation(amplicon, matches, s.text, results_->quality.DegAnalysisLimit);
+    const auto matches = run->matches();
+    if (amplicon.TA <= 0) TAcalculation(amplicon, matches, s.text, run->quality.DegAnalysisLimit);
     if (!amplicon.AmpliconScore) {
         // Composition values computed on demand at the sampled positions only.
         if (!composition_) composition_ = std::make_unique<CompositionSource>(s.upper);
-        AmpliconScore(amplicon, matches, *composition_, PresetScoringTables(results_->run.preset),
-                      results_->quality);
+        AmpliconScore(amplicon, matches, *composition_, PresetScoringTables(run->run.preset), run->quality);
     }
 }
 
@@ -270,18 +282,19 @@ void TargetPanel::startComposition() {
 }
 
 void TargetPanel::showRunOnMap() {
-    if (!results_) {
+    const PcrResults* last = target_.lastRun();
+    if (!last) {
         map_->clearRun();
         return;
     }
     map::MapRun run;
-    const auto matches = results_->matches();
+    const auto matches = last->matches();
     run.matches.assign(matches.begin(), matches.end());
-    run.amplicons = results_->amplicons;
-    run.strongCutOff = results_->run.preset.StrongCutOff;
-    run.tables = PresetScoringTables(results_->run.preset);
-    run.quality = results_->quality;
-    run.generation = results_->generation;
+    run.amplicons = last->amplicons;
+    run.strongCutOff = last->run.preset.StrongCutOff;
+    run.tables = PresetScoringTables(last->run.preset);
+    run.quality = last->quality;
+    run.generation = last->generation;
     // Each match in the colour of its primer's family (grey without one).
     const auto& families =
         context_.primers ? context_.primers->list().FamillyColors : std::vector<FamilyRow>(1);
@@ -308,12 +321,8 @@ void TargetPanel::connectMap() {
     connect(map_, &SequenceMapView::primerRequested, this, [this](const QString& uid) {
         if (context_.selectPrimer) context_.selectPrimer(uid);
     });
-    connect(map_, &SequenceMapView::selectionChanged, this, [this](qint64 start0, qint64 length) {
-        if (syncingSelection_) return;
-        syncingSelection_ = true;
-        field_->setSelection(start0, length);
-        syncingSelection_ = false;
-    });
+    connect(map_, &SequenceMapView::selectionChanged, this,
+            [this](qint64 start0, qint64 length) { target_.setSelection(start0, length); });
     connect(map_, &SequenceMapView::originRequested, this, [this](qint64 start0) {
         Guarded(QStringLiteral("Window1.SetOrigin"), [&] {
             field_->setSelection(start0, field_->selectionStart() == start0 ? field_->selectionLength() : 0);
@@ -336,10 +345,10 @@ void TargetPanel::connectMap() {
 }
 
 QString TargetPanel::productFasta(int ampliconRow) const {
-    if (!results_ || ampliconRow < 0 || ampliconRow >= static_cast<int>(results_->amplicons.size()))
-        return {};
-    return toQ(AmpliconProductFasta(results_->amplicons[static_cast<std::size_t>(ampliconRow)],
-                                    results_->matches(), target_.state().text));
+    const PcrResults* run = target_.lastRun();
+    if (!run || ampliconRow < 0 || ampliconRow >= static_cast<int>(run->amplicons.size())) return {};
+    return toQ(AmpliconProductFasta(run->amplicons[static_cast<std::size_t>(ampliconRow)], run->matches(),
+                                    target_.state().text));
 }
 
 void TargetPanel::copySelectedProduct() {
@@ -351,7 +360,7 @@ void TargetPanel::copySelectedProduct() {
 
 void TargetPanel::exportAmplicons() {
     Guarded(QStringLiteral("Window1.ExportAmplicons"), [&] {
-        if (!results_ || (results_->amplicons.empty() && results_->matches().empty())) return;
+        if (!results() || (results()->amplicons.empty() && results()->matches().empty())) return;
         SaveFileRequest request;
         request.title = Tx("TExportAmpliconsTitle");
         request.filter =
@@ -389,12 +398,13 @@ bool isGenBankPath(const QString& path) {
 } // namespace
 
 void TargetPanel::exportAmpliconsTo(const QString& path) {
-    if (!results_) return;
+    PcrResults* run = target_.lastRun();
+    if (!run) return;
     if (isGenBankPath(path)) {
         saveGenBankWithSitesTo(path);
         return;
     }
-    for (Amplicon& a : results_->amplicons)
+    for (Amplicon& a : run->amplicons)
         computeAmpliconValues(a);
     if (const auto format = exportFormatOf(path)) {
         // The same writers as kelvora-cli pcr --format: matches without a
@@ -406,14 +416,14 @@ void TargetPanel::exportAmpliconsTo(const QString& path) {
         record.chrom = RecordChrom(toStd(nameField_->text()));
         if (record.chrom.empty()) record.chrom = "target";
         record.sequence = text;
-        writer.beginRecord(record, results_->matches());
-        writer.amplicons(results_->amplicons);
+        writer.beginRecord(record, run->matches());
+        writer.amplicons(run->amplicons);
         writer.endRecord();
         writer.flush();
         file.commit();
     } else {
         const char sep = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? ';' : '\t';
-        writeFileAtomically(toStd(path), AmpliconTableText(results_->amplicons, results_->matches(), sep));
+        writeFileAtomically(toStd(path), AmpliconTableText(run->amplicons, run->matches(), sep));
     }
     table_->viewport()->update();
 }
@@ -437,7 +447,7 @@ void TargetPanel::saveGenBankWithSitesTo(const QString& path) {
     record.sequence = target_.state().text;
     record.date = toStd(QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yyyy")).toUpper());
     const std::span<const PrimerMatchQueueElement> matches =
-        results_ ? results_->matches() : std::span<const PrimerMatchQueueElement>();
+        results() ? results()->matches() : std::span<const PrimerMatchQueueElement>();
     writeFileAtomically(toStd(path), GenBankWithPrimerSites(record, matches));
 }
 

@@ -2,11 +2,9 @@
 
 #include "documents/preferences.h"
 #include "ui_support/app_context.h"
+#include "ui_support/documents/target_document.h"
 #include "ui_support/keyed_texts.h"
 #include "ui_support/qt_convert.h"
-#include "ui_support/sequence_view.h"
-
-#include <QMainWindow>
 
 namespace kelvora::gui {
 
@@ -22,10 +20,9 @@ DesignTools DesignToolsOf(const AppContext& context) {
 }
 
 TargetSelectionRange TargetSelection(const AppContext& context) {
-    if (!context.mainWindow) return {};
-    const auto* field = context.mainWindow->findChild<SequenceView*>(QStringLiteral("TargetField"));
-    if (!field) return {};
-    return {static_cast<int>(field->selectionStart()), static_cast<int>(field->selectionLength())};
+    if (!context.target) return {};
+    const map::Selection s = context.target->selection();
+    return {static_cast<int>(s.start), static_cast<int>(s.length)};
 }
 
 std::string DesignTargetName(const std::string& targetName) {

@@ -1,6 +1,5 @@
 // What the design windows read from the application: the match preset and
-// quality settings in force, and the selection of the main window's target
-// field.
+// quality settings in force, and the selection of the target.
 #pragma once
 
 #include "core/quality_parameters.h"
@@ -20,9 +19,9 @@ struct DesignTools {
 // ones without preferences).
 DesignTools DesignToolsOf(const AppContext& context);
 
-// Selection of the target field (the sequence view "TargetField" of the main
-// window): 0-based start and length; the caret and 0 without a selection; 0, 0
-// when there is no field.
+// Selection of the target (the target document's, which the target field and
+// the map show): 0-based start and length; the caret and 0 without a
+// selection; 0, 0 without a target document.
 struct TargetSelectionRange {
     int start = 0, length = 0;
 };

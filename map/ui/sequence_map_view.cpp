@@ -177,6 +177,8 @@ void SequenceMapView::setTarget(std::shared_ptr<const TargetState> target, bool 
     if (keepView && before.length > 0 && v.drawable()) {
         v.scale = before.scale;
         v.origin = before.origin;
+    } else {
+        positionLabel_->clear(); // a position on the previous target
     }
     applyViewport(map::Zoom(v, 0));
 }

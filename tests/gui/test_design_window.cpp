@@ -20,7 +20,6 @@
 #include "ui_support/documents/target_document.h"
 #include "ui_support/failure_reporter.h"
 #include "ui_support/progress_window.h"
-#include "ui_support/sequence_view.h"
 #include "ui_support/task_runner.h"
 
 #include <QAbstractItemModelTester>
@@ -43,15 +42,11 @@ struct Fixture {
     PrimerListDocument primers;
     TargetDocument target;
     QMainWindow main;
-    SequenceView* targetField = nullptr;
     AppContext ctx;
 
     Fixture() {
         const TargetFile t = LoadTarget(testdata::dataPath("ECOLAC.gcg"));
         target.setTarget(t.sequence, "ECOLAC", "GCG");
-        targetField = new SequenceView(&main);
-        targetField->setObjectName(QStringLiteral("TargetField"));
-        targetField->setSequence(t.sequence);
         ctx.prompts = &prompts;
         ctx.preferences = &prefs;
         ctx.primers = &primers;
@@ -126,7 +121,7 @@ class TestDesignWindow : public QObject {
     void amplifyTheSelection() {
         Fixture f;
         PairDesignWindow w(f.ctx);
-        f.targetField->setSelection(99, 50); // bases 100..149
+        f.target.setSelection(99, 50); // bases 100..149
         setField(w, "margeSelectionField", QStringLiteral("100"));
         auto* box = w.findChild<QCheckBox*>(QStringLiteral("CheckBox2"));
         box->click();

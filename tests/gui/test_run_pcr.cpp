@@ -1,6 +1,9 @@
 // Run PCR from the target panel: start checks, the same matches and amplicons
 // as the engine run that kelvora-cli makes, the limit field, cancel, results
-// of a changed target dropped, a stale cancel flag, clipboard and export.
+// of a changed target dropped, a stale cancel flag, clipboard and export;
+// the target document owns the selection and the last run, and another
+// target leaves nothing of the previous one in view.
+#include "app/main_window/amplicon_table_model.h"
 #include "app/main_window/target_panel.h"
 #include "core/file_io.h"
 #include "core/nucleotides.h"
@@ -26,9 +29,11 @@
 #include <QClipboard>
 #include <QLineEdit>
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -200,6 +205,14 @@ class TestRunPcr : public QObject {
             QCOMPARE(a.AmpliconScore, e.AmpliconScore);
         }
         QCOMPARE(toQ(r->run.warning), toQ(cli.run.warning));
+        // The table's End is the product's last base: Start..End holds Size bases.
+        const QAbstractItemModel* table = f.panel->ampliconTable()->model();
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const int start = table->index(row, AmpliconTableModel::Start).data().toInt();
+            const int end = table->index(row, AmpliconTableModel::End).data().toInt();
+            const int size = table->index(row, AmpliconTableModel::Size).data(Qt::UserRole).toInt();
+            QCOMPARE(end - start + 1, size);
+        }
     }
 
     void limitFieldRebuildsWithoutSearching() {
@@ -314,6 +327,52 @@ class TestRunPcr : public QObject {
         // A new limit rebuilds the map's amplicons too.
         f.panel->limitField()->setText(QStringLiteral("100"));
         QCOMPARE(view->scene().amplicons().size(), f.panel->results()->amplicons.size());
+    }
+
+    void theDocumentOwnsSelectionAndLastRun() {
+        Fixture f;
+        const PcrResults* r = f.runSamplesUpTo3000();
+        QVERIFY(r && !r->amplicons.empty());
+        QCOMPARE(f.target.lastRun(), r);
+        // The document's selection is what the field and the map show, whoever set it.
+        f.target.setSelection(10, 5);
+        QCOMPARE(f.panel->targetField()->selectionStart(), 10LL);
+        QCOMPARE(f.panel->targetField()->selectionLength(), 5LL);
+        QCOMPARE(f.panel->mapView()->selection(), (map::Selection{10, 5}));
+        f.panel->targetField()->setSelection(20, 7);
+        QCOMPARE(f.target.selection(), (map::Selection{20, 7}));
+        QCOMPARE(f.panel->mapView()->selection(), (map::Selection{20, 7}));
+        // The run dropped by the document empties the table and the map.
+        f.target.clearLastRun();
+        QVERIFY(!f.panel->results());
+        QCOMPARE(f.panel->ampliconTable()->model()->rowCount(), 0);
+        QVERIFY(f.panel->mapView()->scene().amplicons().empty());
+    }
+
+    void anotherTargetLeavesNothingOfThePreviousOne() {
+        Fixture f;
+        QVERIFY(f.runSamplesUpTo3000());
+        SequenceMapView* view = f.panel->mapView();
+        SequenceView* field = f.panel->targetField();
+        field->setSelection(5000, 40);
+        emit view->hoverChanged(QStringLiteral("Pr0059 (2194)"));
+        auto* position = view->findChild<QLabel*>(QStringLiteral("MapPositionLabel"));
+        QVERIFY(position);
+        QTest::mouseMove(view->canvas(), QPoint(view->canvas()->width() / 2, 20));
+        QTRY_VERIFY(!position->text().isEmpty());
+        QVERIFY(field->verticalScrollBar()->value() > 0);
+
+        QVERIFY(f.panel->openTargetFile(toQ(testdata::dataPath("U87107.embl"))));
+        QCOMPARE(f.target.selection(), (map::Selection{0, 0}));
+        QCOMPARE(field->selectionStart(), 0LL);
+        QCOMPARE(field->selectionLength(), 0LL);
+        QCOMPARE(view->selection(), (map::Selection{0, 0}));
+        QCOMPARE(field->verticalScrollBar()->value(), 0);
+        QCOMPARE(f.panel->infoClipboard()->text(), QString());
+        QCOMPARE(position->text(), QString());
+        QVERIFY(!f.panel->results());
+        QVERIFY(f.panel->ampliconTable()->isHidden());
+        QVERIFY(view->scene().matches().empty());
     }
 
     void productClipboardAndExports() {
