@@ -96,7 +96,7 @@ std::string AmpliconTableText(std::span<const Amplicon> amplicons,
         out += sep;
         out += matches[static_cast<std::size_t>(a.PrimerB)].PrimerID;
         for (const std::string& v :
-             {std::to_string(a.MatchStart), std::to_string(a.MatchEnd), std::to_string(a.size()),
+             {std::to_string(a.MatchStart), std::to_string(a.MatchEnd - 1), std::to_string(a.size()),
               fixed1(a.GCpercent), std::to_string(static_cast<int>(a.TA)),
               std::to_string(a.AmpliconScore.value_or(0))}) {
             out += sep;

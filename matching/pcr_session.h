@@ -65,7 +65,8 @@ std::string AmpliconProduct(const Amplicon& amplicon, std::string_view targetTex
 std::string AmpliconProductFasta(const Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
                                  std::string_view targetText);
 // The amplicon table as text: a header line "forward, reverse, start, end,
-// size, GC, Ta, score" and one line per amplicon, fields separated by sep
+// size, GC, Ta, score" and one line per amplicon (start and end: the
+// product's first and last base, 1-based), fields separated by sep
 // (a tab or a semicolon), GC with one decimal. Ta and score must have been
 // computed (ComputeAmpliconValues); missing values are written as 0.
 std::string AmpliconTableText(std::span<const Amplicon> amplicons,

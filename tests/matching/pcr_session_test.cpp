@@ -107,9 +107,9 @@ TEST(PcrSession, ProductTextsAndTable) {
     EXPECT_EQ(AmpliconProduct(over, target), "");
     const std::vector<Amplicon> rows{a};
     EXPECT_EQ(AmpliconTableText(rows, matches, '\t'),
-              "forward\treverse\tstart\tend\tsize\tGC\tTa\tscore\nPr1\tPr2\t3\t9\t6\t50.0\t55\t90\n");
+              "forward\treverse\tstart\tend\tsize\tGC\tTa\tscore\nPr1\tPr2\t3\t8\t6\t50.0\t55\t90\n");
     EXPECT_EQ(AmpliconTableText(rows, matches, ';'),
-              "forward;reverse;start;end;size;GC;Ta;score\nPr1;Pr2;3;9;6;50.0;55;90\n");
+              "forward;reverse;start;end;size;GC;Ta;score\nPr1;Pr2;3;8;6;50.0;55;90\n");
 }
 
 } // namespace
