@@ -35,6 +35,9 @@ namespace kelvora::gui {
 
 namespace {
 int gTerminationPipe[2] = {-1, -1};
+// Set once the main event loop runs (RunEventLoop): before it, quit() would
+// be forgotten, so a termination signal ends the program itself.
+bool gMainLoopRunning = false;
 // The running application, for the exit handler: a lost display connection
 // ends the program through exit() without unwinding the event loop.
 Application* gRunning = nullptr;
@@ -44,8 +47,8 @@ void ReleaseAtExit() {
         gRunning->context().primers->folder()->UnlockMe();
 }
 
-void OnTerminationSignal(int) {
-    const char c = 1;
+void OnTerminationSignal(int signal) {
+    const char c = static_cast<char>(signal);
     [[maybe_unused]] const auto n = ::write(gTerminationPipe[0], &c, 1);
 }
 } // namespace
@@ -143,6 +146,7 @@ void Application::open(const QStringList& files) {
     window_->enableMenuItems();
     window_->show();
     if (!loaded.error.empty()) options_.prompts->message(toQ(loaded.error));
+    if (!loaded.damage.empty()) options_.prompts->message(toQ(loaded.damage));
 
     for (const QString& f : files) {
         if (QFileInfo(f).suffix().compare(QStringLiteral("kpl"), Qt::CaseInsensitive) == 0) listGiven_ = true;
@@ -219,12 +223,22 @@ bool Application::appQuit() {
 void InstallTerminationHandler() {
     if (gTerminationPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, gTerminationPipe) != 0) return;
     auto* notifier = new QSocketNotifier(gTerminationPipe[1], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier] {
-        notifier->setEnabled(false);
+    // The notifier stays enabled: every signal is read and acted on, also
+    // one that comes while an earlier one is being handled.
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char c = 0;
-        [[maybe_unused]] const auto n = ::read(gTerminationPipe[1], &c, 1);
+        if (::read(gTerminationPipe[1], &c, 1) != 1) return;
         DebugLog(QStringLiteral("Kelvora terminated by a signal"));
-        QApplication::quit();
+        if (gMainLoopRunning) {
+            QApplication::quit(); // also ends a dialog waiting inside the main loop
+            return;
+        }
+        // A start-up dialog waits (a record choice, a refused file, a
+        // message): quit() would be forgotten once the dialog returns and
+        // the main loop starts, so the program ends here, its lock files
+        // released.
+        ReleaseLocks();
+        std::_Exit(128 + static_cast<unsigned char>(c));
     });
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
@@ -232,6 +246,13 @@ void InstallTerminationHandler() {
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaction(sig, &action, nullptr);
+}
+
+int RunEventLoop() {
+    gMainLoopRunning = true;
+    const int status = QApplication::exec();
+    gMainLoopRunning = false;
+    return status;
 }
 
 QString DebugLogPath() {

@@ -87,7 +87,11 @@ class Application : public QObject {
 void DebugLog(const QString& text, const QString& mode = QString());
 // SIGTERM, SIGINT or SIGHUP end the event loop normally, so that the
 // documents are released (their lock files deleted) as the program ends.
+// Before the main loop runs (a start-up dialog waits), they end the program
+// at once with status 128 + signal, its lock files released.
 void InstallTerminationHandler();
+// QApplication::exec() for main(), marking the main loop as running.
+int RunEventLoop();
 QString DebugLogPath();
 
 } // namespace kelvora::gui

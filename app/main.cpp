@@ -16,6 +16,5 @@ int main(int argc, char** argv) {
     kelvora::gui::Application application;
     application.start(QApplication::arguments().mid(1));
     if (!application.mainWindow()) return 1;
-    const int status = QApplication::exec();
-    return status;
+    return kelvora::gui::RunEventLoop();
 }

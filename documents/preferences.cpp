@@ -205,6 +205,56 @@ ScreenRect ClampToScreen(ScreenRect b, const ScreenRect& screen) {
     return b;
 }
 
+namespace {
+
+// The match presets of a preference file. Every complete preset with a name
+// and a seed is kept; when the section is missing or cut, or a preset in it
+// cannot be read, the standard presets whose names are missing are added,
+// so that no start ever runs (and saves) without them, and the load is
+// marked damaged.
+void readPresets(std::string_view text, Preferences& prefs, LoadPrefResult& result) {
+    prefs.Pref_Presets.clear();
+    const std::size_t open = findNoCase(text, "<Match_presets>");
+    const std::size_t close = findNoCase(text, "</Match_presets>");
+    const bool complete = open != std::string_view::npos && close != std::string_view::npos && close > open;
+    std::string_view section;
+    if (open != std::string_view::npos)
+        section = text.substr(open + 15, complete ? close - open - 15 : std::string_view::npos);
+    bool broken = !complete;
+    int position = 0;
+    for (;;) {
+        const int before = position;
+        const std::string p = parseXML("preset", section, position);
+        if (position == before) break;
+        MATCH_preset preset;
+        preset.Name = parseXML("preset_name", p);
+        preset.Comment = parseXML("preset_comment", p);
+        preset.SeedSize = static_cast<int>(textIntValue(parseXML("SeedSize", p)));
+        preset.SeedSlide = static_cast<int>(textIntValue(parseXML("SeedSlide", p)));
+        preset.StrongCutOff = static_cast<int>(textIntValue(parseXML("StrongCutOff", p)));
+        preset.WeakCutOff = static_cast<int>(textIntValue(parseXML("WeakCutOff", p)));
+        preset.PrimingLength = static_cast<int>(textIntValue(parseXML("PrimingLength", p)));
+        if (preset.Name.empty() || preset.SeedSize <= 0) {
+            broken = true;
+            continue;
+        }
+        prefs.Pref_Presets.push_back(std::move(preset));
+    }
+    prefs.Choosen_preset = complete ? static_cast<int>(textIntValue(parseXML("default_preset", section))) : 0;
+    if (broken || prefs.Pref_Presets.empty()) {
+        result.presetsDamaged = true;
+        for (const MATCH_preset& standard : StandardPresets())
+            if (std::none_of(prefs.Pref_Presets.begin(), prefs.Pref_Presets.end(),
+                             [&](const MATCH_preset& p) { return p.Name == standard.Name; }))
+                prefs.Pref_Presets.push_back(standard);
+    }
+    if (prefs.Choosen_preset < 0 || prefs.Choosen_preset >= static_cast<int>(prefs.Pref_Presets.size()))
+        prefs.Choosen_preset = 0;
+    prefs.Edited_preset = prefs.Choosen_preset;
+}
+
+} // namespace
+
 void ParsePreferences(std::string_view text, const PreferencesContext& context, LoadPrefResult& result) {
     Preferences& prefs = result.prefs;
     prefs = DefaultPreferences(context.screen);
@@ -226,21 +276,7 @@ void ParsePreferences(std::string_view text, const PreferencesContext& context, 
         }
         TagDisplayNameOf(prefs.RecentPrimerList);
 
-        const std::string presets = parseXML("Match_presets", text);
-        prefs.Pref_Presets.clear();
-        forEachElement("preset", presets, [&](const std::string& p) {
-            MATCH_preset preset;
-            preset.Name = parseXML("preset_name", p);
-            preset.Comment = parseXML("preset_comment", p);
-            preset.SeedSize = static_cast<int>(textIntValue(parseXML("SeedSize", p)));
-            preset.SeedSlide = static_cast<int>(textIntValue(parseXML("SeedSlide", p)));
-            preset.StrongCutOff = static_cast<int>(textIntValue(parseXML("StrongCutOff", p)));
-            preset.WeakCutOff = static_cast<int>(textIntValue(parseXML("WeakCutOff", p)));
-            preset.PrimingLength = static_cast<int>(textIntValue(parseXML("PrimingLength", p)));
-            prefs.Pref_Presets.push_back(std::move(preset));
-        });
-        prefs.Choosen_preset = static_cast<int>(textIntValue(parseXML("default_preset", presets)));
-        prefs.Edited_preset = prefs.Choosen_preset;
+        readPresets(text, prefs, result);
 
         prefs.EndPrimerDimerLength = fieldOr("EndPrimerDimerLength", text, "3");
         prefs.GCmin = fieldOr("GCmin", text, "40");
@@ -252,6 +288,7 @@ void ParsePreferences(std::string_view text, const PreferencesContext& context, 
         if (versionNumber(parseXML("Version", text)) > versionNumber(kProgramVersion)) {
             // Not trusted; the file itself is left for the program that wrote it.
             result.newerVersion = true;
+            result.presetsDamaged = false;
             const std::string ls = prefs.MyBenchmark.entries().at("LS");
             prefs = StandardPreferences(context.screen);
             prefs.MyBenchmark.init({{"LS", ls}});
@@ -333,7 +370,19 @@ LoadPrefResult LoadPref(const PreferencesContext& context) {
             result.createdStandard = true;
             CreateStandardPref(result.prefs, context);
         }
-        ParsePreferences(readTextFile(path), context, result);
+        const std::string text = readTextFile(path);
+        ParsePreferences(text, context, result);
+        if (result.presetsDamaged) {
+            // The damaged file is kept beside for the user; the repaired
+            // settings replace it at once, so the damage is told only once.
+            const std::string copy = path + ".damaged";
+            writeFileAtomically(copy, text);
+            SavePrefFile(result.prefs, context);
+            result.damage = "The preference file \"" + PreferenceFileName() +
+                            "\" was damaged: the standard match presets replace those that could not be "
+                            "read. The damaged file is kept as \"" +
+                            fs::path(copy).filename().string() + "\".";
+        }
     } catch (const FileError& e) {
         // An unreadable or unwritable preference folder: run with the
         // standard settings, still marked changed so that quitting tries again.

@@ -132,6 +132,12 @@ struct LoadPrefResult {
     bool newerVersion = false;    // written by a newer program: standard settings used, file kept
     int beeps = 0;                // recent lists skipped because their file is gone
     std::string error;            // message of a failure; what was read so far is kept
+    // The match presets could not all be read (a cut, garbled or empty file):
+    // the standard presets stand in for what was lost.
+    bool presetsDamaged = false;
+    // LoadPref's sentence for the user when presetsDamaged: the damaged file
+    // was copied beside it ("<name>.damaged") and the repaired one written.
+    std::string damage;
 };
 
 // Start-up: imports the newest older preference file when this version's is

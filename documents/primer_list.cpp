@@ -245,7 +245,20 @@ PrimerListLoadResult LoadPrimerList(std::string_view content, std::string_view f
         loaded.PrimerArray.resize(n + 1);
         pos = 0;
         for (std::size_t i = 1; i <= n; ++i) {
+            const std::size_t before = pos;
             const std::string_view primer = elementView("primer", content, pos);
+            if (pos == before) {
+                // A record without its end (a file cut short): refused, naming
+                // it, rather than read as an empty row.
+                const std::size_t at = content.find("<primer>", before == 0 ? 0 : before - 1);
+                const std::string id = parseXML("ID", content.substr(at));
+                result.status = PrimerListLoadStatus::Failed;
+                result.messages.push_back(
+                    {"TPrimerListRecordCut",
+                     "The primer list " + std::string(fileName) + " is damaged: record " + std::to_string(i) +
+                         (id.empty() ? "" : " (" + id + ")") + " is cut short. The list was not opened."});
+                return result;
+            }
             PrimerRecord& row = loaded.PrimerArray[i];
             for (const auto& field : kFileFields)
                 row[static_cast<std::size_t>(field.column)] = parseXML(field.name, primer);

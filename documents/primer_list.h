@@ -108,7 +108,7 @@ enum class PrimerListLoadStatus {
     Loaded,    // the list was replaced by the file's content
     OldFormat, // refused: older than 1.5.0 or no version (re-import it)
     TooRecent, // refused: written by a newer program
-    Failed,    // refused: unexpected failure while reading
+    Failed,    // refused: a record cut short (named in the message), or an unexpected failure
 };
 
 struct PrimerListLoadResult {

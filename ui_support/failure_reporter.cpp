@@ -116,16 +116,20 @@ void RegisterLockReleaser(std::function<void()> releaser) {
     Releasers().push_back(std::move(releaser));
 }
 
+void ReleaseLocks() {
+    for (auto& release : Releasers()) {
+        try {
+            release();
+        } catch (...) {
+        }
+    }
+}
+
 void LastResort(const QString& detail) {
     static bool inside = false;
     if (!inside) {
         inside = true;
-        for (auto& release : Releasers()) {
-            try {
-                release();
-            } catch (...) {
-            }
-        }
+        ReleaseLocks();
         if (ShowFlag() && QApplication::instance()) {
             QMessageBox box(QMessageBox::Critical, QStringLiteral("Kelvora"), Tx("TExceptionOccurs"),
                             QMessageBox::Ok);

@@ -66,6 +66,9 @@ void InstallLastResortHandler();
 // A function that releases the lock files this program holds; called once
 // by the last-resort handler before the program ends.
 void RegisterLockReleaser(std::function<void()> releaser);
+// Runs every registered releaser (failures ignored); for an end of the
+// program that cannot unwind in order.
+void ReleaseLocks();
 [[noreturn]] void LastResort(const QString& detail);
 
 } // namespace kelvora::gui

@@ -33,7 +33,8 @@ TEST(Preferences, FileNameAndOnlyAVersionGivesEveryDefault) {
     const LoadPrefResult r = LoadPref(s.context);
     EXPECT_FALSE(r.createdStandard);
     const Preferences& p = r.prefs;
-    EXPECT_TRUE(p.Pref_Presets.empty());
+    EXPECT_EQ(p.Pref_Presets, StandardPresets()); // no preset could be read
+    EXPECT_TRUE(r.presetsDamaged);
     EXPECT_FALSE(p.HelpTagIsActive);
     EXPECT_EQ(p.MainWindowBounds, (ScreenRect{0, 25, 800, 600}));
     EXPECT_EQ(p.MainWindowSplitterHTop, 346);
@@ -47,6 +48,51 @@ TEST(Preferences, FileNameAndOnlyAVersionGivesEveryDefault) {
     EXPECT_TRUE(p.MyBenchmark.armed());
     EXPECT_EQ(ChosenPreset(p).Name, "Smart");
     EXPECT_EQ(p.AmpliconLimitDefault, "4000");
+}
+
+TEST(Preferences, DamagedFileKeepsTheMatchPresets) {
+    // Cut inside a preset, garbage, empty: what can be read is kept, the
+    // standard presets stand in for the rest, the damaged file is kept
+    // beside, and the repaired file is written, so the next start reads it
+    // whole and has nothing to tell.
+    PrefFolder s;
+    Preferences saved = StandardPreferences(s.context.screen);
+    saved.Pref_Presets[0].Comment = "mine";
+    MATCH_preset own = saved.Pref_Presets[1];
+    own.Name = "Own";
+    saved.Pref_Presets.push_back(own);
+    saved.Choosen_preset = 3;
+    SavePrefFile(saved, s.context);
+    const std::string whole = readWholeFile(PreferenceFilePath(s.context));
+    const std::string cut = whole.substr(0, whole.find("<preset_name>Own"));
+    std::vector<std::string> standard;
+    for (const MATCH_preset& p : StandardPresets())
+        standard.push_back(p.Name);
+    const struct {
+        const char* label;
+        std::string text;
+        std::string firstComment;
+    } cases[] = {
+        {"cut inside the last preset", cut, "mine"},
+        {"garbage", "\x01\x7f<<not <Match_presets><preset><SeedSize>x", StandardPresets()[0].Comment},
+        {"empty", "", StandardPresets()[0].Comment},
+    };
+    for (const auto& c : cases) {
+        s.writePrefs(c.text);
+        const LoadPrefResult r = LoadPref(s.context);
+        EXPECT_TRUE(r.presetsDamaged) << c.label;
+        std::vector<std::string> names;
+        for (const MATCH_preset& p : r.prefs.Pref_Presets)
+            names.push_back(p.Name);
+        EXPECT_EQ(names, standard) << c.label;
+        EXPECT_EQ(r.prefs.Pref_Presets[0].Comment, c.firstComment) << c.label;
+        EXPECT_EQ(r.prefs.Choosen_preset, 0) << c.label;
+        EXPECT_NE(r.damage.find("\"Kelvora 2.1 preferences.damaged\""), std::string::npos) << r.damage;
+        EXPECT_EQ(readWholeFile(PreferenceFilePath(s.context) + ".damaged"), c.text) << c.label;
+        const LoadPrefResult again = LoadPref(s.context);
+        EXPECT_FALSE(again.presetsDamaged) << c.label;
+        EXPECT_EQ(again.prefs.Pref_Presets, r.prefs.Pref_Presets) << c.label;
+    }
 }
 
 TEST(Preferences, DegeneracyLimitFromTheFileIsBounded) {

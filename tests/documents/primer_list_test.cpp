@@ -226,6 +226,33 @@ TEST(PrimerListFile, VersionRulesAndRefusals) {
               "with the menu 'import a primer list'");
 }
 
+TEST(PrimerListFile, ARecordCutShortIsRefusedNamingIt) {
+    // A file cut inside its last record (in a value, between two fields,
+    // right after the record's opening tag) never loads as a list whose last
+    // row is empty: it is refused, the record named, the open list kept.
+    const std::string whole = PrimerListText(sampleList(), "40/60/50/68");
+    const std::size_t last = whole.rfind("<primer>");
+    const std::size_t cuts[] = {whole.find("<SEQ>", last) + 7, whole.find("<NAME>", last), last + 8,
+                                whole.size() - 3};
+    for (const std::size_t cut : cuts) {
+        PrimerList list = sampleList();
+        list.PrimerArray.pop_back(); // something else is open
+        const PrimerList before = list;
+        const auto result = LoadPrimerList(whole.substr(0, cut), "cut.kpl", QualityParameters{}, list);
+        EXPECT_EQ(result.status, PrimerListLoadStatus::Failed) << cut;
+        ASSERT_EQ(result.messages.size(), 1u);
+        const std::string& m = result.messages[0].text;
+        EXPECT_EQ(m.rfind("The primer list cut.kpl is damaged: record 3", 0), 0u) << m;
+        EXPECT_NE(m.find("cut short"), std::string::npos) << m;
+        EXPECT_EQ(list.PrimerArray, before.PrimerArray);
+    }
+    // Its ID is named once the cut lies past it.
+    PrimerList list;
+    const auto named =
+        LoadPrimerList(whole.substr(0, whole.find("<NAME>", last)), "cut.kpl", QualityParameters{}, list);
+    EXPECT_NE(named.messages[0].text.find("record 3 (Pr0003)"), std::string::npos) << named.messages[0].text;
+}
+
 TEST(PrimerListFile, OldFilesAreSortedByUidAndMarkedChanged) {
     const std::string content = header("1.6.1") + "<OwnerIndex><item>x</item><item>y</item></OwnerIndex>\n" +
                                 "<Familly><item><id>5</id><rgb>1/2/3</rgb><label>five</label></item>"

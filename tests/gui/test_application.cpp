@@ -66,6 +66,28 @@ class TestApplication : public QObject {
         QCOMPARE(f.doc().listName(), QStringLiteral("Unsaved primer list"));
     }
 
+    void damagedPreferencesAreToldOnceAndKeepThePresets() {
+        AppFixture f;
+        QDir().mkpath(f.dir.filePath(QStringLiteral("config")));
+        const QString path = f.dir.filePath(QStringLiteral("config/Kelvora 2.1 preferences"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<Version>2.1.1</Version><Match_presets><preset><SeedSize>6</Seed");
+        file.close();
+        f.start();
+        QCOMPARE(f.prompts.messages.size(), std::size_t(1));
+        QVERIFY(f.prompts.messages[0].contains(QStringLiteral("Kelvora 2.1 preferences.damaged")));
+        QVERIFY(QFile::exists(path + QStringLiteral(".damaged")));
+        QCOMPARE(f.app->preferences().Pref_Presets, StandardPresets());
+        QVERIFY(!f.app->appQuit());
+        f.app.reset();
+        f.prompts.messages.clear();
+        f.start();
+        QVERIFY(f.prompts.messages.empty());
+        QCOMPARE(f.app->preferences().Pref_Presets, StandardPresets());
+        QVERIFY(!f.app->appQuit());
+    }
+
     void commandLineListIsNotReplacedByTheDefaultList() {
         AppFixture f;
         const QString def = copySample(f.dir, QStringLiteral("default.kpl"));
