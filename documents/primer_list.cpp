@@ -247,10 +247,12 @@ PrimerListLoadResult LoadPrimerList(std::string_view content, std::string_view f
         for (std::size_t i = 1; i <= n; ++i) {
             const std::size_t before = pos;
             const std::string_view primer = elementView("primer", content, pos);
-            if (pos == before) {
+            const std::size_t at = pos == before ? content.find("<primer>", before == 0 ? 0 : before - 1)
+                                                 : std::string_view::npos;
+            if (at != std::string_view::npos) {
                 // A record without its end (a file cut short): refused, naming
-                // it, rather than read as an empty row.
-                const std::size_t at = content.find("<primer>", before == 0 ? 0 : before - 1);
+                // it, rather than read as an empty row. (A "<primer>" inside a
+                // value only makes the count larger: empty trailing rows.)
                 const std::string id = parseXML("ID", content.substr(at));
                 result.status = PrimerListLoadStatus::Failed;
                 result.messages.push_back(

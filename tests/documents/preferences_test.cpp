@@ -195,7 +195,8 @@ TEST(Preferences, OlderFilesAreImportedAndNewerOnesNotTrusted) {
     EXPECT_EQ(r.importedFrom, "Kelvora 2.0 preferences");
     EXPECT_FALSE(r.createdStandard);
     EXPECT_EQ(r.prefs.Qmin, 80);
-    EXPECT_EQ(readWholeFile(PreferenceFilePath(s.context)), "<Version>2.0.3</Version><Qmin>80</Qmin>");
+    // Imported without presets: repaired at once (the standard presets added), Qmin kept.
+    EXPECT_NE(readWholeFile(PreferenceFilePath(s.context)).find("<Qmin>80</Qmin>"), std::string::npos);
 
     const std::string newer = "<Version>2.1.7</Version><Qmin>50</Qmin><bench><LS>3;1;1;1;1</LS></bench>";
     s.writePrefs(newer);
