@@ -244,7 +244,9 @@ void TargetPanel::buildLayout() {
 
 void TargetPanel::onFieldEdited() {
     targetEdited_ = !field_->sequence().empty();
+    editing_ = true; // the field already shows this text and its selection
     target_.setText(field_->sequence());
+    editing_ = false;
     fieldGeneration_ = target_.state().generation;
     target_.setSelection(field_->selectionStart(), field_->selectionLength());
     if (context_.preferences) context_.preferences->MyBenchmark.stop(std::to_string(field_->length()));
@@ -252,7 +254,7 @@ void TargetPanel::onFieldEdited() {
 
 void TargetPanel::onTargetChanged() {
     const TargetState& s = target_.state();
-    const bool typed = s.generation == fieldGeneration_; // an edit in the field, not a new target
+    const bool typed = editing_ || s.generation == fieldGeneration_; // an edit in the field, not a new target
     if (!typed) {
         // Changed from elsewhere (a load, a case change, a new origin): the
         // field shows it from the top with the document's selection.

@@ -194,6 +194,7 @@ class TargetPanel : public QWidget {
     QSortFilterProxyModel* proxy_ = nullptr;
     QPointer<QTabWidget> tabs_;
     const CommandRegistry* commands_ = nullptr;
+    bool editing_ = false;                 // inside onFieldEdited's change of the document
     QWidget* split_ = nullptr;             // field, map and table
     class WelcomePage* welcome_ = nullptr; // in their place while no target is open
 };
