@@ -66,6 +66,22 @@ constexpr KeyedText kTexts[] = {
     {"TExportCheckedPrimersAs", "Export checked primers as…"},
     {"TExportSuggestedName", "primers selection"},
     {"TNoCheckedPrimerToExport", "No primer is checked."},
+    // Order sheets for the oligo supplier
+    {"TOrderSheetKind", "Order sheet for the \\1\\ checked primers: a 96-well plate or tubes?"},
+    {"TOrderSheetKindRemark",
+     "Plate: Well Position, Name, Sequence, filled by column (A1, B1, ... H1, A2), a new plate after 96. "
+     "Tubes: Name, Sequence, Scale, Purification."},
+    {"BOrderPlate", "Plate"},
+    {"BOrderTubes", "Tubes"},
+    {"TOrderScalePurification", "Synthesis scale and purification of the tubes:"},
+    {"TOrderScalePurificationRemark",
+     "Two words separated by a blank, for example \"25nm STD\" or \"100nm HPLC\"."},
+    {"TOrderScalePurificationBad",
+     "Give the scale and the purification as two words, for example \"25nm STD\"."},
+    {"TOrderSheetTitle", "Save the order sheet"},
+    {"TOrderSheetSuggestedName", "oligo order"},
+    {"TOrderSheetRefused", "The order sheet was not written:"},
+    {"TOrderSheetWritten", "\\1\\ oligos written to the order sheet \\2\\."},
     {"TUnsavedListBeforeImport",
      "The current primer list has unsaved changes. Discard them and import into a new list?"},
     // Find

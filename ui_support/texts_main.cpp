@@ -54,6 +54,7 @@ constexpr KeyedText kTexts[] = {
     {"MSupressSelectedPrimers", "Delete the selected primers\u2026"},
     {"MSupressTheSelectedPrimer", "Delete the selected primer\u2026"},
     {"MExportCheckedPrimers", "Export checked primer..."},
+    {"MExportOrderSheet", "Export checked primers as an order sheet..."},
     {"MLoadFamilly", "Load family codes from another primer list..."},
     {"MTriMultiCritere", "Sort using multiple criteria..."},
     {"MHardSort", "Define as creation order (i.e. standard sort order)..."},

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "documents/list_guards.h"
+#include "documents/order_sheet.h"
 #include "documents/primer_exchange.h"
 #include "ui_support/documents/primer_list_document.h"
 #include "ui_support/failure_reporter.h"
@@ -149,6 +150,87 @@ bool PrimerExchangeCommands::exportChecked() {
             prompts_.message(Tx("Tcantsave"));
             return;
         }
+        done = true;
+    });
+    return done;
+}
+
+bool PrimerExchangeCommands::exportOrderSheet() {
+    bool done = false;
+    Guarded(QStringLiteral("Window1.exportOrderSheet"), [&] {
+        const std::vector<int> rows = checkedRows_ ? checkedRows_() : document_.checkedRows();
+        if (rows.empty()) {
+            prompts_.message(Tx("TNoCheckedPrimerToExport"));
+            return;
+        }
+        OrderSheetOptions options;
+        QuestionRequest kind;
+        kind.message = Tx("TOrderSheetKind", {{QStringLiteral("\\1\\"), QString::number(rows.size())}});
+        kind.remark = Tx("TOrderSheetKindRemark");
+        kind.buttons = {Tx("BOrderPlate"), Tx("BOrderTubes"), Tx("BCancel")};
+        kind.objectName = QStringLiteral("OrderSheetKind");
+        const int chosen = prompts_.ask(kind).button;
+        if (chosen != 0 && chosen != 1) return;
+        options.kind = chosen == 0 ? OrderSheetKind::Plate : OrderSheetKind::Tubes;
+        if (options.kind == OrderSheetKind::Tubes) {
+            QuestionRequest scale;
+            scale.message = Tx("TOrderScalePurification");
+            scale.remark = Tx("TOrderScalePurificationRemark");
+            scale.buttons = {Tx("BOK"), Tx("BCancel")};
+            scale.withTextField = true;
+            scale.text = QStringLiteral("%1 %2").arg(toQ(options.scale), toQ(options.purification));
+            scale.objectName = QStringLiteral("OrderScalePurification");
+            for (;;) {
+                const QuestionAnswer answer = prompts_.ask(scale);
+                if (answer.button != 0) return;
+                const QStringList words =
+                    answer.text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                if (words.size() == 2) {
+                    options.scale = toStd(words[0]);
+                    options.purification = toStd(words[1]);
+                    break;
+                }
+                scale.text = answer.text;
+                prompts_.message(Tx("TOrderScalePurificationBad"));
+            }
+        }
+        std::vector<OrderOligo> oligos;
+        oligos.reserve(rows.size());
+        const PrimerList& list = document_.list();
+        for (int row : rows)
+            if (row > 0 && row <= list.count())
+                oligos.push_back({list.PrimerArray[static_cast<std::size_t>(row)][kColID],
+                                  list.PrimerArray[static_cast<std::size_t>(row)][kColSequence]});
+        // Refused names and sequences are told before a file is chosen.
+        std::vector<OrderSheetRow> sheet;
+        try {
+            sheet = MakeOrderSheet(oligos, options);
+        } catch (const InputError& e) {
+            prompts_.message(Tx("TOrderSheetRefused"), toQ(e.what()));
+            return;
+        }
+        const auto path = prompts_.chooseSaveFile(
+            {Tx("TOrderSheetTitle"),
+             QStringLiteral(
+                 "Excel workbook (*.xlsx);;Comma-separated text (*.csv);;Tab-separated text (*.tsv)"),
+             QDir::home().filePath(Tx("TOrderSheetSuggestedName") + QStringLiteral(".xlsx"))});
+        if (!path) return;
+        try {
+            WriteOrderSheet(toStd(*path), sheet, options);
+        } catch (const InputError& e) {
+            prompts_.message(Tx("TOrderSheetRefused"), toQ(e.what()));
+            return;
+        } catch (const FileError&) {
+            prompts_.message(Tx("Tcantsave"));
+            return;
+        }
+        const auto warnings = OrderSheetWarnings(sheet, options);
+        QString remark;
+        for (const auto& w : warnings)
+            remark += (remark.isEmpty() ? QString() : QStringLiteral("\n")) + toQ(w);
+        prompts_.message(Tx("TOrderSheetWritten", {{QStringLiteral("\\1\\"), QString::number(sheet.size())},
+                                                   {QStringLiteral("\\2\\"), QFileInfo(*path).fileName()}}),
+                         remark);
         done = true;
     });
     return done;

@@ -42,6 +42,10 @@ class PrimerExchangeCommands : public QObject {
     // has been shown to the user then.
     bool importList();
     bool exportChecked();
+    // The checked primers as an oligo order sheet (plate or tubes; .xlsx,
+    // .csv or .tsv). A name or sequence the supplier would refuse is named
+    // and nothing is written.
+    bool exportOrderSheet();
 
   signals:
     void imported(int count); // the list changed; the primer-list tab comes to the front

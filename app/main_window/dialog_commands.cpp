@@ -101,6 +101,7 @@ class DialogCommands : public QObject {
         on(menus::kPreferences, "PrefWindow.Show", [this] { preferences()->openWindow(); });
         on(menus::kImportPrimers, "Window1.ImportPrimerList", [this] { exchange()->importList(); });
         on(menus::kExportChecked, "Window1.exportcheckedPrimers", [this] { exchange()->exportChecked(); });
+        on(menus::kExportOrderSheet, "Window1.exportOrderSheet", [this] { exchange()->exportOrderSheet(); });
         on(menus::kFind, "Window1.EditChercher", [this] { find()->openWindow(searchPlace()); });
         on(menus::kFindNext, "Window1.EditChercherEncore", [this] {
             if (find()->canFindNext())

@@ -170,6 +170,7 @@ void MainWindow::buildMenus() {
     run(addAction(primers, kDeleteChecked, "MSupressCheckedPrimers"),
         "Window1.DeleteAllCheckedOrSelectedPrimerRows", [this] { deleteRows(true); });
     addAction(primers, kExportChecked, "MExportCheckedPrimers");
+    addAction(primers, kExportOrderSheet, "MExportOrderSheet");
     primers->addSeparator();
     addAction(primers, kLoadFamily, "MLoadFamilly");
     run(addAction(primers, kMultiSort, "MTriMultiCritere"), "Window1._MultiCriteriaSortMenu_Action", [this] {
@@ -310,6 +311,7 @@ void MainWindow::enableMenuItems() {
     set(kUncheckAll, e.uncheckAll);
     set(kDeleteChecked, e.deleteChecked);
     set(kExportChecked, e.exportChecked);
+    set(kExportOrderSheet, e.exportChecked);
     set(kCheckDimers, e.testDimers);
     set(kDimerMatrix, e.testDimers);
     set(kRunPCR, e.runPCR);

@@ -54,6 +54,7 @@ inline constexpr const char* kUncheckAll = "UncheckAllMenu";
 inline constexpr const char* kCheckFound = "CheckSelectedPrimers";
 inline constexpr const char* kDeleteChecked = "DeleteCheckedPrimersMenu";
 inline constexpr const char* kExportChecked = "ExportCheckedPrimersMenu"; // dialogs
+inline constexpr const char* kExportOrderSheet = "ExportOrderSheetMenu";  // dialogs
 inline constexpr const char* kLoadFamily = "LoadFamillyMenu";             // dialogs (colour codes)
 inline constexpr const char* kMultiSort = "MultiCriteriaSortMenu";
 inline constexpr const char* kHardSort = "MprimerMHardSort";

@@ -234,6 +234,53 @@ class TestImport : public QObject {
         QCOMPARE(CommentOf(back.record(2)[kColDetails]), std::string("line 1 - line 2"));
     }
 
+    // Order sheets of the checked primers, in display order: a plate (CSV),
+    // tubes with the scale and purification typed in (TSV), and a name the
+    // supplier would refuse (told before any file is chosen; nothing written).
+    void orderSheet_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("firstId");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plate csv") << "order.csv" << 0 << "Pr0001"
+                                   << "Well Position,Name,Sequence\nA1,Pr0003,TTTTAAAACCCCGGGG\n"
+                                      "B1,Pr0001,acgtACGTACGTAACG\n";
+        QTest::newRow("tubes tsv") << "order.tsv" << 1 << "Pr0001"
+                                   << "Name\tSequence\tScale\tPurification\nPr0003\tTTTTAAAACCCCGGGG\t100nm\t"
+                                      "HPLC\nPr0001\tacgtACGTACGTAACG\t100nm\tHPLC\n";
+        QTest::newRow("name too long") << "refused.csv" << 0 << QString(31, QLatin1Char('x')) << QString();
+    }
+    void orderSheet() {
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        QFETCH(QString, firstId);
+        QFETCH(QString, expected);
+        test::ScriptedGuiPrompts prompts;
+        PrimerListDocument doc;
+        doc.addPrimer("acgtACGTACGTAACG", "one", "", true);
+        doc.addPrimer("GGGGCCCCAAAATTTT", "two", "", false);
+        doc.addPrimer("TTTTAAAACCCCGGGG", "three", "", true);
+        doc.setCell(1, kColID, gui::toStd(firstId));
+        PrimerExchangeCommands commands(doc, prompts);
+        commands.setCheckedRows([] { return std::vector<int>{3, 1}; });
+        const QString path = dir_.filePath(name);
+        prompts.buttons = {kind, 0, 0};
+        prompts.texts = {QString(), QStringLiteral("100nm  HPLC")}; // every ask() takes one
+        prompts.saveFiles.push_back(path);
+        QCOMPARE(commands.exportOrderSheet(), !expected.isEmpty());
+        QCOMPARE(prompts.questions.front().objectName, QStringLiteral("OrderSheetKind"));
+        if (expected.isEmpty()) {
+            QVERIFY(!QFile::exists(path));
+            QVERIFY(prompts.questions.back().remark.contains(QStringLiteral("Row 2")));
+            QCOMPARE(prompts.saveFiles.size(), std::size_t(1)); // no file was asked for
+            return;
+        }
+        QCOMPARE(read(path), expected);
+        QVERIFY(prompts.messages.back().contains(QStringLiteral("2 oligos")));
+        if (kind == 0) // a plate of 2 costs extra
+            QVERIFY(prompts.questions.back().remark.contains(QStringLiteral("fewer than 24")));
+    }
+
     void exportToUnwritablePlaceKeepsMessage() {
         test::ScriptedGuiPrompts prompts;
         PrimerListDocument doc;

@@ -71,7 +71,7 @@ class TestTargetMainWindow : public QObject {
         panel->targetField()->setSelection(0, 0);
         QApplication::clipboard()->setText(QStringLiteral("gg nn uu"));
         f.action(gui::menus::kPaste)->trigger();
-        QCOMPARE(f.target->state().text.substr(0, 4), std::string("ggtt"));
+        QCOMPARE(f.target->state().text.substr(0, 6), std::string("ggnntt")); // N kept at its place
         QVERIFY(!panel->results());
         QVERIFY(!onlyMatching->isVisible());
         f.window->enableMenuItems();
