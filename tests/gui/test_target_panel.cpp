@@ -171,6 +171,30 @@ class TestTargetPanel : public QObject {
         QCOMPARE(f.target.state().name, std::string("second"));
     }
 
+    // Compressed files open like the plain one (gzip, bgzip with its index);
+    // a truncated one is refused with a sentence and the target stays.
+    void compressedTargetsOpenAndACutOneIsRefused() {
+        Fixture f;
+        f.prompts.records = {1};
+        QVERIFY(f.panel->openTargetFile(toQ(testdata::dataPath("three_records.fasta"))));
+        const std::string plain = f.target.state().text;
+        QVERIFY(plain.size() > 1000);
+        for (const char* name : {"compressed/three_records.fasta.gz", "compressed/three_records.bgz",
+                                 "compressed/indexed/three_records.fasta.gz"}) {
+            f.prompts.records = {1};
+            f.target.setTarget("AAAA", "old", "Fasta");
+            QVERIFY2(f.panel->openTargetFile(toQ(testdata::dataPath(name))), name);
+            QCOMPARE(f.prompts.recordChoices.back().names.size(), std::size_t(3));
+            QVERIFY2(f.target.state().text == plain, name);
+        }
+        f.prompts.messages.clear();
+        FailureLog::clear();
+        QVERIFY(!f.panel->openTargetFile(toQ(testdata::dataPath("compressed/truncated.fasta.gz"))));
+        QCOMPARE(f.target.state().text, plain);
+        const bool told = !f.prompts.messages.empty() || !FailureLog::reports().empty();
+        QVERIFY(told);
+    }
+
     void saveAsFastaRenamesAnUntitledTarget() {
         Fixture f;
         f.clickField();
