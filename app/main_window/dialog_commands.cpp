@@ -163,6 +163,7 @@ class DialogCommands : public QObject {
                 Guarded(QStringLiteral("PrefWindow.Apply"), [this] {
                     ctx_.primers->recalculateQuality(QualityParametersOf(*ctx_.preferences));
                     ApplyCustomShortcuts(*ctx_.commands, ctx_.preferences->CustomMenuShortCuts);
+                    if (main_) main_->conditionsChanged();
                     refreshWindow();
                 });
             });

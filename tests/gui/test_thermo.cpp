@@ -1,0 +1,201 @@
+// Reaction conditions in the desktop program: the preferences page (built-in
+// profiles read-only, the user's copies edited with the engine's checks), the
+// Primer tab's Tm and free energies (the numbers of `kelvora-cli tm/thermo
+// --conditions`), the free energies of "Test for dimers" and the "Tm
+// (profile)" column.
+#include "main_window_fixture.h"
+
+#include "app/dialogs/conditions_page.h"
+#include "app/main_window/info_panel.h"
+#include "app/main_window/thermo_rows.h"
+#include "core/thermo_fold.h"
+#include "core/thermo_tm.h"
+#include "documents/condition_profiles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+using namespace kelvora;
+using namespace kelvora::gui;
+using kelvora::test::MainWindowFixture;
+
+namespace {
+
+void typeInto(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    emit field->editingFinished();
+}
+
+} // namespace
+
+class TestThermo : public QObject {
+    Q_OBJECT
+  private slots:
+    void conditionsPageEditsCopiesAndRefusesBadValues() {
+        kelvora::test::ScriptedGuiPrompts prompts;
+        ConditionsPage page(prompts);
+        Preferences prefs;
+        prefs.ChosenConditionProfile = "Standard Taq buffer";
+        page.load(prefs);
+        QCOMPARE(page.profileBox()->currentText(), QStringLiteral("Standard Taq buffer (built in)"));
+        QCOMPARE(page.field(ConditionsPage::Mg)->text(), QStringLiteral("1.5"));
+        QVERIFY(page.field(ConditionsPage::Mg)->isReadOnly());
+        QVERIFY(!page.removeButton()->isEnabled());
+
+        page.addButton()->click();
+        QCOMPARE(page.nameField()->text(), QStringLiteral("Standard Taq buffer (copy)"));
+        QVERIFY(!page.field(ConditionsPage::Mg)->isReadOnly());
+        // Refused values: the engine's sentence, the old value back in the field.
+        struct Case {
+            ConditionsPage::Field field;
+            const char* typed;
+            const char* message;
+        };
+        const Case refused[] = {
+            {ConditionsPage::Mg, "-1", "The Mg2+ concentration -1 mM is negative."},
+            {ConditionsPage::Dntp, "2", "The dNTP concentration 2 mM is above the Mg2+ concentration 1.5 mM"},
+            {ConditionsPage::Dmso, "60", "The DMSO concentration 60 % is above 50 %."},
+            {ConditionsPage::Na, "lots", "The value \"lots\" of Na+ (mM) is not a number."},
+        };
+        for (const Case& c : refused) {
+            const QString before = page.field(c.field)->text();
+            typeInto(page.field(c.field), QLatin1String(c.typed));
+            QVERIFY2(prompts.messages.back().startsWith(QLatin1String(c.message)),
+                     qPrintable(prompts.messages.back()));
+            QCOMPARE(page.field(c.field)->text(), before);
+        }
+        typeInto(page.field(ConditionsPage::Mg), QStringLiteral("2.5"));
+        typeInto(page.nameField(), QStringLiteral("Standard Taq buffer"));
+        QCOMPARE(prompts.messages.back(),
+                 QStringLiteral("A profile called \"Standard Taq buffer\" exists already."));
+        typeInto(page.nameField(), QStringLiteral("My Taq"));
+        page.dimerTestOption()->setChecked(true);
+        page.store(prefs);
+        QCOMPARE(prefs.UserConditionProfiles.size(), std::size_t(1));
+        QCOMPARE(prefs.UserConditionProfiles[0].mg, 2.5);
+        QCOMPARE(prefs.ChosenConditionProfile, std::string("My Taq"));
+        QVERIFY(prefs.DimerTestFreeEnergies);
+
+        page.removeButton()->click();
+        page.store(prefs);
+        QVERIFY(prefs.UserConditionProfiles.empty());
+        QCOMPARE(ChosenConditions(prefs), BuiltInConditionProfiles().front());
+    }
+
+    // The Primer tab shows what `kelvora-cli tm SEQ --conditions NAME` and
+    // `kelvora-cli thermo SEQ --conditions NAME` compute.
+    void primerTabShowsTheCliValues() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        const char* sequences[] = {"GGATCCGCGCATGCGCGGATCCAAA", "ACGTTGCAAGGCTTAACCGA",
+                                   "TGACCTGAAGCTTGAGCAAC"};
+        ThermoRows* rows = f.window->infoPanel()->thermoRows();
+        for (const char* profile : {"Standard Taq buffer", "Primer3 defaults"}) {
+            f.prefs.ChosenConditionProfile = profile;
+            f.window->conditionsChanged();
+            const ReactionConditions c = *FindConditionProfile(BuiltInConditionProfiles(), profile);
+            const ThermoFolder folder(c, 37);
+            for (const char* seq : sequences) {
+                const int row = f.doc->addPrimer(seq, "thermo", "", false);
+                f.view()->selectRow(f.model()->viewRow(row));
+                const double tm = ThermoTm(seq, ConditionsTm(c)).tm;
+                const FoldResult hairpin = folder.hairpin(seq), homo = folder.dimer(seq, seq);
+                QCOMPARE(rows->tmValue()->text(), ThermoRows::tmText(tm));
+                QCOMPARE(rows->hairpinValue()->text(),
+                         hairpin.found ? ThermoRows::energyText(hairpin.dG) : QStringLiteral("none"));
+                QCOMPARE(rows->selfDimerValue()->text(), ThermoRows::energyText(homo.dG));
+                QVERIFY(rows->structures()->toPlainText().contains(toQ(homo.structure)));
+            }
+        }
+        // The palindrome's hairpin (-9.27 kcal/mol under the Taq buffer) and
+        // dimer are poor; the plain primer's hairpin is good.
+        f.prefs.ChosenConditionProfile = "Standard Taq buffer";
+        f.window->conditionsChanged();
+        f.view()->selectRow(f.model()->viewRow(f.doc->addPrimer(sequences[0], "pal", "", false)));
+        QCOMPARE(rows->hairpinValue()->text(), QStringLiteral("-9.27 kcal/mol"));
+        QCOMPARE(rows->classLabel(1)->text(), QStringLiteral("Very bad"));
+        QCOMPARE(rows->classLabel(2)->text(), QStringLiteral("Very bad"));
+        f.view()->selectRow(f.model()->viewRow(f.doc->addPrimer(sequences[1], "plain", "", false)));
+        QCOMPARE(rows->classLabel(1)->text(), QStringLiteral("Good"));
+        QCOMPARE(rows->classLabel(2)->text(), QStringLiteral("Bad")); // -6.25 kcal/mol
+        // A sequence the engine refuses says why.
+        f.view()->selectRow(f.model()->viewRow(f.doc->addPrimer("ACGTXACGT", "bad", "", false)));
+        QCOMPARE(rows->tmValue()->text(), QStringLiteral("ND"));
+        QVERIFY(!rows->structures()->toPlainText().isEmpty());
+    }
+
+    void dimerTestAddsFreeEnergiesOnlyWhenAsked() {
+        MainWindowFixture f;
+        f.openSampleCopy();
+        f.doc->checkAll(false);
+        const int a = f.doc->addPrimer("GTGATTGCTTGAGCTGGACA", "CDS_F254", "", true);
+        const int b = f.doc->addPrimer("TGTCCAGCTCAAGCAATCAC", "CDS_R254", "", true);
+        QTextEdit* info = f.window->infoPanel()->infoField();
+        f.action(menus::kCheckDimers)->trigger();
+        const QString plain = info->toPlainText();
+        QVERIFY(!plain.contains(QStringLiteral("free energies")));
+        QVERIFY(plain.contains(QStringLiteral("End Primer Dimer")));
+        f.prefs.DimerTestFreeEnergies = true;
+        f.action(menus::kCheckDimers)->trigger();
+        const QString with = info->toPlainText();
+        QVERIFY(with.startsWith(plain.trimmed()));
+        // The two primers are exact complements: their heterodimer comes first.
+        const ThermoFolder folder(BuiltInConditionProfiles().front(), 37);
+        const std::string idA = f.doc->record(a)[kColID], idB = f.doc->record(b)[kColID];
+        const QStringList lines = with.split(QLatin1Char('\n'));
+        const auto title = std::find_if(lines.begin(), lines.end(), [](const QString& l) {
+            return l.startsWith(QLatin1String("Dimer free energies under \"Kelvora standard\""));
+        });
+        QVERIFY2(lines.end() - title > 2, qPrintable(with));
+        const QString firstRow = *(title + 2);
+        QVERIFY2(firstRow.startsWith(toQ(idA)) && firstRow.contains(toQ(idB)), qPrintable(with));
+        QVERIFY(firstRow.endsWith(
+            QString::number(folder.dimerDG("GTGATTGCTTGAGCTGGACA", "TGTCCAGCTCAAGCAATCAC"), 'f', 2)));
+    }
+
+    void profileColumnIsHiddenUntilShownAndLeavesTheListAlone() {
+        MainWindowFixture f;
+        const QString path = f.openSampleCopy();
+        QVERIFY(f.view()->isColumnHidden(kColProfileTm));
+        auto* toggle =
+            f.view()->horizontalHeader()->findChild<QAction*>(QStringLiteral("ProfileTmColumnToggle"));
+        QVERIFY(toggle);
+        const QString tmBefore = f.cell(0, kColTM);
+        toggle->setChecked(true);
+        QVERIFY(!f.view()->isColumnHidden(kColProfileTm));
+        QVERIFY(f.prefs.ProfileTmColumn);
+        const std::string seq = f.doc->record(f.model()->recordRow(0))[kColSequence];
+        const ConditionsTm standard(BuiltInConditionProfiles().front());
+        QCOMPARE(f.cell(0, kColProfileTm), QString::number(ThermoTm(seq, standard).tm, 'f', 1));
+        f.prefs.ChosenConditionProfile = "High-fidelity buffer";
+        f.window->conditionsChanged();
+        const ConditionsTm hifi(*FindConditionProfile(BuiltInConditionProfiles(), "High-fidelity buffer"));
+        QCOMPARE(f.cell(0, kColProfileTm), QString::number(ThermoTm(seq, hifi).tm, 'f', 1));
+        QCOMPARE(f.cell(0, kColTM), tmBefore);
+        // Sorting by the column orders the rows by that Tm.
+        f.model()->sort(kColProfileTm, Qt::AscendingOrder);
+        double last = -1e9;
+        for (int v = 0; v < f.model()->rowCount(); ++v) {
+            const QVariant tm = f.model()->index(v, kColProfileTm).data(Qt::UserRole);
+            if (!tm.isValid()) continue;
+            QVERIFY(tm.toDouble() >= last);
+            last = tm.toDouble();
+        }
+        // The stored list does not hold the column.
+        QVERIFY(f.doc->save(false));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("High-fidelity"));
+    }
+};
+
+QTEST_MAIN(TestThermo)
+#include "test_thermo.moc"
