@@ -62,6 +62,18 @@ constexpr KeyedText kTexts[] = {
                          "column keeps the standard conditions)"},
     {"MShowProfileTm", "Show the \"Tm (profile)\" column"},
     {"HProfileTmToggle", "Shows or hides the Tm under the reaction conditions in force"},
+    {"LEndScore", "3' score"},
+    {"LDimerDG", "\u0394G (kcal/mol)"},
+    {"HPairsEndScore", "The best 3'-end dimer score of the two primers, in either order"},
+    {"HPairsDG", "The free energy of the most stable dimer of the two primers at 37 \u00B0C"},
+    {"TMatrixScoresTab", "3'-end scores"},
+    {"TMatrixPairsTab", "Pairs: score and \u0394G"},
+    {"TMatrixHeatMapTab", "\u0394G heat map"},
+    {"TMatrixConditions", "Free energies under \"\\1\\\" at 37 \u00B0C."},
+    {"THeatMapLegend", "Dimer \u0394G: empty above \u22123 kcal/mol, blue to \u22126, orange to \u22129, red "
+                       "below; darker is more "
+                       "stable. Point at a cell for its primers and values."},
+    {"TComputingDimerFreeEnergies", "Computing the dimer free energies..."},
 };
 } // namespace
 

@@ -6,6 +6,10 @@
 #include "main_window_fixture.h"
 
 #include "app/dialogs/conditions_page.h"
+#include "app/dialogs/dimer_heat_map.h"
+#include "app/dialogs/dimer_matrix_model.h"
+#include "app/dialogs/dimer_matrix_window.h"
+#include "app/dialogs/dimer_pairs_model.h"
 #include "app/main_window/info_panel.h"
 #include "app/main_window/thermo_rows.h"
 #include "core/thermo_fold.h"
@@ -19,7 +23,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
 #include <QTextEdit>
+
+#include <random>
 
 using namespace kelvora;
 using namespace kelvora::gui;
@@ -194,6 +202,69 @@ class TestThermo : public QObject {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains("High-fidelity"));
+    }
+
+    // The matrix window's free energies are those of the plain one-pair-at-a-
+    // time computation, beside the scores of the score matrix; a set long
+    // enough for the progress window runs on the task runner all the same.
+    void dimerMatrixShowsFreeEnergiesBesideScores() {
+        test::ScriptedGuiPrompts prompts;
+        const ReactionConditions taq = BuiltInConditionProfiles()[1];
+        const ThermoFolder folder(taq, 37);
+        std::mt19937 random(17);
+        for (const int count : {4, 70}) {
+            std::vector<DimerMatrixWindow::Primer> primers{{"Pr0013", "TCCCAAATGTAGATCGTAGCAA"},
+                                                           {"Pr0018", "GTGATTGCTTGAGCTGGACA"},
+                                                           {"Pr0021", "TGTCCAGCTCAAGCAATCAC"},
+                                                           {"Pr0047", "GGTTACCTTGTTACGACTT"}};
+            while (static_cast<int>(primers.size()) < count) {
+                std::string s(18 + random() % 8, 'A');
+                for (char& c : s)
+                    c = "ACGT"[random() % 4];
+                primers.push_back({"R" + std::to_string(primers.size()), s});
+            }
+            DimerMatrixWindow window(prompts);
+            QVERIFY(window.compute(primers, QualityParameters{}, 16, taq));
+            QTRY_COMPARE_WITH_TIMEOUT(window.model()->rowCount(), count, 20000);
+            std::vector<std::string> seqs;
+            for (const auto& p : primers)
+                seqs.push_back(p.sequence);
+            const DimerDGMatrix plain = ComputeDimerDGMatrixSerial(seqs, folder);
+            QCOMPARE(window.freeEnergies().dg, plain.dg);
+            DimerPairsModel* pairs = window.pairsModel();
+            QCOMPARE(pairs->rowCount(), count * (count + 1) / 2);
+            const DimerMatrix& scores = window.model()->matrix();
+            for (int r = 0; r < pairs->rowCount(); ++r) {
+                const auto [a, b] = pairs->couple(r);
+                QCOMPARE(pairs->dG(r), plain.at(a, b));
+                const int expected =
+                    a == b ? SelfDimerMatch(seqs[std::size_t(a)], "", ScoringTables(16), QualityParameters{})
+                                 .score
+                           : std::max(scores.at(a, b), scores.at(b, a));
+                QCOMPARE(pairs->score(r), expected);
+            }
+        }
+        // Sorted by free energy first; the exact complements Pr0018/Pr0021 lead.
+        DimerMatrixWindow window(prompts);
+        window.setReportSink([](const QString&) {});
+        QVERIFY(window.compute({{"Pr0013", "TCCCAAATGTAGATCGTAGCAA"},
+                                {"Pr0018", "GTGATTGCTTGAGCTGGACA"},
+                                {"Pr0021", "TGTCCAGCTCAAGCAATCAC"}},
+                               QualityParameters{}, 16, taq));
+        QTRY_COMPARE(window.model()->rowCount(), 3);
+        QSortFilterProxyModel* sorted = window.sortedPairs();
+        QCOMPARE(sorted->index(0, DimerPairsModel::First).data().toString(), QStringLiteral("Pr0018"));
+        QCOMPARE(sorted->index(0, DimerPairsModel::Second).data().toString(), QStringLiteral("Pr0021"));
+        QCOMPARE(sorted->index(0, DimerPairsModel::Score).data().toString(), QStringLiteral("100"));
+        window.pairsTable()->sortByColumn(DimerPairsModel::Score, Qt::AscendingOrder);
+        for (int r = 1; r < sorted->rowCount(); ++r)
+            QVERIFY(sorted->index(r - 1, DimerPairsModel::Score).data(Qt::UserRole).toInt() <=
+                    sorted->index(r, DimerPairsModel::Score).data(Qt::UserRole).toInt());
+        // The heat map cell of the couple names it with both values.
+        QVERIFY(window.heatMap()->cellText(1, 2).startsWith(QStringLiteral("Pr0018 / Pr0021: -")));
+        QVERIFY(window.heatMap()->cellText(1, 2).endsWith(QStringLiteral("3' score 100")));
+        QVERIFY(DimerHeatMap::colourOf(window.freeEnergies().at(1, 2)).isValid());
+        QVERIFY(!DimerHeatMap::colourOf(-2.9).isValid());
     }
 };
 
