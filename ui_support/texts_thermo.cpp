@@ -57,7 +57,7 @@ constexpr KeyedText kTexts[] = {
     {"TDimerEnergiesTitle", "Dimer free energies under \"\\1\\\" (37 \u00B0C), the most stable first:"},
     {"LPrimer1", "Primer 1"},
     {"LPrimer2", "Primer 2"},
-    {"LEndScoreAndDG", "3' score  dG kcal/mol"},
+    {"LDimerDGText", "dG kcal/mol"},
     {"HProfileTmColumn", "Melting temperature under the reaction conditions \"\\1\\\" (degrees C; the TM "
                          "column keeps the standard conditions)"},
     {"MShowProfileTm", "Show the \"Tm (profile)\" column"},

@@ -130,8 +130,13 @@ void MainWindow::checkDimers() {
     const DimerResult result = CheckDimers(primers, ScoringTables(priming), doc_.quality());
     // A search that finds nothing says so rather than leaving a blank page.
     const QString none = Tx("TNoDimerFound", {{QStringLiteral("\\1\\"), QString::number(primers.size())}});
-    writeInfo((result.report.empty() ? none : toQ(result.report)) + dimerFreeEnergyText(primers),
-              info_->appendMode());
+    QString text = result.report.empty() ? none : toQ(result.report);
+    if (const QString energies = dimerFreeEnergyText(primers); !energies.isEmpty()) {
+        while (!text.endsWith(QStringLiteral("\n\n")))
+            text += QLatin1Char('\n');
+        text += energies;
+    }
+    writeInfo(text, info_->appendMode());
     if (result.report.empty()) statusBar()->showMessage(none, 15000);
     tabs_->setCurrentIndex(2);
 }

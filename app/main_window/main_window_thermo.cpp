@@ -44,18 +44,18 @@ QString MainWindow::dimerFreeEnergyText(const std::vector<NamedPrimer>& primers)
     const ThermoFolder folder(c, 37);
     const int priming = ChosenPreset(*context_.preferences).PrimingLength;
     const auto couples = CoupleEnergies(primers, ScoringTables(priming), doc_.quality(), folder);
-    int width = 8;
+    int width = static_cast<int>(std::max(Tx("LPrimer1").size(), Tx("LPrimer2").size())) + 2;
     for (const auto& p : primers)
         width = std::max(width, static_cast<int>(p.name.size()) + 2);
-    QString text = QStringLiteral("\n") +
-                   Tx("TDimerEnergiesTitle", {{QStringLiteral("\\1\\"), toQ(c.name)}}) +
-                   QStringLiteral("\n") + padded(Tx("LPrimer1"), width) + padded(Tx("LPrimer2"), width) +
-                   Tx("LEndScoreAndDG") + QLatin1Char('\n');
+    QString text = Tx("TDimerEnergiesTitle", {{QStringLiteral("\\1\\"), toQ(c.name)}}) + QLatin1Char('\n') +
+                   padded(Tx("LPrimer1"), width) + padded(Tx("LPrimer2"), width) +
+                   Tx("LEndScore").rightJustified(9) + Tx("LDimerDGText").rightJustified(14) +
+                   QLatin1Char('\n');
     for (const CoupleEnergy& e : couples) {
         text += padded(toQ(primers[static_cast<std::size_t>(e.a)].name), width) +
                 padded(toQ(primers[static_cast<std::size_t>(e.b)].name), width) +
                 QString::number(e.score).rightJustified(9) +
-                QString::number(e.dG, 'f', 2).rightJustified(12) + QLatin1Char('\n');
+                QString::number(e.dG, 'f', 2).rightJustified(14) + QLatin1Char('\n');
     }
     return text;
 }
