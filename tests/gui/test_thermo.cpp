@@ -197,11 +197,20 @@ class TestThermo : public QObject {
             QVERIFY(tm.toDouble() >= last);
             last = tm.toDouble();
         }
-        // The stored list does not hold the column.
-        QVERIFY(f.doc->save(false));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(!file.readAll().contains("High-fidelity"));
+        // The stored list is the same with the column shown under another
+        // profile as with it hidden under the standard one.
+        auto saved = [&] {
+            f.doc->setChanged(true);
+            if (!f.doc->save(false)) return QByteArray();
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray shown = saved();
+        QVERIFY(!shown.isEmpty());
+        toggle->setChecked(false);
+        f.prefs.ChosenConditionProfile.clear();
+        f.window->conditionsChanged();
+        QCOMPARE(saved(), shown);
     }
 
     // The matrix window's free energies are those of the plain one-pair-at-a-
