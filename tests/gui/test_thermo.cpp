@@ -10,6 +10,7 @@
 #include "app/dialogs/dimer_matrix_model.h"
 #include "app/dialogs/dimer_matrix_window.h"
 #include "app/dialogs/dimer_pairs_model.h"
+#include "app/dialogs/preferences_dialog.h"
 #include "app/main_window/info_panel.h"
 #include "app/main_window/thermo_rows.h"
 #include "core/thermo_fold.h"
@@ -96,6 +97,36 @@ class TestThermo : public QObject {
         page.store(prefs);
         QVERIFY(prefs.UserConditionProfiles.empty());
         QCOMPARE(ChosenConditions(prefs), BuiltInConditionProfiles().front());
+    }
+
+    // OK writes the user's profile and the choice into the preference file
+    // (read back the same); Cancel leaves the settings as they were.
+    void preferencesWindowStoresProfilesOnOkOnly() {
+        QTemporaryDir dir;
+        const PreferencesContext context{toStd(dir.path()), toStd(dir.path()), {0, 0, 1400, 900}};
+        kelvora::test::ScriptedGuiPrompts prompts;
+        Preferences prefs = StandardPreferences(context.screen);
+        PreferencesDialog dialog(prefs, context, prompts);
+        ConditionsPage* page = dialog.conditionsPage();
+        dialog.openWindow();
+        page->profileBox()->setCurrentIndex(3); // Primer3 defaults
+        page->addButton()->click();
+        typeInto(page->field(ConditionsPage::Dmso), QStringLiteral("5"));
+        dialog.reject();
+        QVERIFY(prefs.UserConditionProfiles.empty());
+        QVERIFY(prefs.ChosenConditionProfile.empty());
+
+        dialog.openWindow();
+        QCOMPARE(page->profileBox()->currentIndex(), 0);
+        page->profileBox()->setCurrentIndex(3);
+        page->addButton()->click();
+        typeInto(page->field(ConditionsPage::Dmso), QStringLiteral("5"));
+        dialog.accept();
+        QCOMPARE(prefs.ChosenConditionProfile, std::string("Primer3 defaults (copy)"));
+        QCOMPARE(ChosenConditions(prefs).dmso, 5.0);
+        const LoadPrefResult read = LoadPref(context);
+        QCOMPARE(read.prefs.UserConditionProfiles, prefs.UserConditionProfiles);
+        QCOMPARE(read.prefs.ChosenConditionProfile, prefs.ChosenConditionProfile);
     }
 
     // The Primer tab shows what `kelvora-cli tm SEQ --conditions NAME` and
