@@ -4,6 +4,7 @@
 #include "ui_support/keyed_texts.h"
 
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QToolTip>
 
 #include <algorithm>
@@ -56,6 +57,12 @@ bool DimerHeatMap::event(QEvent* event) {
         return true;
     }
     return HeatMapView::event(event);
+}
+
+void DimerHeatMap::mousePressEvent(QMouseEvent* event) {
+    const auto cell = cellAt(event->position().toPoint());
+    if (cell && dg_ && event->button() == Qt::LeftButton) emit cellClicked(cell->first, cell->second);
+    HeatMapView::mousePressEvent(event);
 }
 
 } // namespace kelvora::gui

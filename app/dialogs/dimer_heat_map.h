@@ -2,7 +2,7 @@
 // list order on both axes: nothing above -3 kcal/mol, then blue, orange from
 // -6 and red from -9 kcal/mol (the self-dimer classes), darker the more
 // stable. A tool tip names the two primers, the free energy and the 3'-end
-// score of the cell.
+// score of the cell; a click reports the cell.
 #pragma once
 
 #include "app/dialogs/heat_map_view.h"
@@ -25,9 +25,14 @@ class DimerHeatMap : public HeatMapView {
     // The tool tip of a cell.
     QString cellText(int row, int column) const;
 
+  signals:
+    // A click on the cell of these primers (matrix indexes).
+    void cellClicked(int row, int column);
+
   protected:
     QColor cellColour(int row, int column) const override;
     bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
     const DimerDGMatrix* dg_ = nullptr;

@@ -104,6 +104,13 @@ DimerMatrixWindow::DimerMatrixWindow(Prompts& prompts, QWidget* parent)
                                proxy_->mapFromSource(model_->index(swap ? b : a, swap ? a : b)).column()));
         });
     });
+    connect(heatMap_, &DimerHeatMap::cellClicked, this, [this](int row, int column) {
+        Guarded(QStringLiteral("DimerMatrixWindow.HeatMapClick"), [&] {
+            if (!report_) return;
+            const QModelIndex cell = proxy_->mapFromSource(model_->index(row, column));
+            report_(pairReport(cell.row(), cell.column()));
+        });
+    });
     connect(export_, &QPushButton::clicked, this,
             [this] { Guarded(QStringLiteral("DimerMatrixWindow.Export"), [this] { exportTable(); }); });
     resize(760, 560);
@@ -160,6 +167,7 @@ bool DimerMatrixWindow::compute(std::vector<Primer> primers, const QualityParame
             pairs_->setData(model_->matrix(), std::move(r.selfScores), dg_, names,
                             quality_.EndDimerScoreThreshold);
             heatMap_->setData(&dg_, &model_->matrix(), names);
+            model_->setFreeEnergies(&dg_);
             int above = 0;
             for (int v : model_->matrix().scores)
                 above += v > quality_.EndDimerScoreThreshold;

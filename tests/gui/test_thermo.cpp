@@ -286,7 +286,8 @@ class TestThermo : public QObject {
         }
         // Sorted by free energy first; the exact complements Pr0018/Pr0021 lead.
         DimerMatrixWindow window(prompts);
-        window.setReportSink([](const QString&) {});
+        QString report;
+        window.setReportSink([&](const QString& text) { report = text; });
         QVERIFY(window.compute({{"Pr0013", "TCCCAAATGTAGATCGTAGCAA"},
                                 {"Pr0018", "GTGATTGCTTGAGCTGGACA"},
                                 {"Pr0021", "TGTCCAGCTCAAGCAATCAC"}},
@@ -305,6 +306,19 @@ class TestThermo : public QObject {
         QVERIFY(window.heatMap()->cellText(1, 2).endsWith(QStringLiteral("3' score 100")));
         QVERIFY(DimerHeatMap::colourOf(window.freeEnergies().at(1, 2)).isValid());
         QVERIFY(!DimerHeatMap::colourOf(-2.9).isValid());
+        QVERIFY(window.model()
+                    ->index(1, 2)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .endsWith(QStringLiteral(" kcal/mol)")));
+        // A click on the heat map's cell writes the couple's report.
+        window.show();
+        window.tabs()->setCurrentIndex(2);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        DimerHeatMap* map = window.heatMap();
+        const double step = (std::min(map->width(), map->height()) - 2.0) / 3;
+        QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(int(1 + 2.5 * step), int(1 + 1.5 * step)));
+        QVERIFY2(report.startsWith(QStringLiteral("Pr0018 / Pr0021: 100")), qPrintable(report));
     }
 };
 
