@@ -165,6 +165,14 @@ class TestThermo : public QObject {
         f.view()->selectRow(f.model()->viewRow(f.doc->addPrimer(sequences[1], "plain", "", false)));
         QCOMPARE(rows->classLabel(1)->text(), QStringLiteral("Good"));
         QCOMPARE(rows->classLabel(2)->text(), QStringLiteral("Bad")); // -6.25 kcal/mol
+        // A degenerate primer: the mean over its variants, their range beside it.
+        const char* degenerate = "ACGTTGCAAGGCTTRACCGN";
+        f.view()->selectRow(f.model()->viewRow(f.doc->addPrimer(degenerate, "deg", "", false)));
+        const ThermoTmResult deg = ThermoTm(degenerate, ConditionsTm(BuiltInConditionProfiles()[1]));
+        QCOMPARE(deg.variants, 8L);
+        QCOMPARE(rows->tmValue()->text(), ThermoRows::tmText(deg.tm) + QStringLiteral(" (") +
+                                              QString::number(deg.min, 'f', 2) + QStringLiteral("\u2013") +
+                                              QString::number(deg.max, 'f', 2) + QLatin1Char(')'));
         // A sequence the engine refuses says why.
         f.view()->selectRow(f.model()->viewRow(f.doc->addPrimer("ACGTXACGT", "bad", "", false)));
         QCOMPARE(rows->tmValue()->text(), QStringLiteral("ND"));
