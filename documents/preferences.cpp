@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "documents/condition_profiles.h"
 #include "documents/file_reference.h"
 #include "documents/program_version.h"
 #include "documents/xml_text.h"
@@ -187,6 +188,13 @@ std::string PreferencesText(const Preferences& prefs) {
     if (prefs.AmpliconLimitDefault != kStandardAmpliconLimit)
         out += XMLentry("AmpliconLimitDefault", prefs.AmpliconLimitDefault);
     if (!prefs.PaneSizes.empty()) out += XMLentry("PaneSizes", prefs.PaneSizes);
+    // Written only when set, so that a file without them stays as it was.
+    if (!prefs.UserConditionProfiles.empty())
+        out += XMLentry("ConditionProfiles", ConditionProfilesText(prefs.UserConditionProfiles));
+    if (!prefs.ChosenConditionProfile.empty())
+        out += XMLentry("ChosenConditions", prefs.ChosenConditionProfile);
+    if (prefs.DimerTestFreeEnergies) out += XMLentry("DimerTestDG", "1");
+    if (prefs.ProfileTmColumn) out += XMLentry("ProfileTmColumn", "1");
     return out;
 }
 
@@ -333,6 +341,10 @@ void ParsePreferences(std::string_view text, const PreferencesContext& context, 
         if (present("AmpliconLimitDefault", text))
             prefs.AmpliconLimitDefault = parseXML("AmpliconLimitDefault", text);
         prefs.PaneSizes = parseXML("PaneSizes", text);
+        prefs.UserConditionProfiles = ParseConditionProfiles(parseXML("ConditionProfiles", text));
+        prefs.ChosenConditionProfile = parseXML("ChosenConditions", text);
+        prefs.DimerTestFreeEnergies = parseXML("DimerTestDG", text) == "1";
+        prefs.ProfileTmColumn = parseXML("ProfileTmColumn", text) == "1";
     } catch (const std::exception&) {
         result.error =
             "Exception occurs into 'LoadPref' method of PrefWindow object - Please report to the developer.";

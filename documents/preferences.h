@@ -4,6 +4,7 @@
 // first occurrence, a missing element selects the default).
 #pragma once
 
+#include "core/conditions.h"
 #include "core/quality_parameters.h"
 #include "matching/match_preset.h"
 
@@ -95,6 +96,14 @@ struct Preferences {
     // Sizes of the main window's panes, "name:a,b[,c]" items joined by ";"
     // (empty: sized by their content).
     std::string PaneSizes;
+    // The user's own reaction-condition profiles (the built-in ones are not
+    // stored), the name of the profile in force (empty: the first built-in
+    // one), whether "Test for dimers" adds the dimers' free energies, and
+    // whether the primer list shows the "Tm (profile)" column.
+    std::vector<ReactionConditions> UserConditionProfiles;
+    std::string ChosenConditionProfile;
+    bool DimerTestFreeEnergies = false;
+    bool ProfileTmColumn = false;
 
     bool changed = false; // must be written when the program quits
 };

@@ -37,9 +37,15 @@ QVariant DimerMatrixModel::data(const QModelIndex& index, int role) const {
         if (index.row() == index.column()) return QBrush(QColor(235, 235, 235)); // a primer against itself
         return {};
     case Qt::ToolTipRole:
-    case Qt::AccessibleTextRole:
-        return names_.value(index.row()) + QStringLiteral(" / ") + names_.value(index.column()) +
-               QStringLiteral(": ") + QString::number(score);
+    case Qt::AccessibleTextRole: {
+        QString text = names_.value(index.row()) + QStringLiteral(" / ") + names_.value(index.column()) +
+                       QStringLiteral(": ") + QString::number(score);
+        if (dg_ && index.row() < dg_->size && index.column() < dg_->size)
+            text += QStringLiteral(" (\u0394G ") +
+                    QString::number(dg_->at(index.row(), index.column()), 'f', 2) +
+                    QStringLiteral(" kcal/mol)");
+        return text;
+    }
     default:
         return {};
     }

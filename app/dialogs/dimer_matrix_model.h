@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/dimer_matrix.h"
+#include "core/thermo_fold.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -15,6 +16,8 @@ class DimerMatrixModel : public QAbstractTableModel {
     explicit DimerMatrixModel(QObject* parent = nullptr);
 
     void setMatrix(DimerMatrix matrix, QStringList names, int threshold);
+    // The free energies the tool tips add (must stay alive; may be null).
+    void setFreeEnergies(const DimerDGMatrix* dg) { dg_ = dg; }
     const DimerMatrix& matrix() const { return matrix_; }
     const QStringList& names() const { return names_; }
     int threshold() const { return threshold_; }
@@ -30,6 +33,7 @@ class DimerMatrixModel : public QAbstractTableModel {
     DimerMatrix matrix_;
     QStringList names_;
     int threshold_ = 10;
+    const DimerDGMatrix* dg_ = nullptr;
 };
 
 } // namespace kelvora::gui

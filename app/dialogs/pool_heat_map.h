@@ -3,15 +3,14 @@
 // = stronger), conflicts in red, lines between the pools.
 #pragma once
 
+#include "app/dialogs/heat_map_view.h"
 #include "design/pools.h"
-
-#include <QWidget>
 
 #include <vector>
 
 namespace kelvora::gui {
 
-class PoolHeatMap : public QWidget {
+class PoolHeatMap : public HeatMapView {
     Q_OBJECT
   public:
     explicit PoolHeatMap(QWidget* parent = nullptr);
@@ -24,10 +23,8 @@ class PoolHeatMap : public QWidget {
     // without a dimer, 0 for none.
     int cell(int a, int b) const;
 
-    QSize sizeHint() const override { return {360, 360}; }
-
   protected:
-    void paintEvent(QPaintEvent* event) override;
+    QColor cellColour(int row, int column) const override;
 
   private:
     const PoolInteractions* interactions_ = nullptr;

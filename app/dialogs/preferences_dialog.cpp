@@ -1,5 +1,6 @@
 #include "app/dialogs/preferences_dialog.h"
 
+#include "app/dialogs/conditions_page.h"
 #include "app/dialogs/number_range_edit.h"
 #include "app/dialogs/shortcut_editor.h"
 #include "app/dialogs/update_checker.h"
@@ -60,6 +61,8 @@ PreferencesDialog::PreferencesDialog(Preferences& prefs, PreferencesContext cont
     tabs_ = Named(new QTabWidget(this), QStringLiteral("PrefTabs"), Tx("TPreferencesTitle"));
     tabs_->addTab(buildGeneralTab(), Tx("LGeneral"));
     tabs_->addTab(buildPresetTab(), Tx("TPresets"));
+    conditions_ = new ConditionsPage(prompts_, this);
+    tabs_->addTab(conditions_, Tx("TConditionsTab"));
     shortcuts_ = new ShortcutEditor(prompts_, this);
     tabs_->addTab(shortcuts_, Tx("TShortcutsTab"));
     tabs_->addTab(buildUpdateTab(), Tx("TUpdateTab"));
@@ -210,6 +213,7 @@ void PreferencesDialog::showSettings(const Preferences& source) {
     }
     showPreset(preset_->currentIndex());
     shortcuts_->load(commands_, edit_.CustomMenuShortCuts);
+    conditions_->load(edit_);
 }
 
 void PreferencesDialog::showPreset(int index) {
@@ -252,6 +256,7 @@ void PreferencesDialog::readFields() {
     edit_.CustomMenuShortCuts = shortcuts_->customShortcuts();
     const std::string address = toStd(updateAddress_->text().trimmed());
     edit_.UpdateAddress = address == kDefaultUpdateAddress ? std::string() : address;
+    conditions_->store(edit_);
 }
 
 void PreferencesDialog::accept() {
@@ -270,7 +275,9 @@ void PreferencesDialog::accept() {
             p.AutomaticInfoPanel == edit_.AutomaticInfoPanel && p.HelpTagIsActive == edit_.HelpTagIsActive &&
             p.Pref_Presets == edit_.Pref_Presets && p.Choosen_preset == edit_.Choosen_preset &&
             p.CustomMenuShortCuts == edit_.CustomMenuShortCuts && p.UpdateAddress == edit_.UpdateAddress &&
-            !standardDesign_;
+            p.UserConditionProfiles == edit_.UserConditionProfiles &&
+            p.ChosenConditionProfile == edit_.ChosenConditionProfile &&
+            p.DimerTestFreeEnergies == edit_.DimerTestFreeEnergies && !standardDesign_;
         if (!same) {
             // The design window's thresholds, which this window does not show,
             // change only through the standard settings.
@@ -295,6 +302,9 @@ void PreferencesDialog::accept() {
             p.Edited_preset = edit_.Edited_preset;
             p.CustomMenuShortCuts = edit_.CustomMenuShortCuts;
             p.UpdateAddress = edit_.UpdateAddress;
+            p.UserConditionProfiles = edit_.UserConditionProfiles;
+            p.ChosenConditionProfile = edit_.ChosenConditionProfile;
+            p.DimerTestFreeEnergies = edit_.DimerTestFreeEnergies;
             p.changed = true;
             // Without a preference folder the program writes the file when it quits.
             if (!context_.folder.empty() && !SavePrefFileUnlessNewer(p, context_) && !newerFileNoticeShown_) {
@@ -347,6 +357,9 @@ void PreferencesDialog::onStandardSettings() {
     edit_.Pref_Presets = standard.Pref_Presets;
     edit_.Choosen_preset = edit_.Edited_preset = standard.Choosen_preset;
     edit_.CustomMenuShortCuts.clear();
+    // The user's own profiles stay; the standard one is put back in force.
+    edit_.ChosenConditionProfile = standard.ChosenConditionProfile;
+    edit_.DimerTestFreeEnergies = standard.DimerTestFreeEnergies;
     const Preferences shown = edit_;
     showSettings(shown);
 }

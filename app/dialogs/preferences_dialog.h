@@ -1,5 +1,5 @@
-// The preferences window: quality bounds, match presets, options, custom
-// shortcuts and the update check.
+// The preferences window: quality bounds, match presets, reaction conditions,
+// options, custom shortcuts and the update check.
 //
 // The window edits a copy of the settings. OK checks the fields (a minimum
 // above its maximum is refused with a message), copies them into the
@@ -29,6 +29,7 @@ class QTabWidget;
 
 namespace kelvora::gui {
 
+class ConditionsPage;
 class NumberRangeEdit;
 class Prompts;
 class ShortcutEditor;
@@ -50,6 +51,7 @@ class PreferencesDialog : public QDialog {
     // The copy being edited (tests read it).
     const Preferences& edited() const { return edit_; }
     ShortcutEditor* shortcutEditor() const { return shortcuts_; }
+    ConditionsPage* conditionsPage() const { return conditions_; }
     UpdateChecker* updateChecker() const { return checker_; }
 
     void accept() override; // OK
@@ -97,6 +99,7 @@ class PreferencesDialog : public QDialog {
     QLabel* presetComment_;
     std::array<NumberRangeEdit*, 5> presetFields_{};
     ShortcutEditor* shortcuts_;
+    ConditionsPage* conditions_;
     QLineEdit* updateAddress_;
     QPushButton* checkUpdates_;
     UpdateChecker* checker_;

@@ -15,6 +15,7 @@
 #include "app/main_window/primer_list_model.h"
 #include "app/main_window/primer_list_view.h"
 #include "app/main_window/target_panel.h"
+#include "documents/condition_profiles.h"
 #include "documents/preferences.h"
 #include "map/ui/sequence_map_view.h"
 #include "ui_support/app_context.h"
@@ -164,6 +165,7 @@ class DialogCommands : public QObject {
                 Guarded(QStringLiteral("PrefWindow.Apply"), [this] {
                     ctx_.primers->recalculateQuality(QualityParametersOf(*ctx_.preferences));
                     ApplyCustomShortcuts(*ctx_.commands, ctx_.preferences->CustomMenuShortCuts);
+                    if (main_) main_->conditionsChanged();
                     refreshWindow();
                 });
             });
@@ -283,7 +285,9 @@ class DialogCommands : public QObject {
             });
         }
         const int primingLength = ctx_.preferences ? ChosenPreset(*ctx_.preferences).PrimingLength : 16;
-        matrix_->compute(std::move(primers), ctx_.primers->quality(), primingLength);
+        const ReactionConditions conditions =
+            ctx_.preferences ? ChosenConditions(*ctx_.preferences) : BuiltInConditionProfiles().front();
+        matrix_->compute(std::move(primers), ctx_.primers->quality(), primingLength, conditions);
         matrix_->show();
         matrix_->raise();
     }

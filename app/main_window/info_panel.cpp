@@ -1,5 +1,6 @@
 #include "app/main_window/info_panel.h"
 
+#include "app/main_window/thermo_rows.h"
 #include "app/widgets/undo_edit_field.h"
 #include "documents/primer_list.h"
 #include "documents/xml_text.h"
@@ -65,17 +66,19 @@ InfoPanel::InfoPanel(QObject* parent) : QObject(parent) {
         grid->addWidget(values_[i], i + 1, 1);
         grid->addWidget(classes_[i], i + 1, 2);
     }
+    thermo_ = new ThermoRows(grid, 7, qualityPage_);
+    const int commentRow = thermo_->nextRow();
     auto* commentLabel = new QLabel(Tx("LComment"), qualityPage_);
-    grid->addWidget(commentLabel, 7, 0, 1, 3);
+    grid->addWidget(commentLabel, commentRow, 0, 1, 3);
     comment_ = new UndoEditField(qualityPage_);
     comment_->setObjectName(QStringLiteral("CommentField"));
     comment_->setAccessibleName(Tx("LComment"));
     comment_->setToolTip(Tx("HCommentField"));
     commentLabel->setBuddy(comment_);
-    grid->addWidget(comment_, 8, 0, 1, 3);
+    grid->addWidget(comment_, commentRow + 1, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
-    grid->setRowStretch(8, 1);
+    grid->setRowStretch(commentRow + 1, 1);
     connect(comment_, &QPlainTextEdit::textChanged, this, [this] {
         // A change made by showFields itself is not written back.
         if (filling_ || !comment_->hasFocus()) return;
@@ -154,7 +157,12 @@ void InfoPanel::showNoSelection() {
     }
     comment_->clear();
     comment_->setEnabled(false);
+    thermo_->clear();
     filling_ = false;
+}
+
+void InfoPanel::showThermo(const PrimerThermo& values, const QString& profileName) {
+    thermo_->show(values, profileName);
 }
 
 void InfoPanel::showSelfDimer(const QString& value, const QString& cls, const QString& alignments) {

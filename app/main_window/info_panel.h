@@ -13,7 +13,13 @@ class QTextEdit;
 class QToolButton;
 class QWidget;
 
+namespace kelvora {
+struct PrimerThermo;
+}
+
 namespace kelvora::gui {
+
+class ThermoRows;
 
 class InfoPanel : public QObject {
     Q_OBJECT
@@ -25,6 +31,7 @@ class InfoPanel : public QObject {
     QPlainTextEdit* commentField() const { return comment_; }
     QTextEdit* infoField() const { return info_; }
     QAction* appendToggle() const { return append_; }
+    ThermoRows* thermoRows() const { return thermo_; }
 
     // ShowFields: fills the quality page from a record's ID and details cell.
     void showFields(const QString& id, const std::string& details);
@@ -33,6 +40,9 @@ class InfoPanel : public QObject {
     void showSelfDimer(const QString& value, const QString& cls, const QString& alignments);
     // No selected row: "---" everywhere, comment emptied and disabled.
     void showNoSelection();
+    // The Tm, hairpin and self-dimer of the selected primer under the
+    // conditions profile called profileName.
+    void showThermo(const PrimerThermo& values, const QString& profileName);
     // WriteInfo: replaces the information area's text, or with the append
     // toggle on adds it below a line of 95 underscores.
     void writeInfo(const QString& text);
@@ -50,6 +60,7 @@ class InfoPanel : public QObject {
     QLabel* id_ = nullptr;
     QLabel* values_[6] = {};
     QLabel* classes_[6] = {};
+    ThermoRows* thermo_ = nullptr;
     QPlainTextEdit* comment_ = nullptr;
     QTextEdit* info_ = nullptr;
     QToolButton* advanced_ = nullptr;

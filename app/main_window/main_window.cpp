@@ -55,6 +55,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     buildMenus();
     targetPanel_->connectCommands(*context_.commands, tabs_);
     connectDocument();
+    installProfileColumn();
     context_.writeInfo = [this](const QString& text, bool append) { writeInfo(text, append); };
     context_.selectPrimer = [this](const QString& uid) { selectPrimer(uid); };
     stateLabel_ = new QLabel(this);

@@ -4,6 +4,7 @@
 // enabled or disabled by enableMenuItems(), re-run on every state change.
 #pragma once
 
+#include "core/scoring.h"
 #include "documents/list_editing.h"
 #include "documents/primer_search.h"
 
@@ -106,6 +107,9 @@ class MainWindow : public QMainWindow {
     void storeGeometry(Preferences& prefs) const;
     void restoreGeometry(const Preferences& prefs);
     void moveSplitterToStored(const Preferences& prefs);
+    // The reaction conditions or their options changed in the preferences:
+    // the Primer tab and the "Tm (profile)" column follow (main_window_thermo.cpp).
+    void conditionsChanged();
 
   signals:
     // A double-click on a primer's swatch (record row 1..N).
@@ -129,6 +133,12 @@ class MainWindow : public QMainWindow {
                        const QKeySequence& shortcut = {});
     void updateTitle();
     void showSelectedRow();
+    // The Primer tab's values under the conditions in force (main_window_thermo.cpp).
+    void showThermoOf(const PrimerRecord& record);
+    // The free-energy table "Test for dimers" adds when the option is on.
+    QString dimerFreeEnergyText(const std::vector<NamedPrimer>& primers) const;
+    // The list's header menu: show or hide the "Tm (profile)" column.
+    void installProfileColumn();
     void applyFilter();
     void showContextMenu(const QPoint& globalPos);
     void fillRecentMenu();

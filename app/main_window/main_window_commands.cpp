@@ -130,7 +130,13 @@ void MainWindow::checkDimers() {
     const DimerResult result = CheckDimers(primers, ScoringTables(priming), doc_.quality());
     // A search that finds nothing says so rather than leaving a blank page.
     const QString none = Tx("TNoDimerFound", {{QStringLiteral("\\1\\"), QString::number(primers.size())}});
-    writeInfo(result.report.empty() ? none : toQ(result.report), info_->appendMode());
+    QString text = result.report.empty() ? none : toQ(result.report);
+    if (const QString energies = dimerFreeEnergyText(primers); !energies.isEmpty()) {
+        while (!text.endsWith(QStringLiteral("\n\n")))
+            text += QLatin1Char('\n');
+        text += energies;
+    }
+    writeInfo(text, info_->appendMode());
     if (result.report.empty()) statusBar()->showMessage(none, 15000);
     tabs_->setCurrentIndex(2);
 }
@@ -363,6 +369,7 @@ void MainWindow::showSelectedRow() {
     }
     const PrimerRecord& record = doc_.record(row);
     info_->showFields(toQ(record[kColID]), record[kColDetails]);
+    showThermoOf(record);
     // The self-dimer row: the primer's 3' end searched on the primer itself.
     const std::string note = parseXML("GlobalNote", record[kColDetails]);
     if (note == "deg" || note == "?") {
@@ -523,6 +530,11 @@ void MainWindow::showContextMenu(const QPoint& globalPos) {
     QAction* smaller = menu.addAction(Tx("MDecreaseFontSize"));
     smaller->setObjectName(QLatin1String(kDecreaseFont));
     connect(smaller, &QAction::triggered, this, [this] { changeListFontSize(-1); });
+    if (auto* column =
+            view_->horizontalHeader()->findChild<QAction*>(QStringLiteral("ProfileTmColumnToggle"))) {
+        menu.addSeparator();
+        menu.addAction(column);
+    }
     menu.exec(globalPos);
 }
 

@@ -8,6 +8,8 @@
 
 #include <QColor>
 
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace kelvora::gui {
@@ -100,14 +102,61 @@ void PrimerListModel::sortByCriteria(const std::vector<SortCriterion>& criteria)
 }
 
 void PrimerListModel::sort(int column, Qt::SortOrder order) {
+    if (column == kColProfileTm) {
+        // A display sort of the computed column (no record column to keep in
+        // the criteria); rows without a value go last.
+        emit layoutAboutToBeChanged();
+        const QModelIndexList before = persistentIndexList();
+        std::vector<int> records;
+        for (const QModelIndex& i : before)
+            records.push_back(recordRow(i.row()));
+        std::vector<std::pair<double, int>> keyed;
+        for (int r : rows_) {
+            const auto tm = profileTm(r);
+            keyed.push_back({tm ? tm->tm : std::numeric_limits<double>::quiet_NaN(), r});
+        }
+        const bool up = order == Qt::AscendingOrder;
+        std::stable_sort(keyed.begin(), keyed.end(), [up](const auto& a, const auto& b) {
+            if (std::isnan(a.first) || std::isnan(b.first))
+                return !std::isnan(a.first) && std::isnan(b.first);
+            return up ? a.first < b.first : a.first > b.first;
+        });
+        for (std::size_t v = 0; v < keyed.size(); ++v)
+            rows_[v] = keyed[v].second;
+        sort_.clear();
+        rebuildIndex();
+        QModelIndexList after;
+        for (std::size_t k = 0; k < records.size(); ++k)
+            after << index(viewRow(records[k]), before[static_cast<int>(k)].column());
+        changePersistentIndexList(before, after);
+        emit layoutChanged();
+        return;
+    }
     if (column < 0 || column >= kPrimerColumnCount - 1) return;
     sortByCriteria({{column, order == Qt::AscendingOrder ? 1 : -1}});
 }
 
 void PrimerListModel::setListFont(const QFont& font) {
     font_ = font;
-    if (!rows_.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, kPrimerColumnCount - 1), {Qt::FontRole});
+    if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, kColProfileTm), {Qt::FontRole});
+}
+
+void PrimerListModel::setProfileConditions(const ReactionConditions& conditions, long degAnalysisLimit) {
+    profileModel_ = std::make_shared<const ConditionsTm>(conditions);
+    profileName_ = toQ(conditions.name);
+    degLimit_ = degAnalysisLimit;
+    if (!rows_.empty()) emit dataChanged(index(0, kColProfileTm), index(rowCount() - 1, kColProfileTm));
+    emit headerDataChanged(Qt::Horizontal, kColProfileTm, kColProfileTm);
+}
+
+std::optional<ThermoTmResult> PrimerListModel::profileTm(int recordRow) const {
+    if (!profileModel_ || recordRow < 1 || recordRow > document_.count()) return std::nullopt;
+    const std::string& sequence = document_.record(recordRow)[kColSequence];
+    try {
+        return ThermoTm(sequence, *profileModel_, degLimit_);
+    } catch (const std::exception&) {
+        return std::nullopt; // empty, too short, not IUPAC or too degenerate
+    }
 }
 
 void PrimerListModel::onRowsInserted(int first, int last) {
@@ -137,7 +186,7 @@ void PrimerListModel::onRowsRemoved(int first, int last) {
 
 void PrimerListModel::onRowChanged(int row) {
     const int v = viewRow(row);
-    if (v >= 0) emit dataChanged(index(v, 0), index(v, kPrimerColumnCount - 1));
+    if (v >= 0) emit dataChanged(index(v, 0), index(v, kColProfileTm));
 }
 
 int PrimerListModel::rowCount(const QModelIndex& parent) const {
@@ -145,13 +194,14 @@ int PrimerListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int PrimerListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kPrimerColumnCount;
+    return parent.isValid() ? 0 : kPrimerColumnCount + 1;
 }
 
 QVariant PrimerListModel::data(const QModelIndex& index, int role) const {
     const int r = recordRow(index.row());
     if (r < 1 || r > document_.count()) return {};
     const int c = index.column();
+    if (c == kColProfileTm) return profileTmData(r, role);
     const PrimerRecord& rec = document_.record(r);
     switch (role) {
     case Qt::DisplayRole:
@@ -191,6 +241,29 @@ QVariant PrimerListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+QVariant PrimerListModel::profileTmData(int recordRow, int role) const {
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+    case Qt::UserRole: {
+        const auto tm = profileTm(recordRow);
+        if (!tm) return role == Qt::UserRole ? QVariant() : QVariant(QString());
+        if (role == Qt::UserRole) return tm->tm;
+        QString text = QString::number(tm->tm, 'f', 1);
+        if (tm->variants > 1)
+            text += QStringLiteral(" (") + QString::number(tm->min, 'f', 1) + QStringLiteral("\u2013") +
+                    QString::number(tm->max, 'f', 1) + QLatin1Char(')');
+        return text;
+    }
+    case Qt::FontRole:
+        return font_;
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
 bool PrimerListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     const int r = recordRow(index.row());
     if (r < 1) return false;
@@ -217,6 +290,11 @@ Qt::ItemFlags PrimerListModel::flags(const QModelIndex& index) const {
 }
 
 QVariant PrimerListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && section == kColProfileTm) {
+        if (role == Qt::ToolTipRole) return Tx("HProfileTmColumn", {{QStringLiteral("\\1\\"), profileName_}});
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return Tx("LProfileTm");
+        return {};
+    }
     if (orientation == Qt::Horizontal && role == Qt::ToolTipRole) {
         static const char* const tags[kPrimerColumnCount] = {"HPrimerListColumnCheckBox",
                                                              "HPrimerListColumn_Color",

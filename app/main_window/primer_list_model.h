@@ -1,20 +1,26 @@
 // Table model of the primer list view: the 13 record columns in record order
 // over the document's records, a check box in column 0 and the family swatch
-// in column 1. The model holds the view order (a filter or a display sort
-// shows record rows in another order, or fewer of them); view rows are
-// 0-based, record rows 1-based.
+// in column 1, then the computed "Tm (profile)" column. The model holds the view order (a filter or a display
+// sort shows record rows in another order, or fewer of them); view rows are 0-based, record rows 1-based.
 #pragma once
 
+#include "core/thermo_tm.h"
 #include "documents/primer_search.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace kelvora::gui {
 
 class PrimerListDocument;
+
+// The computed column after the record columns: the Tm under the reaction
+// conditions in force (never stored; hidden unless the user shows it).
+inline constexpr int kColProfileTm = kPrimerColumnCount;
 
 class PrimerListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -40,6 +46,12 @@ class PrimerListModel : public QAbstractTableModel {
     void sortByCriteria(const std::vector<SortCriterion>& criteria);
     const std::vector<SortCriterion>& sortCriteria() const { return sort_; }
     void setListFont(const QFont& font);
+    // The conditions of the "Tm (profile)" column and the degeneracy limit of
+    // its variants.
+    void setProfileConditions(const ReactionConditions& conditions, long degAnalysisLimit);
+    // The column's value of a record row: the mean Tm over the variants, or
+    // nothing when the sequence cannot be computed.
+    std::optional<ThermoTmResult> profileTm(int recordRow) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -50,6 +62,7 @@ class PrimerListModel : public QAbstractTableModel {
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
   private:
+    QVariant profileTmData(int recordRow, int role) const;
     void rebuildAll();
     void rebuildIndex();
     void onRowsInserted(int first, int last);
@@ -65,6 +78,9 @@ class PrimerListModel : public QAbstractTableModel {
     bool scoped_ = false;
     std::vector<SortCriterion> sort_;
     QFont font_;
+    std::shared_ptr<const ConditionsTm> profileModel_;
+    QString profileName_;
+    long degLimit_ = 256;
 };
 
 } // namespace kelvora::gui
