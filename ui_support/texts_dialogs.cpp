@@ -144,6 +144,11 @@ constexpr KeyedText kTexts[] = {
     {"TPoolMoved", "Moved by the repair: \\1\\"},
     {"TPoolOffTarget", "\\1\\: \\2\\ products (off-target)"},
     {"TPoolNoProduct", "\\1\\: no product on the target"},
+    {"TPoolWorstText", "\\1\\ / \\2\\: score \\3\\, \u0394G \\4\\ kcal/mol"},
+    {"LPoolsPane", "Pools (drag a pair to another pool; Delete removes it)"},
+    {"TPoolTreeHint", "Drag a pair onto another pool to move it; the right button or Delete removes it. "
+                      "Repair then refills the pools moving as few pairs as possible."},
+    {"TPoolConflictEnergy", ", \u0394G \\1\\ kcal/mol"},
     {"TExportPoolsAs", "Export the pools as…"},
 };
 } // namespace
