@@ -175,6 +175,10 @@ PoolsWindow::PoolsWindow(Prompts& prompts, QWidget* parent)
     heatMap_ = new PoolHeatMap(middle);
     heatMap_->setAccessibleName(Tx("LPoolHeatMap"));
     middleLayout->addWidget(heatMap_, 1);
+    auto* legend = new QLabel(Tx("TPoolHeatMapLegend"), middle);
+    legend->setObjectName(QStringLiteral("PoolHeatMapLegend"));
+    legend->setWordWrap(true);
+    middleLayout->addWidget(legend);
     auto [right, rightLayout] = pane("LPoolConflicts", "PoolConflictsCaption");
     summary_ = new QLabel(right);
     summary_->setObjectName(QStringLiteral("PoolSummary"));
@@ -231,7 +235,7 @@ PoolsWindow::PoolsWindow(Prompts& prompts, QWidget* parent)
     QSize size(1200, 680);
     if (const QScreen* screen = (parent ? parent->screen() : this->screen())) {
         const QRect room = screen->availableGeometry();
-        size = size.boundedTo(QSize(room.width() - 40, room.height() - 80));
+        size = size.boundedTo(QSize(room.width() - 40, room.height() - 120));
     }
     resize(size);
     split->setSizes({size.width() * 3 / 8, size.width() * 2 / 8, size.width() * 3 / 8});
@@ -256,8 +260,10 @@ void PoolsWindow::setPairs(std::vector<PoolPair> pairs, const QString& sourceNam
 }
 
 void PoolsWindow::updateControls() {
-    source_->setText(Tx("TPoolPairsFrom", {{QStringLiteral("\\1\\"), QString::number(pairs_.size())},
-                                           {QStringLiteral("\\2\\"), sourceName_}}));
+    source_->setText(pairs_.empty()
+                         ? Tx("TPoolNoPairs")
+                         : Tx("TPoolPairsFrom", {{QStringLiteral("\\1\\"), QString::number(pairs_.size())},
+                                                 {QStringLiteral("\\2\\"), sourceName_}}));
     source_->setAccessibleName(source_->text());
     find_->setEnabled(!pairs_.empty());
     repair_->setEnabled(!pairs_.empty() && result_.poolCount > 0);
@@ -395,7 +401,9 @@ void PoolsWindow::showResult() {
         pool->setText(0, Tx("TPoolItem", {{QStringLiteral("\\1\\"), QString::number(q + 1)},
                                           {QStringLiteral("\\2\\"), QString::number(count)}}));
         const PoolWorst& w = worst[static_cast<std::size_t>(q)];
-        if (w.a >= 0)
+        if (w.a < 0)
+            pool->setText(2, Tx("TPoolNoDimer"));
+        else
             pool->setText(2, Tx("TPoolWorstText",
                                 {{QStringLiteral("\\1\\"),
                                   toQ(interactions_.primers[static_cast<std::size_t>(w.first)].name)},
