@@ -238,7 +238,8 @@ PoolsWindow::PoolsWindow(Prompts& prompts, QWidget* parent)
         size = size.boundedTo(QSize(room.width() - 40, room.height() - 120));
     }
     resize(size);
-    split->setSizes({size.width() * 3 / 8, size.width() * 2 / 8, size.width() * 3 / 8});
+    // The pools' worst couples are long lines; the heat map is square.
+    split->setSizes({size.width() * 9 / 20, size.width() * 4 / 20, size.width() * 7 / 20});
 }
 
 PoolsWindow::~PoolsWindow() {
@@ -411,6 +412,7 @@ void PoolsWindow::showResult() {
                                   toQ(interactions_.primers[static_cast<std::size_t>(w.second)].name)},
                                  {QStringLiteral("\\3\\"), QString::number(w.score)},
                                  {QStringLiteral("\\4\\"), energyText(w.dg)}}));
+        pool->setToolTip(2, pool->text(2));
         pool->setData(0, kPairRole, -1);
         pool->setData(0, kPoolRole, q);
         pool->setFlags(pool->flags() & ~Qt::ItemIsDragEnabled);
