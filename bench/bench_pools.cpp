@@ -3,7 +3,9 @@
 // comparison. Primers are random 20-22-mers of a fixed generator; pair i
 // amplifies 500 i + 1 .. 500 i + 600, so each product overlaps its
 // neighbours (a two-pool tiling scheme).
+#include "core/conditions.h"
 #include "core/scoring.h"
+#include "core/thermo_fold.h"
 #include "design/pools.h"
 
 #include <benchmark/benchmark.h>
@@ -53,9 +55,11 @@ void BM_PoolInteractions(benchmark::State& state) {
 }
 BENCHMARK(BM_PoolInteractions)->Arg(2000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 
-// The whole job for 1000 pairs: interactions, then the partition into the
-// smallest count free of conflicts; the counters give the conflicts left by
-// the optimiser and by first-fit with the same count.
+// The whole job for 1000 pairs as kelvora-cli pools runs it: interactions,
+// the partition into the smallest count free of conflicts, then the free
+// energy of the reported couples (standard conditions, 37 C); the counters
+// give the conflicts left by the optimiser and by first-fit with the same
+// count.
 void BM_Pools1000Pairs(benchmark::State& state) {
     const auto pairs = tiling(1000);
     const ScoringTables tables;
@@ -65,11 +69,18 @@ void BM_Pools1000Pairs(benchmark::State& state) {
     PoolOptions options;
     options.pools = static_cast<int>(state.range(0));
     options.cutoff = static_cast<int>(state.range(1));
+    const ThermoFolder folder(BuiltInConditionProfiles().front(), 37);
+    std::size_t energies = 0;
     for (auto _ : state) {
         in = ComputePoolInteractions(pairs, tables, quality, nullptr, 2);
         r = PartitionPools(pairs, in, options);
+        auto worst = PoolWorstInteractions(in, r.poolOf, r.poolCount);
+        auto conflicts = r.conflicts;
+        AddPoolDimerEnergies(in, folder, worst, conflicts);
+        energies = worst.size() + conflicts.size();
         benchmark::DoNotOptimize(r.poolOf.data());
     }
+    state.counters["couples_with_dg"] = static_cast<double>(energies);
     state.counters["pools"] = r.poolCount;
     state.counters["conflicts"] = static_cast<double>(r.conflicts.size());
     state.counters["badness"] = static_cast<double>(r.badness);

@@ -3,6 +3,7 @@
 #include "core/end_dimer_score.h"
 #include "core/errors.h"
 #include "core/parallel.h"
+#include "core/thermo_fold.h"
 #include "matching/primer_match.h"
 #include "matching/virtual_pcr.h"
 
@@ -668,13 +669,19 @@ std::vector<PoolConflict> PoolConflicts(const PoolInteractions& interactions, co
         if (poolOf[static_cast<std::size_t>(c.a)] != poolOf[static_cast<std::size_t>(c.b)] ||
             !isConflict(c, cutoff))
             continue;
-        std::string reason;
-        if (c.first >= 0 && c.score >= cutoff)
-            reason = "dimer " + primerName(interactions, c.first) + " / " +
-                     primerName(interactions, c.second) + " score " + std::to_string(c.score);
+        PoolConflict conflict;
+        conflict.a = c.a;
+        conflict.b = c.b;
+        if (c.first >= 0 && c.score >= cutoff) {
+            conflict.reason = "dimer " + primerName(interactions, c.first) + " / " +
+                              primerName(interactions, c.second) + " score " + std::to_string(c.score);
+            conflict.first = c.first;
+            conflict.second = c.second;
+        }
         if (c.overlap)
-            reason += (reason.empty() ? "" : "; ") + std::string("overlapping products ") + c.overlapText;
-        out.push_back({c.a, c.b, std::move(reason)});
+            conflict.reason +=
+                (conflict.reason.empty() ? "" : "; ") + std::string("overlapping products ") + c.overlapText;
+        out.push_back(std::move(conflict));
     }
     return out;
 }
@@ -698,6 +705,29 @@ long long PoolBadness(const PoolInteractions& interactions, const std::vector<in
             !isConflict(c, cutoff))
             sum += c.score;
     return sum;
+}
+
+void AddPoolDimerEnergies(const PoolInteractions& interactions, const ThermoFolder& folder,
+                          std::vector<PoolWorst>& worst, std::vector<PoolConflict>& conflicts,
+                          PoolEnergyCache* cache) {
+    auto compute = [&](int first, int second) {
+        // The full dimer search, as the free-energy report of a couple: its
+        // value is the one a single couple's report shows, to the last bit.
+        return folder
+            .dimer(interactions.primers[static_cast<std::size_t>(first)].sequence,
+                   interactions.primers[static_cast<std::size_t>(second)].sequence)
+            .dG;
+    };
+    auto energy = [&](int first, int second) {
+        if (!cache) return compute(first, second);
+        const auto [it, added] = cache->try_emplace({first, second}, 0.0);
+        if (added) it->second = compute(first, second);
+        return it->second;
+    };
+    for (auto& w : worst)
+        if (w.first >= 0) w.dg = energy(w.first, w.second);
+    for (auto& c : conflicts)
+        if (c.first >= 0) c.dg = energy(c.first, c.second);
 }
 
 PoolRun FindPools(const std::vector<PoolPair>& pairs, const ScoringTables& tables,

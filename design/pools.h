@@ -19,9 +19,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kelvora {
+
+class ThermoFolder;
 
 struct PoolPrimer {
     std::string name;
@@ -87,6 +90,8 @@ struct PoolOptions {
 struct PoolConflict {
     int a = 0, b = 0; // pair indexes, a < b
     std::string reason;
+    int first = -1, second = -1; // primer numbers of the dimer past the cut-off (-1: products overlap only)
+    std::optional<double> dg;    // heterodimer free energy of that couple, when computed
 };
 
 struct PoolWorst {
@@ -140,6 +145,16 @@ std::vector<PoolConflict> PoolConflicts(const PoolInteractions& interactions, co
 std::vector<PoolWorst> PoolWorstInteractions(const PoolInteractions& interactions,
                                              const std::vector<int>& poolOf, int poolCount);
 long long PoolBadness(const PoolInteractions& interactions, const std::vector<int>& poolOf, int cutoff);
+
+// Sets the dg of every reported primer couple (each pool's worst interaction,
+// each conflict with a dimer): the heterodimer free energy of the couple by
+// folder (kcal/mol at its temperature), only for those couples. cache (may be
+// null) keeps the energies by primer couple across calls on the same
+// interactions and folder.
+using PoolEnergyCache = std::map<std::pair<int, int>, double>;
+void AddPoolDimerEnergies(const PoolInteractions& interactions, const ThermoFolder& folder,
+                          std::vector<PoolWorst>& worst, std::vector<PoolConflict>& conflicts,
+                          PoolEnergyCache* cache = nullptr);
 
 // The whole job as the command line and the desktop program run it: the
 // interactions, then a partition, or a repair when former names the earlier

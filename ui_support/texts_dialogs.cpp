@@ -155,11 +155,23 @@ constexpr KeyedText kTexts[] = {
     {"TPlacingProducts", "Placing the products on the target..."},
     {"TFindingPools", "Finding pools..."},
     {"TPoolItem", "Pool \\1\\ (\\2\\ pairs)"},
-    {"TPoolSummary", "\\1\\ pools, \\2\\ conflicts left, badness \\3\\."},
+    {"TPoolSummary", "Pools: \\1\\. Conflicts left: \\2\\. Badness (dimer scores below the cut-off inside "
+                     "the pools): \\3\\."},
     {"TPoolRedesign", "Redesign proposed: \\1\\"},
     {"TPoolMoved", "Moved by the repair: \\1\\"},
     {"TPoolOffTarget", "\\1\\: \\2\\ products (off-target)"},
     {"TPoolNoProduct", "\\1\\: no product on the target"},
+    {"TPoolWorstText", "\\1\\ / \\2\\: score \\3\\, \u0394G \\4\\ kcal/mol"},
+    {"LPoolsPane", "Pools (drag a pair to another pool; Delete removes it)"},
+    {"TPoolTreeHint", "Drag a pair onto another pool to move it; the right button or Delete removes it. "
+                      "Repair then refills the pools moving as few pairs as possible."},
+    {"TPoolNoDimer", "no dimer"},
+    {"TPoolNoPairs", "No pairs yet: load a pairs file (name, forward, reverse) or a primer.bed scheme, or "
+                     "check primers in the list (taken two by two as forward and reverse) and open this "
+                     "window again."},
+    {"TPoolHeatMapLegend", "Each cell: two pairs. Blue: a dimer below the cut-off (darker: stronger); red: a "
+                           "conflict inside a pool; pale red: a conflict kept apart in two pools."},
+    {"TPoolConflictEnergy", ", \u0394G \\1\\ kcal/mol"},
     {"TExportPoolsAs", "Export the pools as…"},
 };
 } // namespace

@@ -1,8 +1,10 @@
 #include "app/dialogs/pools_window.h"
 
 #include "app/dialogs/pool_heat_map.h"
+#include "core/conditions.h"
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "core/thermo_fold.h"
 #include "design/pool_pairs.h"
 #include "documents/primer_bed.h"
 #include "ui_support/failure_reporter.h"
@@ -24,6 +26,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -37,6 +40,35 @@ namespace kelvora::gui {
 namespace {
 constexpr int kPairRole = Qt::UserRole;     // input index of a pair item (-1 on pool items)
 constexpr int kPoolRole = Qt::UserRole + 1; // pool of the item
+
+// The program's dialogs open over its main window, which the window manager
+// then raises (and activates once they close) above this one. While one of
+// these lives, dialogs open over this window instead, and the window is
+// brought back to the front when they are done.
+class DialogsOver {
+  public:
+    DialogsOver(Prompts& prompts, QWidget* window) : prompts_(prompts), window_(window) {
+        prompts_.setParentWindow(window_);
+    }
+    ~DialogsOver() {
+        if (QWidget* main = window_->parentWidget()) prompts_.setParentWindow(main->window());
+        if (window_->isVisible()) {
+            window_->raise();
+            window_->activateWindow();
+        }
+    }
+    DialogsOver(const DialogsOver&) = delete;
+    DialogsOver& operator=(const DialogsOver&) = delete;
+
+  private:
+    Prompts& prompts_;
+    QWidget* window_;
+};
+
+// A free energy as the window shows it (kcal/mol, two decimals).
+QString energyText(const std::optional<double>& dg) {
+    return dg ? QString::number(*dg, 'f', 2) : QStringLiteral("?");
+}
 } // namespace
 
 // The tree of pools: a pair dropped on a pool (or on one of its pairs) moves
@@ -71,7 +103,8 @@ class PoolTree : public QTreeWidget {
 
 PoolsWindow::PoolsWindow(Prompts& prompts, QWidget* parent)
     : QWidget(parent, Qt::Window), prompts_(prompts), runner_(new TaskRunner(prompts, this)),
-      preset_(*StandardPreset("Smart")) {
+      preset_(*StandardPreset("Smart")),
+      folder_(std::make_unique<ThermoFolder>(BuiltInConditionProfiles().front(), 37)) {
     setObjectName(QStringLiteral("PoolsWindow"));
     setWindowTitle(Tx("TPoolsTitle"));
     auto* layout = new QVBoxLayout(this);
@@ -117,33 +150,53 @@ PoolsWindow::PoolsWindow(Prompts& prompts, QWidget* parent)
     }
     layout->addLayout(fields);
 
+    // Three panes, each under its caption: the pools, the heat map, the
+    // summary with the conflicts.
     auto* split = new QSplitter(Qt::Horizontal, this);
-    tree_ = new PoolTree(split);
+    split->setObjectName(QStringLiteral("PoolsSplitter"));
+    auto pane = [&](const char* caption, const char* name) {
+        auto* box = new QWidget(split);
+        auto* boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(0, 0, 0, 0);
+        auto* label = new QLabel(Tx(caption), box);
+        label->setObjectName(QLatin1String(name));
+        boxLayout->addWidget(label);
+        return std::pair{box, boxLayout};
+    };
+    auto [left, leftLayout] = pane("LPoolsPane", "PoolsCaption");
+    tree_ = new PoolTree(left);
     tree_->setObjectName(QStringLiteral("PoolTree"));
     tree_->setAccessibleName(Tx("TPoolsTitle"));
     tree_->setHeaderLabels({Tx("LPoolColumn"), Tx("LPoolProducts"), Tx("LPoolWorst")});
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
-    heatMap_ = new PoolHeatMap(split);
+    tree_->setToolTip(Tx("TPoolTreeHint"));
+    leftLayout->addWidget(tree_, 1);
+    auto [middle, middleLayout] = pane("LPoolHeatMap", "PoolHeatMapCaption");
+    heatMap_ = new PoolHeatMap(middle);
     heatMap_->setAccessibleName(Tx("LPoolHeatMap"));
-    auto* right = new QWidget(split);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
+    middleLayout->addWidget(heatMap_, 1);
+    auto* legend = new QLabel(Tx("TPoolHeatMapLegend"), middle);
+    legend->setObjectName(QStringLiteral("PoolHeatMapLegend"));
+    legend->setWordWrap(true);
+    middleLayout->addWidget(legend);
+    auto [right, rightLayout] = pane("LPoolConflicts", "PoolConflictsCaption");
     summary_ = new QLabel(right);
     summary_->setObjectName(QStringLiteral("PoolSummary"));
     summary_->setWordWrap(true);
-    rightLayout->addWidget(summary_);
+    rightLayout->insertWidget(0, summary_);
     conflicts_ = new QListWidget(right);
     conflicts_->setObjectName(QStringLiteral("PoolConflictList"));
     conflicts_->setAccessibleName(Tx("LPoolConflicts"));
     conflicts_->setWordWrap(true);
     rightLayout->addWidget(conflicts_, 1);
-    split->setStretchFactor(0, 2);
+    split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     split->setStretchFactor(2, 3);
     layout->addWidget(split, 1);
 
     connect(load, &QPushButton::clicked, this, [this] {
         Guarded(QStringLiteral("PoolsWindow.LoadPairs"), [this] {
+            const DialogsOver over(prompts_, this);
             const auto path = prompts_.chooseOpenFile(
                 {Tx("TLoadPairsTitle"), QStringLiteral("Pairs (*.tsv *.txt *.bed);;All files (*)"),
                  QDir::homePath()});
@@ -177,7 +230,16 @@ PoolsWindow::PoolsWindow(Prompts& prompts, QWidget* parent)
         });
     });
     setPairs({}, QString());
-    resize(1100, 640);
+    // Within the screen (a laptop's 1366 x 768 included), frame and task bar
+    // left room.
+    QSize size(1200, 680);
+    if (const QScreen* screen = (parent ? parent->screen() : this->screen())) {
+        const QRect room = screen->availableGeometry();
+        size = size.boundedTo(QSize(room.width() - 40, room.height() - 120));
+    }
+    resize(size);
+    // The pools' worst couples are long lines; the heat map is square.
+    split->setSizes({size.width() * 9 / 20, size.width() * 4 / 20, size.width() * 7 / 20});
 }
 
 PoolsWindow::~PoolsWindow() {
@@ -199,8 +261,10 @@ void PoolsWindow::setPairs(std::vector<PoolPair> pairs, const QString& sourceNam
 }
 
 void PoolsWindow::updateControls() {
-    source_->setText(Tx("TPoolPairsFrom", {{QStringLiteral("\\1\\"), QString::number(pairs_.size())},
-                                           {QStringLiteral("\\2\\"), sourceName_}}));
+    source_->setText(pairs_.empty()
+                         ? Tx("TPoolNoPairs")
+                         : Tx("TPoolPairsFrom", {{QStringLiteral("\\1\\"), QString::number(pairs_.size())},
+                                                 {QStringLiteral("\\2\\"), sourceName_}}));
     source_->setAccessibleName(source_->text());
     find_->setEnabled(!pairs_.empty());
     repair_->setEnabled(!pairs_.empty() && result_.poolCount > 0);
@@ -208,6 +272,7 @@ void PoolsWindow::updateControls() {
 }
 
 bool PoolsWindow::setPrimers(const std::vector<PoolPrimer>& primers, const QString& sourceName) {
+    const DialogsOver over(prompts_, this);
     try {
         setPairs(PoolPairsFromPrimers(primers, toStd(sourceName)), sourceName);
         return true;
@@ -219,6 +284,7 @@ bool PoolsWindow::setPrimers(const std::vector<PoolPrimer>& primers, const QStri
 
 bool PoolsWindow::loadPairsFile(const QString& path) {
     const std::string file = toStd(path);
+    const DialogsOver over(prompts_, this);
     try {
         const std::string text = readTextFile(file);
         std::istringstream in(text);
@@ -257,6 +323,7 @@ bool PoolsWindow::findPools(bool repair) {
     options.cutoff = cutoff_->value();
     options.seed = static_cast<std::uint64_t>(seed_->value());
     if (options.pools > static_cast<int>(pairs_.size())) {
+        const DialogsOver over(prompts_, this);
         prompts_.message(toQ("The number of pools (" + std::to_string(options.pools) +
                              ") is larger than the number of pairs (" + std::to_string(pairs_.size()) +
                              ")."));
@@ -298,6 +365,7 @@ bool PoolsWindow::findPools(bool repair) {
         [this, cutoff = options.cutoff](Found found) {
             pairs_ = std::move(found.pairs);
             interactions_ = std::move(found.run.interactions);
+            energies_.clear();
             result_ = std::move(found.run.result);
             resultNames_.clear();
             for (const auto& p : pairs_)
@@ -315,7 +383,9 @@ bool PoolsWindow::findPools(bool repair) {
 
 void PoolsWindow::showResult() {
     tree_->clear();
-    const auto worst = PoolWorstInteractions(interactions_, result_.poolOf, result_.poolCount);
+    auto worst = PoolWorstInteractions(interactions_, result_.poolOf, result_.poolCount);
+    std::vector<PoolConflict> none;
+    AddPoolDimerEnergies(interactions_, *folder_, worst, none, &energies_);
     for (int q = 0; q < result_.poolCount; ++q) {
         auto* pool = new QTreeWidgetItem(tree_);
         int count = 0;
@@ -332,27 +402,40 @@ void PoolsWindow::showResult() {
         pool->setText(0, Tx("TPoolItem", {{QStringLiteral("\\1\\"), QString::number(q + 1)},
                                           {QStringLiteral("\\2\\"), QString::number(count)}}));
         const PoolWorst& w = worst[static_cast<std::size_t>(q)];
-        if (w.a >= 0)
-            pool->setText(2, toQ(interactions_.primers[static_cast<std::size_t>(w.first)].name + " / " +
-                                 interactions_.primers[static_cast<std::size_t>(w.second)].name + " " +
-                                 std::to_string(w.score)));
+        if (w.a < 0)
+            pool->setText(2, Tx("TPoolNoDimer"));
+        else
+            pool->setText(2, Tx("TPoolWorstText",
+                                {{QStringLiteral("\\1\\"),
+                                  toQ(interactions_.primers[static_cast<std::size_t>(w.first)].name)},
+                                 {QStringLiteral("\\2\\"),
+                                  toQ(interactions_.primers[static_cast<std::size_t>(w.second)].name)},
+                                 {QStringLiteral("\\3\\"), QString::number(w.score)},
+                                 {QStringLiteral("\\4\\"), energyText(w.dg)}}));
+        pool->setToolTip(2, pool->text(2));
         pool->setData(0, kPairRole, -1);
         pool->setData(0, kPoolRole, q);
         pool->setFlags(pool->flags() & ~Qt::ItemIsDragEnabled);
         pool->setExpanded(true);
     }
-    tree_->resizeColumnToContents(0);
+    for (int column = 0; column < tree_->columnCount(); ++column)
+        tree_->resizeColumnToContents(column);
     refreshConflicts();
     updateControls();
 }
 
 void PoolsWindow::refreshConflicts() {
     result_.conflicts = PoolConflicts(interactions_, result_.poolOf, cutoff_->value());
+    std::vector<PoolWorst> none;
+    AddPoolDimerEnergies(interactions_, *folder_, none, result_.conflicts, &energies_);
     result_.badness = PoolBadness(interactions_, result_.poolOf, cutoff_->value());
     conflicts_->clear();
-    for (const auto& c : result_.conflicts)
-        conflicts_->addItem(toQ(pairs_[static_cast<std::size_t>(c.a)].name + " - " +
-                                pairs_[static_cast<std::size_t>(c.b)].name + ": " + c.reason));
+    for (const auto& c : result_.conflicts) {
+        QString line = toQ(pairs_[static_cast<std::size_t>(c.a)].name + " - " +
+                           pairs_[static_cast<std::size_t>(c.b)].name + ": " + c.reason);
+        if (c.dg) line += Tx("TPoolConflictEnergy", {{QStringLiteral("\\1\\"), energyText(c.dg)}});
+        conflicts_->addItem(line);
+    }
     QString text = Tx("TPoolSummary", {{QStringLiteral("\\1\\"), QString::number(result_.poolCount)},
                                        {QStringLiteral("\\2\\"), QString::number(result_.conflicts.size())},
                                        {QStringLiteral("\\3\\"), QString::number(result_.badness)}});
@@ -401,6 +484,7 @@ bool PoolsWindow::removePair(int pair) {
         resultNames_.erase(resultNames_.begin() + pair);
     }
     interactions_ = PoolInteractions{};
+    energies_.clear();
     result_.moved.clear();
     result_.redesign.clear();
     showResult();
@@ -409,6 +493,7 @@ bool PoolsWindow::removePair(int pair) {
 
 bool PoolsWindow::exportPools() {
     if (result_.poolOf.size() != pairs_.size() || pairs_.empty()) return false;
+    const DialogsOver over(prompts_, this);
     const auto path =
         prompts_.chooseSaveFile({Tx("TExportPoolsAs"), QStringLiteral("Tab-separated text (*.tsv *.txt)"),
                                  QDir::home().filePath(QStringLiteral("pools.tsv"))});

@@ -23,6 +23,10 @@ class QPushButton;
 class QSpinBox;
 class QTreeWidget;
 
+namespace kelvora {
+class ThermoFolder;
+}
+
 namespace kelvora::gui {
 
 class PoolHeatMap;
@@ -83,6 +87,8 @@ class PoolsWindow : public QWidget {
     QualityParameters quality_;
     MATCH_preset preset_;
     PoolInteractions interactions_;
+    std::unique_ptr<ThermoFolder> folder_; // free energy of the reported couples
+    PoolEnergyCache energies_;             // of interactions_'s primer couples
     PoolResult result_;
     std::vector<std::string> resultNames_; // pair names of result_, for a repair
     QString sourceName_;

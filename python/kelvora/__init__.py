@@ -22,18 +22,20 @@ from __future__ import annotations
 
 import os
 import tempfile
-from typing import Any, Iterable, Sequence, Tuple, Union
+from typing import Any, Iterable, Mapping, Sequence, Tuple, Union
 
 from . import _kelvora
 
 __all__ = [
     "tm", "quality", "dimer", "dimers", "dimer_matrix", "score", "duplicates", "target", "records",
-    "pcr", "merge", "design", "dcaps", "enzymes", "site", "motif", "run", "version",
+    "pcr", "merge", "design", "dcaps", "enzymes", "site", "motif", "thermo", "pools", "order", "index",
+    "run", "version",
 ]
 
 PathLike = Union[str, "os.PathLike[str]"]
 Target = Union[PathLike, Tuple[str, str], Sequence[Tuple[str, str]]]
 Primers = Union[PathLike, Sequence[Tuple[str, str]], Sequence[str]]
+Pairs = Union[PathLike, Sequence[Tuple[str, str, str]]]
 
 _IUPAC = set("ACGTURYSWKMBDHVNIacgturyswkmbdhvni")
 
@@ -99,6 +101,32 @@ class _Inputs:
                 raise ValueError(f"The primer {p[0]!r} holds a tab or a line end.")
             rows.append(f"{p[0]}\t{p[1]}\n")
         return self._write("primers.tsv", "".join(rows))
+
+    def pairs(self, value: Pairs) -> str:
+        if isinstance(value, (str, os.PathLike)):
+            return os.fspath(value)
+        rows = []
+        for p in value:
+            if not (isinstance(p, tuple) and len(p) == 3 and all(isinstance(v, str) for v in p)):
+                raise TypeError("Pairs are a path or a list of (name, forward, reverse) tuples.")
+            if any(c in "\t\r\n" for c in "".join(p)):
+                raise ValueError(f"The pair {p[0]!r} holds a tab or a line end.")
+            rows.append("\t".join(p) + "\n")
+        return self._write("pairs.tsv", "".join(rows))
+
+    def former_pools(self, value: Union[PathLike, Mapping[str, int]]) -> str:
+        if isinstance(value, (str, os.PathLike)):
+            return os.fspath(value)
+        if not isinstance(value, Mapping):
+            raise TypeError("repair is a path or a mapping of pair names to their former pool (from 1).")
+        rows = ["pair\tpool\n"]
+        for name, pool in value.items():
+            if not isinstance(name, str) or isinstance(pool, bool) or not isinstance(pool, int):
+                raise TypeError("repair maps pair names (str) to pool numbers (int).")
+            if any(c in "\t\r\n" for c in name):
+                raise ValueError(f"The pair name {name!r} holds a tab or a line end.")
+            rows.append(f"{name}\t{pool}\n")
+        return self._write("former_pools.tsv", "".join(rows))
 
 
 def _looks_like_sequence(text: str) -> bool:
@@ -198,17 +226,18 @@ def records(file: Target, **options: Any) -> dict:
         return run("target", inputs.target(file), "--records", *_options(options))
 
 
-def pcr(target: Target, primers: Primers, *, limit: int | None = None, max_matches: int | None = None,
+def pcr(target: Target | None, primers: Primers, *, limit: int | None = None, max_matches: int | None = None,
         record: str | int | None = None, all_records: bool = False, threads: int | None = None,
         **options: Any) -> dict:
     """Virtual PCR: ``{"matches": [...], "amplicons": [...], "warning": text}``.
 
     ``limit`` is the amplicon size limit, ``max_matches`` the match cap
     (default 100, 0 = none), ``record`` / ``all_records`` choose the records of
-    a multi-record target. Ctrl+C stops the run (``KeyboardInterrupt``).
+    a multi-record target. With ``index=`` (a genome index, see ``index``)
+    the target may be ``None``. Ctrl+C stops the run (``KeyboardInterrupt``).
     """
     with _Inputs() as inputs:
-        return run("pcr", "--target", inputs.target(target), "--primers", inputs.primers(primers),
+        return run("pcr", *_target_option(inputs, target), "--primers", inputs.primers(primers),
                    *_options(dict(limit=limit, max_matches=max_matches, record=record,
                                   all_records=all_records, **_with_threads("pcr", threads), **options)))
 
@@ -220,10 +249,13 @@ def merge(shards: Sequence[PathLike], *, target: Target, primers: Primers, **opt
                    "--primers", inputs.primers(primers), *_options(options))
 
 
-def design(target: Target, *, threads: int | None = None, **options: Any) -> dict:
-    """Primer pairs designed on a target (``lmin``, ``lmax``, ``amp_min``, ``amp_max``, ``check_products`` ...)."""
+def design(target: Target | None, *, threads: int | None = None, **options: Any) -> dict:
+    """Primer pairs designed on a target (``lmin``, ``lmax``, ``amp_min``, ``amp_max``, ``check_products`` ...).
+
+    With ``index=`` (a genome index, see ``index``) the target may be ``None``.
+    """
     with _Inputs() as inputs:
-        return run("design", "--target", inputs.target(target),
+        return run("design", *_target_option(inputs, target),
                    *_options(dict(**_with_threads("design", threads), **options)))
 
 
@@ -251,6 +283,83 @@ def motif(file: Union[PathLike, str], motif: str, **options: Any) -> dict:
         if isinstance(file, str) and not os.path.exists(file) and _looks_like_sequence(file):
             file = inputs.raw("sequence.txt", file)
         return run("motif", os.fspath(file), _text(motif, "motif"), *_options(options))
+
+
+def thermo(sequence: str, sequence2: str | None = None, *, temperature: float | None = None,
+           conditions: str | None = None, **options: Any) -> dict:
+    """Hairpin and dimers by free energy (kcal/mol), as ``thermo SEQ [SEQ2] --json``.
+
+    Returns ``{"hairpin", "homodimer", "temperature", "conditions"}``, with
+    ``"heterodimer"``, ``"hairpin2"`` and ``"homodimer2"`` when a second
+    sequence is given; each structure is ``{"dg", "tm", "structure"}``.
+    ``temperature`` is that of the free energies (default 37 degrees C);
+    ``conditions`` names a profile ("Kelvora standard", the default, "Standard
+    Taq buffer", "High-fidelity buffer", "Primer3 defaults") whose values
+    ``na``, ``k``, ``tris``, ``mg``, ``dntp`` (mM), ``primer_nm``,
+    ``template_nm`` (nM), ``dmso`` (%), ``formamide`` and ``salt_method`` replace.
+    """
+    args = ["thermo", _text(sequence, "sequence")]
+    if sequence2 is not None:
+        args.append(_text(sequence2, "sequence2"))
+    return run(*args, *_options(dict(temperature=temperature, conditions=conditions, **options)))
+
+
+def pools(pairs: Pairs | None = None, *, primers: Primers | None = None, primer_bed: PathLike | None = None,
+          target: Target | None = None, pools: int | None = None, cutoff: int | None = None,
+          seed: int | None = None, repair: Union[PathLike, Mapping[str, int], None] = None,
+          threads: int | None = None, **options: Any) -> dict:
+    """Primer pairs split into multiplex PCR pools, as ``pools ... --json``.
+
+    The pairs are ``pairs`` (a table of name, forward, reverse, or a list of
+    such tuples; forward and reverse may be IDs of ``primers``), a primer.bed
+    scheme (``primer_bed``) or ``primers`` alone, taken two by two. ``target``
+    places each pair's products (overlapping products conflict); ``pools`` is
+    the number of pools (default: the fewest without conflict), ``cutoff`` the
+    dimer score from which two pairs conflict, ``seed`` the optimiser's seed;
+    ``repair`` gives the former pools (a tsv answer or a mapping of pair names
+    to pools from 1) and moves as few pairs as possible. ``conditions`` and
+    the other condition options choose the conditions of the free energies.
+
+    Returns ``{"pools": [{"number", "pairs", "worst"}], "conflicts", "moved",
+    "redesign", "flagged", "badness"}``; ``worst`` and each conflict name the
+    primer couple with its score and heterodimer free energy ``dg``.
+    """
+    with _Inputs() as inputs:
+        return run("pools", *_options(dict(
+            pairs=None if pairs is None else inputs.pairs(pairs),
+            primers=None if primers is None else inputs.primers(primers),
+            primer_bed=primer_bed, target=None if target is None else inputs.target(target),
+            pools=pools, cutoff=cutoff, seed=seed,
+            repair=None if repair is None else inputs.former_pools(repair),
+            **_with_threads("pools", threads), **options)))
+
+
+def order(primers: Primers, *, sheet: str, out: PathLike, scale: str | None = None,
+          purification: str | None = None, fill: str | None = None, **options: Any) -> dict:
+    """Writes the oligo order sheet of the primers to ``out`` (.xlsx, .csv or .tsv).
+
+    ``sheet`` is ``"tubes"`` (Name, Sequence, Scale, Purification) or
+    ``"plate"`` (96-well plates; ``fill="column"`` or ``"row"``). Returns
+    ``{"file", "oligos", "plates", "warnings"}``.
+    """
+    with _Inputs() as inputs:
+        return run("order", "--primers", inputs.primers(primers), *_options(dict(
+            sheet=sheet, out=out, scale=scale, purification=purification, fill=fill, **options)))
+
+
+def index(genome: PathLike, *, out: PathLike, **options: Any) -> dict:
+    """Indexes a genome file once (every record) into ``out``, for ``pcr`` and ``design`` with ``index=out``.
+
+    The genome must be a file (the index remembers it). Returns ``{"records",
+    "bases", "other_letter_runs", "lower_case_runs", "bytes"}``.
+    """
+    if not isinstance(genome, (str, os.PathLike)):
+        raise TypeError("The genome to index is a file path.")
+    return run("index", os.fspath(genome), *_options(dict(out=out, **options)))
+
+
+def _target_option(inputs: _Inputs, target: Target | None) -> list:
+    return [] if target is None else ["--target", inputs.target(target)]
 
 
 def _text(value: Any, what: str) -> str:

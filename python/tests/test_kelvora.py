@@ -68,6 +68,15 @@ GOLDEN = [
     (lambda: kelvora.enzymes(enzymes=data("design_small.krl")), ["enzymes", "--enzymes", data("design_small.krl")]),
     (lambda: kelvora.site("GAATTC", "AAGAATTCAA"), ["site", "GAATTC", "AAGAATTCAA"]),
     (lambda: kelvora.motif(data("gcngc.txt"), "GCNGC"), ["motif", data("gcngc.txt"), "GCNGC"]),
+    (lambda: kelvora.thermo("GTAGGCGGAGAGCTATTTACTG"), ["thermo", "GTAGGCGGAGAGCTATTTACTG"]),
+    (lambda: kelvora.thermo("GTAGGCGGAGAGCTATTTACTG", "GCGGTTATCTGAAAATAGCCC", conditions="Standard Taq buffer",
+                            mg=2, temperature=60),
+     ["thermo", "GTAGGCGGAGAGCTATTTACTG", "GCGGTTATCTGAAAATAGCCC", "--conditions", "Standard Taq buffer", "--mg", "2",
+      "--temperature", "60"]),
+    (lambda: kelvora.pools(data("lambda_panel60.tsv"), target=LAMBDA, pools=3, threads=1),
+     ["pools", "--pairs", data("lambda_panel60.tsv"), "--target", LAMBDA, "--pools", "3"]),
+    (lambda: kelvora.pools(primers=data("dimer_primers.tsv"), cutoff=20, seed=7),
+     ["pools", "--primers", data("dimer_primers.tsv"), "--cutoff", "20", "--seed", "7"]),
 ]
 
 
@@ -155,6 +164,48 @@ def test_merge_of_shards_equals_the_whole_run(tmp_path):
     # json.dumps writes the same values in another spacing: the merge reads them alike.
     assert kelvora.merge(shards, target=THREE, primers=PRIMERS_TSV, all_records=True, max_matches=0) == kelvora.pcr(
         THREE, PRIMERS_TSV, all_records=True, max_matches=0)
+
+
+def test_pools_of_pairs_in_memory_and_a_repair_mapping_answer_as_the_files():
+    case = os.path.join(os.path.dirname(DATA), "golden", "pools_repair_json")
+    pairs = [tuple(line.split("\t")[:3]) for line in open(os.path.join(case, "pairs.tsv")).read().splitlines()]
+    former = {}
+    for line in open(os.path.join(case, "former.tsv")).read().splitlines()[1:]:
+        cells = line.split("\t")
+        former[cells[0]] = int(cells[-1])
+    want = cli_json("pools", "--pairs", os.path.join(case, "pairs.tsv"), "--target", LAMBDA, "--repair",
+                    os.path.join(case, "former.tsv"))
+    assert kelvora.pools(pairs, target=LAMBDA, repair=former) == want
+    with pytest.raises(TypeError):
+        kelvora.pools([("L1", "ACGT")])
+    with pytest.raises(ValueError) as e:
+        kelvora.pools(pairs, pools=len(pairs) + 1)
+    assert "is larger than the number of pairs" in str(e.value)
+
+
+def test_order_and_index_write_the_files_of_the_cli(tmp_path):
+    for sheet, name in (("tubes", "tubes.csv"), ("plate", "plate.tsv")):
+        mine, theirs = tmp_path / ("py_" + name), tmp_path / ("cli_" + name)
+        answer = kelvora.order(PRIMERS_TSV, sheet=sheet, out=mine)
+        want = cli_json("order", "--primers", PRIMERS_TSV, "--sheet", sheet, "--out", theirs)
+        assert answer == dict(want, file=str(mine))
+        assert mine.read_bytes() == theirs.read_bytes()
+    genome = tmp_path / "three.fa"
+    genome.write_bytes(open(THREE, "rb").read())
+    assert kelvora.index(genome, out=tmp_path / "three.kix") == cli_json("index", genome, "--out",
+                                                                         tmp_path / "cli.kix")
+    assert (tmp_path / "three.kix").read_bytes() == (tmp_path / "cli.kix").read_bytes()
+    assert kelvora.pcr(None, PRIMERS_TSV, index=tmp_path / "three.kix", max_matches=0) == kelvora.pcr(
+        genome, PRIMERS_TSV, all_records=True, max_matches=0)
+
+
+def test_every_subcommand_has_its_function():
+    text = subprocess.run([CLI, "--help"], capture_output=True, text=True, check=True).stdout
+    listed = text.split("Subcommands:", 1)[1].splitlines()
+    names = [line.split()[0] for line in listed if line.startswith("  ") and line.split()]
+    assert "pcr" in names
+    missing = [n for n in names if n not in kelvora.__all__ or not callable(getattr(kelvora, n, None))]
+    assert not missing, missing
 
 
 def test_version_is_the_cli_line():

@@ -11,6 +11,7 @@
 #include "ui_support/task_runner.h"
 
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -86,6 +87,50 @@ class TestPoolsWindow : public QObject {
         QVERIFY(window.exportPools());
         QCOMPARE(readTextFile(dir.filePath(QStringLiteral("pools.tsv")).toStdString()),
                  PoolsTsv(window.pairs(), window.result().poolOf));
+    }
+
+    // The worst couple and the dimer conflict show the free energy the command
+    // line reports for them (tests/golden/pools_dimer_conflict_text).
+    void reportedCouplesShowTheirFreeEnergy() {
+        test::ScriptedGuiPrompts prompts;
+        PoolsWindow window(prompts);
+        QVERIFY(window.loadPairsFile(QString::fromStdString(
+            testdata::sourcePath("tests/golden/pools_dimer_conflict_text/pairs.tsv"))));
+        window.poolCountField()->setValue(1);
+        QVERIFY(window.findPools());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning() && window.result().poolCount == 1, 30000);
+        const std::string golden =
+            readTextFile(testdata::sourcePath("tests/golden/pools_dimer_conflict_text/expected"));
+        const auto at = golden.find("dG ");
+        QVERIFY(at != std::string::npos);
+        const QString energy =
+            QString::fromStdString(golden.substr(at + 3, golden.find(' ', at + 3) - at - 3));
+        const QString worst = window.poolTree()->topLevelItem(0)->text(2);
+        QVERIFY2(worst.startsWith(QStringLiteral("pA_LEFT / pB_RIGHT: score 100, ")) &&
+                     worst.contains(QString(QChar(0x394)) + QStringLiteral("G ") + energy +
+                                    QStringLiteral(" kcal/mol")),
+                 qPrintable(worst));
+        QCOMPARE(window.conflictList()->count(), 1);
+        QVERIFY2(window.conflictList()->item(0)->text().endsWith(energy + QStringLiteral(" kcal/mol")),
+                 qPrintable(window.conflictList()->item(0)->text()));
+    }
+
+    // A file dialog asked from the window opens over it (over the main window,
+    // the window manager would raise the main window above this one); later
+    // dialogs of the program open over the main window again.
+    void fileDialogsOpenOverTheWindow() {
+        test::ScriptedGuiPrompts prompts;
+        QWidget main;
+        prompts.setParentWindow(&main);
+        auto* window = new PoolsWindow(prompts, &main);
+        QVERIFY(window->setPrimers({{"A", "ACCAGACACCCATCAACAG"}, {"B", "TATTTATGCCAGCCAGCCAG"}},
+                                   QStringLiteral("list")));
+        window->findPools();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning() && window->result().poolCount == 1, 30000);
+        window->findChild<QPushButton*>(QStringLiteral("LoadPairsButton"))->click();
+        QVERIFY(!window->exportPools()); // cancelled
+        QCOMPARE(prompts.fileParents, (std::vector<QWidget*>{window, window}));
+        QCOMPARE(prompts.parentWindow, &main);
     }
 
     void refusedPairsLeaveTheSetAlone() {

@@ -114,6 +114,10 @@ def test_merged_shards_equal_the_whole_run(tmp_path, target, options, sizes):
     assert cli("merge", lines_answer, "--target", target, "--primers", PRIMERS, *options, "--json").stdout == whole
     text = cli("merge", *answers, "--target", target, "--primers", PRIMERS, *options).stdout
     assert text == cli("pcr", "--target", target, "--primers", PRIMERS, *options).stdout
+    # Every other form of the answer, written by the merge as pcr writes it.
+    for form in ("bed", "bed12", "gff3", "fasta", "tsv", "jsonl", "genbank"):
+        merged = cli("merge", *answers, "--target", target, "--primers", PRIMERS, *options, "--format", form).stdout
+        assert merged == cli("pcr", "--target", target, "--primers", PRIMERS, *options, "--format", form).stdout, form
 
 
 def test_shards_that_cannot_be_merged_exactly_are_refused(tmp_path):

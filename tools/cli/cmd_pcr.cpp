@@ -149,13 +149,7 @@ class PcrWriter {
     void target(const std::string& record, int number, std::string& sequence,
                 const std::vector<CheckedPrimer>& rows, int limitOption, int maxMatches,
                 const std::string& chrom, int threads, bool circular = false) {
-        // FASTA products keep the file's letter case, GenBank the letters.
-        chrom_ = chrom;
-        lowerCase_ = file_ && form_ == Form::File ? LowerCaseRuns(sequence)
-                                                  : std::vector<std::pair<long long, long long>>();
-        asWritten_ = form_ == Form::GenBank ? sequence : std::string();
-        for (char& c : sequence)
-            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        beginTarget(chrom, sequence);
         // A circular target is searched with its first bases once more behind its end.
         std::string circularText;
         if (circular) {
@@ -181,9 +175,22 @@ class PcrWriter {
         write(record, number, upper, run, limitOption, options.threads, control, circularLength);
     }
 
-    // The answer of one target from its run (sequence upper-cased). A
-    // circular target of circularLength bases was searched as
-    // CircularSearchText: its run is brought back to the circle here.
+    // Takes a target's sequence as read and upper-cases it in place, keeping
+    // what the file formats need of the letters as read (FASTA products keep
+    // the file's letter case, GenBank the letters). chrom: the record's name
+    // up to its first blank.
+    void beginTarget(const std::string& chrom, std::string& sequence) {
+        chrom_ = chrom;
+        lowerCase_ = file_ && form_ == Form::File ? LowerCaseRuns(sequence)
+                                                  : std::vector<std::pair<long long, long long>>();
+        asWritten_ = form_ == Form::GenBank ? sequence : std::string();
+        for (char& c : sequence)
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+
+    // The answer of one target from its run (after beginTarget). A circular
+    // target of circularLength bases was searched as CircularSearchText: its
+    // run is brought back to the circle here.
     void write(const std::string& record, int number, std::string& sequence, PcrRunResult& run,
                int limitOption, int threads, const RunControl& control, long circularLength = 0) {
         const std::string& upper = sequence;
@@ -484,6 +491,39 @@ std::string firstWord(const std::string& name) {
 
 } // namespace
 
+namespace {
+
+// The form of the answer --format names (json with --json).
+struct AnswerForm {
+    Form form = Form::File;
+    std::optional<AmpliconFormat> file;
+};
+
+AnswerForm answerForm(const std::string& format, const Common& common) {
+    const std::string formatName = format.empty() ? (common.json ? "json" : "text") : format;
+    if (common.json && formatName != "json")
+        throw InputError("--json and --format " + formatName + " ask for two different answers; give one.");
+    AnswerForm a;
+    a.file = AmpliconFormatFromName(formatName);
+    if (formatName == "text")
+        a.form = Form::Text;
+    else if (formatName == "json")
+        a.form = Form::Json;
+    else if (formatName == "jsonl")
+        a.form = Form::Jsonl;
+    else if (formatName == "tsv")
+        a.form = Form::Tsv;
+    else if (formatName == "genbank")
+        a.form = Form::GenBank;
+    else if (!a.file)
+        throw InputError("Unknown format \"" + formatName +
+                         "\"; the formats are text, json, jsonl, tsv, bed, bed12, gff3, fasta, "
+                         "primer-bed and genbank.");
+    return a;
+}
+
+} // namespace
+
 void addPcrCommand(CLI::App& app, Registry& registry) {
     struct Args {
         std::string target, primers, record, index, region;
@@ -533,26 +573,7 @@ void addPcrCommand(CLI::App& app, Registry& registry) {
                   "circular are read so without it");
     addThreadsOption(sub, args->threads);
     registry.add(sub, [args](const Common& common, std::ostream& stdoutAnswer) {
-        const std::string formatName = args->format.empty() ? (common.json ? "json" : "text") : args->format;
-        if (common.json && formatName != "json")
-            throw InputError("--json and --format " + formatName +
-                             " ask for two different answers; give one.");
-        Form form = Form::File;
-        const std::optional<AmpliconFormat> fileFormat = AmpliconFormatFromName(formatName);
-        if (formatName == "text")
-            form = Form::Text;
-        else if (formatName == "json")
-            form = Form::Json;
-        else if (formatName == "jsonl")
-            form = Form::Jsonl;
-        else if (formatName == "tsv")
-            form = Form::Tsv;
-        else if (formatName == "genbank")
-            form = Form::GenBank;
-        else if (!fileFormat)
-            throw InputError("Unknown format \"" + formatName +
-                             "\"; the formats are text, json, jsonl, tsv, bed, bed12, gff3, fasta, "
-                             "primer-bed and genbank.");
+        const auto [form, fileFormat] = answerForm(args->format, common);
         if (!args->out.empty() && std::filesystem::is_directory(args->out))
             throw InputError("The output \"" + args->out + "\" is a folder; give a file name.");
         if (args->target.empty() && args->index.empty())
@@ -701,6 +722,7 @@ void addMergeCommand(CLI::App& app, Registry& registry) {
         int limit = 0;
         int maxMatches = MatchMaxNumber;
         bool allRecords = false;
+        std::string format;
     };
     auto args = std::make_shared<Args>();
     auto* sub = app.add_subcommand(
@@ -716,7 +738,10 @@ void addMergeCommand(CLI::App& app, Registry& registry) {
     addRecordOption(sub, args->record);
     sub->add_flag("--all-records", args->allRecords, "The shards were run with --all-records")
         ->excludes("--record");
+    sub->add_option("--format", args->format,
+                    "Form of the merged answer, as pcr --format writes it (default text; json = --json)");
     registry.add(sub, [args](const Common& common, std::ostream& out) {
+        const auto [form, fileFormat] = answerForm(args->format, common);
         const auto primers = readPrimerFile(args->primers, common.quality);
         if (primers.empty()) throw InputError("The primer file \"" + args->primers + "\" holds no primer.");
         const std::vector<CheckedPrimer> rows = primerRows(primers, common);
@@ -724,11 +749,13 @@ void addMergeCommand(CLI::App& app, Registry& registry) {
         const TargetInput targetInput(args->target);
         const std::string& targetPath = targetInput.path();
         std::vector<TargetRecordInfo> records;
-        std::vector<std::string> names; // the records' names up to their first blank
+        std::vector<std::string> names;  // the records' names up to their first blank
+        std::vector<std::string> chroms; // the names the file formats give them, as pcr does
         TargetFile single;
         if (args->allRecords) {
             records = targetInput.run([&] { return ListTargetRecords(targetPath); });
             for (const auto& r : records) {
+                chroms.push_back(RecordChrom(r.name));
                 const std::string name = firstWord(r.name);
                 if (std::find(names.begin(), names.end(), name) != names.end())
                     throw InputError("The target file \"" + args->target + "\" holds two records named \"" +
@@ -740,6 +767,9 @@ void addMergeCommand(CLI::App& app, Registry& registry) {
             if (single.sequence.empty())
                 throw InputError("The target file \"" + args->target + "\" holds no sequence.");
             names.push_back("");
+            std::string chrom = RecordChrom(single.name);
+            if (chrom.empty()) chrom = RecordChrom(std::filesystem::path(args->target).stem().string());
+            chroms.push_back(chrom);
         }
 
         // Every match, given back to its primer row: a shard's matches of one
@@ -842,14 +872,13 @@ void addMergeCommand(CLI::App& app, Registry& registry) {
                     "\" was stopped by the match cap, but the merged run is not: run the shards and "
                     "the merge with the same --max-matches (0 for no cap).");
 
-        PcrWriter writer(out, common, args->allRecords, common.json ? Form::Json : Form::Text, std::nullopt);
+        PcrWriter writer(out, common, args->allRecords, form, fileFormat);
         const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
         for (std::size_t k = 0; k < names.size(); ++k) {
             TargetFile t = args->allRecords
                                ? targetInput.run([&] { return LoadTargetRecord(targetPath, records[k]); })
                                : std::move(single);
-            for (char& c : t.sequence)
-                c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+            writer.beginTarget(chroms[k], t.sequence);
             runs[k].preset = PresetForRun(common.preset, rows.size(), t.sequence.size());
             RunControl control;
             writer.write(names[k], records.empty() ? 1 : records[k].number, t.sequence, runs[k], args->limit,

@@ -1,9 +1,11 @@
 // pools: primer pairs split into multiplex PCR pools.
 #include "tools/cli/commands.h"
+#include "tools/cli/conditions_options.h"
 #include "tools/cli/primer_input.h"
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "core/thermo_fold.h"
 #include "design/pool_pairs.h"
 #include "design/pools.h"
 #include "documents/primer_bed.h"
@@ -11,10 +13,12 @@
 #include "matching/match_preset.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -31,7 +35,25 @@ struct PoolsArgs {
     int cutoff = kPoolCutoffDefault;
     std::uint64_t seed = 1;
     int threads = 0;
+    ConditionsOptions conditions;
 };
+
+// The interactions a result reports, with the free energy of each primer
+// couple.
+struct Reported {
+    std::vector<PoolWorst> worst;
+    std::vector<PoolConflict> conflicts;
+};
+
+nlohmann::ordered_json dgJson(const std::optional<double>& dg) {
+    return dg ? nlohmann::ordered_json(*dg) : nlohmann::ordered_json(nullptr);
+}
+
+std::string dgText(double dg) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", dg);
+    return buf;
+}
 
 std::string firstWordOf(const std::string& name) {
     return name.substr(0, name.find_first_of(" \t"));
@@ -134,9 +156,9 @@ std::map<std::string, int> readRepair(const std::string& path) {
 }
 
 void writeJson(std::ostream& out, const std::vector<PoolPair>& pairs, const PoolInteractions& in,
-               const PoolResult& r) {
+               const PoolResult& r, const Reported& reported) {
     nlohmann::ordered_json pools = nlohmann::ordered_json::array();
-    const auto worst = PoolWorstInteractions(in, r.poolOf, r.poolCount);
+    const auto& worst = reported.worst;
     for (int q = 0; q < r.poolCount; ++q) {
         nlohmann::ordered_json names = nlohmann::ordered_json::array();
         for (std::size_t p = 0; p < pairs.size(); ++p)
@@ -147,17 +169,24 @@ void writeJson(std::ostream& out, const std::vector<PoolPair>& pairs, const Pool
             w = {{"pair_a", pairs[static_cast<std::size_t>(pw.a)].name},
                  {"pair_b", pairs[static_cast<std::size_t>(pw.b)].name},
                  {"score", pw.score},
-                 {"dg", nullptr},
+                 {"dg", dgJson(pw.dg)},
                  {"primer1", in.primers[static_cast<std::size_t>(pw.first)].name},
                  {"primer2", in.primers[static_cast<std::size_t>(pw.second)].name}};
         }
         pools.push_back({{"number", q + 1}, {"pairs", std::move(names)}, {"worst", std::move(w)}});
     }
     nlohmann::ordered_json conflicts = nlohmann::ordered_json::array();
-    for (const auto& c : r.conflicts)
+    auto primerJson = [&](int k) {
+        return k >= 0 ? nlohmann::ordered_json(in.primers[static_cast<std::size_t>(k)].name)
+                      : nlohmann::ordered_json(nullptr);
+    };
+    for (const auto& c : reported.conflicts)
         conflicts.push_back({{"pair_a", pairs[static_cast<std::size_t>(c.a)].name},
                              {"pair_b", pairs[static_cast<std::size_t>(c.b)].name},
-                             {"reason", c.reason}});
+                             {"reason", c.reason},
+                             {"primer1", primerJson(c.first)},
+                             {"primer2", primerJson(c.second)},
+                             {"dg", dgJson(c.dg)}});
     auto namesOf = [&](const std::vector<int>& list) {
         nlohmann::ordered_json a = nlohmann::ordered_json::array();
         for (const int p : list)
@@ -179,8 +208,8 @@ void writeJson(std::ostream& out, const std::vector<PoolPair>& pairs, const Pool
 }
 
 void writeText(std::ostream& out, const std::vector<PoolPair>& pairs, const PoolInteractions& in,
-               const PoolResult& r) {
-    const auto worst = PoolWorstInteractions(in, r.poolOf, r.poolCount);
+               const PoolResult& r, const Reported& reported) {
+    const auto& worst = reported.worst;
     for (int q = 0; q < r.poolCount; ++q) {
         std::string names;
         int count = 0;
@@ -193,12 +222,13 @@ void writeText(std::ostream& out, const std::vector<PoolPair>& pairs, const Pool
         const PoolWorst& w = worst[static_cast<std::size_t>(q)];
         if (w.a >= 0)
             out << "  worst: " << in.primers[static_cast<std::size_t>(w.first)].name << " / "
-                << in.primers[static_cast<std::size_t>(w.second)].name << " score " << w.score << '\n';
+                << in.primers[static_cast<std::size_t>(w.second)].name << " score " << w.score
+                << (w.dg ? ", dG " + dgText(*w.dg) + " kcal/mol" : std::string()) << '\n';
     }
-    out << r.conflicts.size() << (r.conflicts.size() == 1 ? " conflict" : " conflicts") << '\n';
-    for (const auto& c : r.conflicts)
+    out << reported.conflicts.size() << (reported.conflicts.size() == 1 ? " conflict" : " conflicts") << '\n';
+    for (const auto& c : reported.conflicts)
         out << pairs[static_cast<std::size_t>(c.a)].name << '\t' << pairs[static_cast<std::size_t>(c.b)].name
-            << '\t' << c.reason << '\n';
+            << '\t' << c.reason << (c.dg ? ", dG " + dgText(*c.dg) + " kcal/mol" : std::string()) << '\n';
     auto list = [&](const char* title, const std::vector<int>& items) {
         if (items.empty()) return;
         out << title;
@@ -288,10 +318,14 @@ void addPoolsCommand(CLI::App& app, Registry& registry) {
         ->check(CLI::Range(1, 256));
     sub->add_option("--format", args->format, "Answer as text (default), json, tsv or primer-bed")
         ->check(CLI::IsMember({"text", "json", "tsv", "primer-bed"}));
+    // The free energy of the reported couples: at 37 C under these conditions
+    // (the standard profile unless named).
+    addConditionsOptions(sub, args->conditions);
     registry.add(sub, [args](const Common& common, std::ostream& out) {
         if (args->cutoff < kPoolCutoffMin || args->cutoff > kPoolCutoffMax)
             throw InputError("The cut-off " + std::to_string(args->cutoff) + " is out of range (" +
                              std::to_string(kPoolCutoffMin) + " to " + std::to_string(kPoolCutoffMax) + ").");
+        const ThermoFolder folder(args->conditions.resolve(), 37);
         std::vector<PrimerBedRow> bedRows;
         std::vector<PoolPair> pairs = readPairs(*args, common, bedRows);
         if (args->pools > static_cast<int>(pairs.size()))
@@ -318,14 +352,16 @@ void addPoolsCommand(CLI::App& app, Registry& registry) {
                 ? RunWithProgressBar("Finding pools...", [&](RunControl& c) { return work(&c); })
                 : work(nullptr);
         const std::string format = args->format.empty() ? (common.json ? "json" : "text") : args->format;
+        Reported reported{PoolWorstInteractions(in, result.poolOf, result.poolCount), result.conflicts};
+        AddPoolDimerEnergies(in, folder, reported.worst, reported.conflicts);
         if (format == "json")
-            writeJson(out, pairs, in, result);
+            writeJson(out, pairs, in, result, reported);
         else if (format == "tsv")
             out << PoolsTsv(pairs, result.poolOf);
         else if (format == "primer-bed")
             writePrimerBed(out, pairs, result, bedRows);
         else
-            writeText(out, pairs, in, result);
+            writeText(out, pairs, in, result, reported);
     });
 }
 

@@ -52,6 +52,9 @@ def test_snakemake_answers_equal_direct_runs_and_summary_counts_them(sheets):
             want = cli("pcr", "--target", sheets / "genomes" / gpath, "--primers", sheets / spath,
                        "--all-records", "--json")
             assert (sheets / "out" / genome / f"{name}.json").read_bytes() == want, (genome, name)
+            bed = cli("pcr", "--target", sheets / "genomes" / gpath, "--primers", sheets / spath,
+                      "--all-records", "--format", "bed")
+            assert (sheets / "out" / genome / f"{name}.bed").read_bytes() == bed, (genome, name)
     rows = list(csv.DictReader(open(sheets / "out" / "summary.tsv"), delimiter="\t"))
     assert len(rows) == (17 + 13) * 3  # pairs (two by two, the odd last one alone) x genomes
     for row in rows:
@@ -78,7 +81,7 @@ def test_snakemake_failing_shard_leaves_no_merged_answer(sheets):
     (sheets / "setA.tsv").write_text("".join(lines))
     p = snakemake(sheets, "shard_size=12")
     assert p.returncode != 0
-    assert not list((sheets / "out").glob("*/setA.json"))
+    assert not list((sheets / "out").glob("*/setA.json")) and not list((sheets / "out").glob("*/setA.bed"))
     assert not (sheets / "out" / "summary.tsv").exists()
 
 

@@ -25,8 +25,10 @@ class ScriptedGuiPrompts : public gui::Prompts {
     std::vector<QString> messages;               // message() and inform() texts
     std::vector<QString> fileTitles;             // titles of file dialogs
     std::vector<gui::RecordChoiceRequest> recordChoices;
+    QWidget* parentWindow = nullptr;   // as last set
+    std::vector<QWidget*> fileParents; // parent window of each file dialog
 
-    void setParentWindow(QWidget*) override {}
+    void setParentWindow(QWidget* parent) override { parentWindow = parent; }
 
     gui::QuestionAnswer ask(const gui::QuestionRequest& request) override {
         questions.push_back(request);
@@ -41,10 +43,12 @@ class ScriptedGuiPrompts : public gui::Prompts {
     }
     std::optional<QString> chooseOpenFile(const gui::OpenFileRequest& request) override {
         fileTitles.push_back(request.title);
+        fileParents.push_back(parentWindow);
         return take(openFiles, std::optional<QString>());
     }
     std::optional<QString> chooseSaveFile(const gui::SaveFileRequest& request) override {
         fileTitles.push_back(request.title);
+        fileParents.push_back(parentWindow);
         return take(saveFiles, std::optional<QString>());
     }
     std::optional<QColor> chooseColor(const QColor&, const QString& title) override {
