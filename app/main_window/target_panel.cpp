@@ -242,7 +242,8 @@ void TargetPanel::buildLayout() {
     split->setStretchFactor(1, 5);
     split->setStretchFactor(2, 2);
     field_->setMinimumHeight(48);
-    mapArea_->setMinimumHeight(120);
+    // Room for the tracks, the target line, its matches and the first amplicon rows.
+    mapArea_->setMinimumHeight(175);
     table_->setMinimumHeight(60);
     // The table takes room only while there are amplicons to list, so the
     // field and the map keep the space in a small window.

@@ -204,15 +204,17 @@ void TargetPanel::reportRun() {
 }
 
 void TargetPanel::giveTableRoom() {
-    // The amplicon table shows about a dozen rows when it appears (at most
-    // 45 % of the panel); the field and the map share the rest as they did.
+    // The amplicon table shows its rows when it appears, from 4 to about a
+    // dozen (at most 45 % of the panel), so that a few amplicons leave the map
+    // room to draw them; the field and the map share the rest as they did.
     auto* split = qobject_cast<QSplitter*>(table_->parentWidget());
     if (!split || split->count() != 3) return;
     QList<int> sizes = split->sizes();
     const int total = sizes[0] + sizes[1] + sizes[2];
     if (total <= 0) return;
+    const int shown = std::clamp(model_->rowCount(), 4, 12);
     const int rows =
-        table_->verticalHeader()->defaultSectionSize() * 12 + table_->horizontalHeader()->height() + 4;
+        table_->verticalHeader()->defaultSectionSize() * shown + table_->horizontalHeader()->height() + 4;
     const int table =
         std::clamp(rows, table_->minimumHeight(), std::max(table_->minimumHeight(), total * 45 / 100));
     const int rest = std::max(0, total - table);
