@@ -186,7 +186,7 @@ void Application::openDocument(const QString& path) {
         try {
             const TargetFile target = LoadTarget(toStd(path));
             context_.target->setTarget(target.sequence, target.name,
-                                       std::string(TargetFormatName(target.format)));
+                                       std::string(TargetFormatName(target.format)), target.circular);
             if (window_) window_->statusBar()->showMessage(toQ(TargetImportMessage(target)), 8000);
         } catch (const std::exception& e) {
             options_.prompts->message(toQ(e.what()));

@@ -13,6 +13,7 @@
 #include "matching/virtual_pcr.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ struct PcrSessionInput {
     int limit = 0; // amplicon limit (already resolved: below 1 means the target length)
     int ampliconCap = kAmpliconCap;
     PcrOptions options;
+    // The target is a circle (a plasmid): sites and products may run across
+    // its origin, as kelvora-cli pcr --circular finds them.
+    bool circular = false;
 };
 
 struct AmpliconSet {
@@ -45,6 +49,12 @@ struct PcrSessionResult {
     PcrRunResult run;      // queue (with the end marker after a complete run), warning, preset
     AmpliconSet amplicons; // empty after a cancelled run
     int limit = 0;
+    // A circular target: its length (an amplicon's MatchEnd may pass it, see
+    // FoldCircularRun) and the upper-cased target followed by itself, which
+    // the amplicon values (GC, Ta, score) and a new pairing read. 0 and null
+    // for a linear target.
+    long circle = 0;
+    std::shared_ptr<const std::string> circularUpper;
 
     std::span<const PrimerMatchQueueElement> matches() const { return MatchesOf(run.queue); }
 };
@@ -54,22 +64,43 @@ struct PcrSessionResult {
 AmpliconSet PairAmplicons(std::span<const PrimerMatchQueueElement> matches, int limit, std::string_view upper,
                           int cap = kAmpliconCap);
 
-// The worker: RunPCR_Thread, then (unless cancelled) PairAmplicons.
+// The amplicons of a circular target from its matches on the circle (a run
+// brought back by FoldCircularRun), as kelvora-cli pcr --circular pairs them:
+// a forward match pairs with each backward match starting up to limit bases
+// downstream, across the origin too, whose product is no longer than the
+// circle. twice is the upper-cased target followed by itself
+// (CircularValuesText). Stops after cap amplicons (cap < 1: no cap); total
+// counts every qualifying pair.
+AmpliconSet PairCircularAmplicons(std::span<const PrimerMatchQueueElement> matches, int limit,
+                                  std::string_view twice, int cap = kAmpliconCap);
+// The upper-cased circular target followed by itself.
+std::string CircularValuesText(std::string_view upper);
+
+// The worker: RunPCR_Thread, then (unless cancelled) PairAmplicons. A
+// circular target is searched as CircularSearchText, its run brought back to
+// the circle (FoldCircularRun) and paired by PairCircularAmplicons.
 PcrSessionResult RunPcrSession(const PcrSessionInput& input, RunControl& control);
 
+// The product's last base (1-based). On a circle of circle bases (0: a
+// linear target) a product across the origin ends at MatchEnd - circle - 1.
+long AmpliconLastBase(const Amplicon& amplicon, long circle = 0);
+
 // The product of an amplicon in the target as typed, clipped to the target
-// (empty when nothing of it lies inside).
-std::string AmpliconProduct(const Amplicon& amplicon, std::string_view targetText);
+// (empty when nothing of it lies inside). On a circular target (circular
+// true) a product across the origin is its end of the target joined to its
+// start.
+std::string AmpliconProduct(const Amplicon& amplicon, std::string_view targetText, bool circular = false);
 // FASTA text of a product: ">" + forward ID + "+" + reverse ID + " " + start
-// + ".." + (end - 1) + " " + size + " bp", then the product on one line.
+// + ".." + last base + " " + size + " bp", then the product on one line.
 std::string AmpliconProductFasta(const Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
-                                 std::string_view targetText);
+                                 std::string_view targetText, bool circular = false);
 // The amplicon table as text: a header line "forward, reverse, start, end,
 // size, GC, Ta, score" and one line per amplicon (start and end: the
-// product's first and last base, 1-based), fields separated by sep
-// (a tab or a semicolon), GC with one decimal. Ta and score must have been
-// computed (ComputeAmpliconValues); missing values are written as 0.
+// product's first and last base, 1-based, see AmpliconLastBase), fields
+// separated by sep (a tab or a semicolon), GC with one decimal. Ta and score
+// must have been computed (ComputeAmpliconValues); missing values are written
+// as 0.
 std::string AmpliconTableText(std::span<const Amplicon> amplicons,
-                              std::span<const PrimerMatchQueueElement> matches, char sep);
+                              std::span<const PrimerMatchQueueElement> matches, char sep, long circle = 0);
 
 } // namespace kelvora

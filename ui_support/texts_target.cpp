@@ -69,6 +69,12 @@ constexpr KeyedText kTexts[] = {
      "primer's match that still makes an amplicon. An empty field means no limit: every pair on the whole "
      "target."},
     {"TNoAmpliconLimit", "no limit"},
+    {"BCircularTarget", "Circular"},
+    {"TCircularTargetName", "Circular target"},
+    {"HCircularTarget",
+     "The target is a circle (a plasmid): primers over the origin are found and a forward primer near the "
+     "end pairs with a reverse primer near the start, giving products across the origin. GenBank and EMBL "
+     "files marked circular open with this box checked. Changing it clears the last PCR run."},
     {"TTargetEditedAtQuit",
      "The target sequence \"##NAME##\" was edited and its changes are not saved. Save it before quitting?"},
     {"BSaveTargetAsFasta", "Save as FASTA..."},

@@ -42,7 +42,7 @@ QString HelpWindow::guideHtml() {
 <ul>
 <li>Select a primer to see its Tm, GC content, 3'-end stability, complexity and self-dimers in the information panel.</li>
 <li><b>PCR &gt; Test for dimers</b> reports the 3'-end dimers of up to 20 checked primers; <b>Dimer matrix...</b> scores every ordered pair of any number of checked primers, coloured above the dimer threshold; click a cell for its report.</li>
-<li>Open a target sequence (Ctrl+O; GenBank, EMBL, GCG, FASTA, plain text, DNA Strider), check primers and <b>Run PCR</b> (Ctrl+R): matches and predicted amplicons appear on the map. The <b>Amplicon max length</b> field (4000 bases at first; it remembers your last value) limits the amplicons listed; an empty field means no limit.</li>
+<li>Open a target sequence (Ctrl+O; GenBank, EMBL, GCG, FASTA, plain text, DNA Strider), check primers and <b>Run PCR</b> (Ctrl+R): matches and predicted amplicons appear on the map. The <b>Amplicon max length</b> field (4000 bases at first; it remembers your last value) limits the amplicons listed; an empty field means no limit. Check <b>Circular</b> for a plasmid: a forward primer near the end then pairs with a reverse primer near the start, and the product across the origin is drawn in two pieces (GenBank and EMBL files marked circular open checked).</li>
 </ul>
 <h3>Exchange and print</h3>
 <ul>

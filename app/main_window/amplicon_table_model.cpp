@@ -7,8 +7,9 @@ namespace kelvora::gui {
 
 void AmpliconTableModel::reset(std::vector<Amplicon>* amplicons,
                                std::span<const PrimerMatchQueueElement> matches,
-                               std::function<void(Amplicon&)> valuesOf) {
+                               std::function<void(Amplicon&)> valuesOf, long circle) {
     beginResetModel();
+    circle_ = circle;
     amplicons_ = amplicons;
     matches_ = matches;
     valuesOf_ = std::move(valuesOf);
@@ -43,7 +44,8 @@ QVariant AmpliconTableModel::data(const QModelIndex& index, int role) const {
     case Start:
         return a.MatchStart;
     case End:
-        return a.MatchEnd - 1; // the product's last base (MatchEnd is one past it)
+        // The product's last base (MatchEnd is one past it), on the circle for a circular target.
+        return static_cast<qlonglong>(AmpliconLastBase(a, circle_));
     case Size:
         return display ? QVariant(toQ(a.caption())) : QVariant(a.size());
     case GC:

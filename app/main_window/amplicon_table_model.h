@@ -5,7 +5,7 @@
 // Qt::UserRole, which gives numbers for the numeric columns.
 #pragma once
 
-#include "matching/virtual_pcr.h"
+#include "matching/pcr_session.h"
 
 #include <QAbstractTableModel>
 
@@ -23,8 +23,10 @@ class AmpliconTableModel : public QAbstractTableModel {
     explicit AmpliconTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
     // The rows to show; valuesOf fills an amplicon's TA and score on demand.
+    // circle: the length of a circular target (0: linear), on which a product
+    // across the origin ends at its last base on the circle.
     void reset(std::vector<Amplicon>* amplicons, std::span<const PrimerMatchQueueElement> matches,
-               std::function<void(Amplicon&)> valuesOf);
+               std::function<void(Amplicon&)> valuesOf, long circle = 0);
     void clear() { reset(nullptr, {}, {}); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -36,6 +38,7 @@ class AmpliconTableModel : public QAbstractTableModel {
     std::vector<Amplicon>* amplicons_ = nullptr;
     std::span<const PrimerMatchQueueElement> matches_;
     std::function<void(Amplicon&)> valuesOf_;
+    long circle_ = 0;
 };
 
 } // namespace kelvora::gui

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -60,6 +61,12 @@ TargetPanel::TargetPanel(AppContext& context, QWidget* parent)
     connect(&target_, &TargetDocument::nameChanged, this, [this] {
         if (toStd(nameField_->text()) != target_.state().name)
             nameField_->setText(shownName(target_.state().name));
+    });
+    connect(&target_, &TargetDocument::circularChanged, this, [this] {
+        Guarded(QStringLiteral("Window1.CircularTargetChanged"), [this] {
+            circularCheck_->setChecked(target_.state().circular); // no signal when it already shows it
+            composition_.reset();
+        });
     });
     connect(&target_, &TargetDocument::compositionReady, this,
             [this] { map_->setComposition(target_.composition()); });
@@ -170,6 +177,14 @@ void TargetPanel::buildLayout() {
         context_.preferences->AmpliconLimitDefault = number || kept.isEmpty() ? toStd(kept) : std::string();
         context_.preferences->changed = true;
     });
+    circularCheck_ = new QCheckBox(Tx("BCircularTarget"));
+    circularCheck_->setObjectName(QStringLiteral("CircularTargetCheck"));
+    circularCheck_->setAccessibleName(Tx("TCircularTargetName"));
+    circularCheck_->setToolTip(Tx("HCircularTarget"));
+    circularCheck_->setWhatsThis(Tx("HCircularTarget"));
+    connect(circularCheck_, &QCheckBox::toggled, this, [this](bool circular) {
+        Guarded(QStringLiteral("Window1.CircularTargetCheck"), [&] { target_.setCircular(circular); });
+    });
     runButton_ = new QPushButton(Tx("BRunPCR"));
     runButton_->setObjectName(QStringLiteral("RunPCRButton"));
     runButton_->setAccessibleName(Tx("BRunPCR"));
@@ -214,6 +229,7 @@ void TargetPanel::buildLayout() {
     top->addWidget(importLabel_, 2);
     top->addWidget(limitLabel);
     top->addWidget(limitField_);
+    top->addWidget(circularCheck_);
     top->addWidget(runButton_);
 
     auto* split = new QSplitter(Qt::Vertical);
@@ -226,7 +242,8 @@ void TargetPanel::buildLayout() {
     split->setStretchFactor(1, 5);
     split->setStretchFactor(2, 2);
     field_->setMinimumHeight(48);
-    mapArea_->setMinimumHeight(120);
+    // Room for the tracks, the target line, its matches and the first amplicon rows.
+    mapArea_->setMinimumHeight(175);
     table_->setMinimumHeight(60);
     // The table takes room only while there are amplicons to list, so the
     // field and the map keep the space in a small window.
@@ -434,7 +451,8 @@ bool TargetPanel::openTargetFile(const QString& path) {
             context_.prompts->message(toQ(refused.what()));
             return;
         }
-        target_.setTarget(std::move(file.sequence), file.name, std::string(TargetFormatName(file.format)));
+        target_.setTarget(std::move(file.sequence), file.name, std::string(TargetFormatName(file.format)),
+                          file.circular);
         targetEdited_ = false;
         // The target is always in view in this window (no target tab to bring forward).
         importLabel_->setText(toQ(TargetImportMessage(file)));

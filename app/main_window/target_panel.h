@@ -23,6 +23,7 @@
 #include <optional>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -104,6 +105,8 @@ class TargetPanel : public QWidget {
 
     SequenceView* targetField() const { return field_; }
     QLineEdit* limitField() const { return limitField_; }
+    // Marks the target circular (products across the origin) or linear.
+    QCheckBox* circularCheck() const { return circularCheck_; }
     QPushButton* runButton() const { return runButton_; }
     QTableView* ampliconTable() const { return table_; }
     QLabel* importLabel() const { return importLabel_; }
@@ -188,6 +191,7 @@ class TargetPanel : public QWidget {
     QLabel* infoClipboard_ = nullptr;
     bool syncingSelection_ = false;
     QLineEdit* limitField_ = nullptr;
+    QCheckBox* circularCheck_ = nullptr;
     QPushButton* runButton_ = nullptr;
     QTableView* table_ = nullptr;
     AmpliconTableModel* model_ = nullptr;

@@ -94,6 +94,7 @@ bool TargetPanel::runPcr() {
     input.quality = context_.primers->quality();
     input.limit = AmpliconLimitFromText(toStd(limitField_->text()), static_cast<int>(s.length()));
     input.options.threads = DefaultThreadCount();
+    input.circular = s.circular;
     clearResults();
     runChecked_ = static_cast<int>(checked.size());
 
@@ -126,8 +127,8 @@ std::vector<int> TargetPanel::checkedInViewOrder() const {
 }
 
 void TargetPanel::onPcrFinished(PcrSessionResult result) {
-    if (result.generation != target_.state().generation) {
-        // The target changed during the run: these matches belong to another sequence.
+    if (result.generation != target_.state().generation || (result.circle > 0) != target_.state().circular) {
+        // The target changed during the run: these matches belong to another sequence (or topology).
         if (context_.mainWindow) context_.mainWindow->statusBar()->showMessage(Tx("TStaleRunDropped"), 5000);
         emit pcrFinished();
         return;
@@ -140,6 +141,8 @@ void TargetPanel::onPcrFinished(PcrSessionResult result) {
     r->limit = result.limit;
     r->checkedPrimers = runChecked_;
     r->quality = context_.primers ? context_.primers->quality() : QualityParameters{};
+    r->circle = result.circle;
+    r->circularUpper = std::move(result.circularUpper);
     target_.setLastRun(std::move(r)); // the table, the map and the list follow (onLastRunChanged)
     const PcrResults* run = target_.lastRun();
     if (!run) { // the target changed while the run finished
@@ -167,8 +170,10 @@ void TargetPanel::clearResults() {
 void TargetPanel::onLastRunChanged() {
     PcrResults* run = target_.lastRun();
     model_->clear();
+    composition_.reset(); // it may read the text of the previous run
     if (run)
-        model_->reset(&run->amplicons, run->matches(), [this](Amplicon& a) { computeAmpliconValues(a); });
+        model_->reset(
+            &run->amplicons, run->matches(), [this](Amplicon& a) { computeAmpliconValues(a); }, run->circle);
     const bool tableWasHidden = table_->isHidden();
     table_->setVisible(run != nullptr);
     if (run && tableWasHidden) giveTableRoom();
@@ -199,15 +204,17 @@ void TargetPanel::reportRun() {
 }
 
 void TargetPanel::giveTableRoom() {
-    // The amplicon table shows about a dozen rows when it appears (at most
-    // 45 % of the panel); the field and the map share the rest as they did.
+    // The amplicon table shows its rows when it appears, from 4 to about a
+    // dozen (at most 45 % of the panel), so that a few amplicons leave the map
+    // room to draw them; the field and the map share the rest as they did.
     auto* split = qobject_cast<QSplitter*>(table_->parentWidget());
     if (!split || split->count() != 3) return;
     QList<int> sizes = split->sizes();
     const int total = sizes[0] + sizes[1] + sizes[2];
     if (total <= 0) return;
+    const int shown = std::clamp(model_->rowCount(), 4, 12);
     const int rows =
-        table_->verticalHeader()->defaultSectionSize() * 12 + table_->horizontalHeader()->height() + 4;
+        table_->verticalHeader()->defaultSectionSize() * shown + table_->horizontalHeader()->height() + 4;
     const int table =
         std::clamp(rows, table_->minimumHeight(), std::max(table_->minimumHeight(), total * 45 / 100));
     const int rest = std::max(0, total - table);
@@ -246,7 +253,9 @@ void TargetPanel::rebuildAmplicons() {
     if (!run) return;
     const TargetState& s = target_.state();
     const int limit = AmpliconLimitFromText(toStd(limitField_->text()), static_cast<int>(s.length()));
-    AmpliconSet set = PairAmplicons(run->matches(), limit, s.upper);
+    AmpliconSet set = run->circle > 0 && run->circularUpper
+                          ? PairCircularAmplicons(run->matches(), limit, *run->circularUpper)
+                          : PairAmplicons(run->matches(), limit, s.upper);
     model_->clear();
     target_.setAmplicons(std::move(set.amplicons), set.total, limit); // the views follow
 }
@@ -256,10 +265,15 @@ void TargetPanel::computeAmpliconValues(Amplicon& amplicon) {
     if (!run) return;
     const TargetState& s = target_.state();
     const auto matches = run->matches();
-    if (amplicon.TA <= 0) TAcalculation(amplicon, matches, s.text, run->quality.DegAnalysisLimit);
+    // A circular target's values read the target twice, as its run did.
+    const bool circle = run->circle > 0 && run->circularUpper;
+    if (amplicon.TA <= 0)
+        TAcalculation(amplicon, matches, circle ? *run->circularUpper : s.text,
+                      run->quality.DegAnalysisLimit);
     if (!amplicon.AmpliconScore) {
         // Composition values computed on demand at the sampled positions only.
-        if (!composition_) composition_ = std::make_unique<CompositionSource>(s.upper);
+        if (!composition_)
+            composition_ = std::make_unique<CompositionSource>(circle ? *run->circularUpper : s.upper);
         AmpliconScore(amplicon, matches, *composition_, PresetScoringTables(run->run.preset), run->quality);
     }
 }
@@ -295,6 +309,8 @@ void TargetPanel::showRunOnMap() {
     run.tables = PresetScoringTables(last->run.preset);
     run.quality = last->quality;
     run.generation = last->generation;
+    run.circle = last->circle;
+    run.circularUpper = last->circularUpper;
     // Each match in the colour of its primer's family (grey without one).
     const auto& families =
         context_.primers ? context_.primers->list().FamillyColors : std::vector<FamilyRow>(1);
@@ -348,7 +364,7 @@ QString TargetPanel::productFasta(int ampliconRow) const {
     const PcrResults* run = target_.lastRun();
     if (!run || ampliconRow < 0 || ampliconRow >= static_cast<int>(run->amplicons.size())) return {};
     return toQ(AmpliconProductFasta(run->amplicons[static_cast<std::size_t>(ampliconRow)], run->matches(),
-                                    target_.state().text));
+                                    target_.state().text, run->circle > 0));
 }
 
 void TargetPanel::copySelectedProduct() {
@@ -416,6 +432,7 @@ void TargetPanel::exportAmpliconsTo(const QString& path) {
         record.chrom = RecordChrom(toStd(nameField_->text()));
         if (record.chrom.empty()) record.chrom = "target";
         record.sequence = text;
+        record.circular = run->circle > 0;
         writer.beginRecord(record, run->matches());
         writer.amplicons(run->amplicons);
         writer.endRecord();
@@ -423,7 +440,7 @@ void TargetPanel::exportAmpliconsTo(const QString& path) {
         file.commit();
     } else {
         const char sep = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? ';' : '\t';
-        writeFileAtomically(toStd(path), AmpliconTableText(run->amplicons, run->matches(), sep));
+        writeFileAtomically(toStd(path), AmpliconTableText(run->amplicons, run->matches(), sep, run->circle));
     }
     table_->viewport()->update();
 }
@@ -445,6 +462,7 @@ void TargetPanel::saveGenBankWithSitesTo(const QString& path) {
     record.name = RecordChrom(toStd(nameField_->text()));
     record.definition = toStd(nameField_->text());
     record.sequence = target_.state().text;
+    record.circular = target_.state().circular;
     record.date = toStd(QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yyyy")).toUpper());
     const std::span<const PrimerMatchQueueElement> matches =
         results() ? results()->matches() : std::span<const PrimerMatchQueueElement>();

@@ -254,7 +254,7 @@ void MapPointer::handle(const MapAction& a, MapEffects& out) {
             out.info = AmpliconInfo(amp, matches, words_) + scene_.clickDimerReport(a.item.index);
             out.targetSelection =
                 withinTarget(amp.MatchStart - 1LL, std::max(0, amp.size()), scene_.target().length());
-            out.product = ProductOf(amp, matches, scene_.target().text);
+            out.product = ProductOf(amp, matches, scene_.target().text, scene_.run().circle);
             out.summary = CopyNotice(amp, words_);
             out.ampliconClicked = a.item.index;
         }

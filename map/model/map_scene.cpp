@@ -105,8 +105,11 @@ void MapScene::ensureAmpliconValues(int amplicon) {
     if (amplicon < 0 || amplicon >= static_cast<int>(run_.amplicons.size())) return;
     Amplicon& a = run_.amplicons[static_cast<std::size_t>(amplicon)];
     if (a.AmpliconScore) return;
-    TAcalculation(a, run_.matches, target_->text, run_.quality.DegAnalysisLimit);
-    const CompositionSource source(target_->upper);
+    // A circular target's values read the target twice, as its run did.
+    const bool circle = run_.circle > 0 && run_.circularUpper;
+    TAcalculation(a, run_.matches, circle ? *run_.circularUpper : target_->text,
+                  run_.quality.DegAnalysisLimit);
+    const CompositionSource source(circle ? *run_.circularUpper : target_->upper);
     AmpliconScore(a, run_.matches, source, run_.tables, run_.quality);
 }
 
@@ -389,6 +392,14 @@ AmpliconBar MapScene::barOf(int amplicon, double top) const {
     const double start = matchAnchor(a.PrimerF);
     bar.x0 = std::round((start - view_.origin) / view_.scale + 1);
     bar.x1 = bar.x0 + static_cast<double>(a.MatchEnd - a.MatchStart) / view_.scale;
+    const long long n = run_.circle;
+    if (n > 0 && a.MatchEnd - 1 > n && a.MatchStart <= n) {
+        // Across the origin: to the end of the target, then from position 1.
+        bar.wraps = true;
+        bar.x1 = bar.x0 + static_cast<double>(n + 1 - a.MatchStart) / view_.scale;
+        bar.wrapX0 = std::round((1 - view_.origin) / view_.scale + 1);
+        bar.wrapX1 = bar.wrapX0 + static_cast<double>(a.MatchEnd - 1 - n) / view_.scale;
+    }
     bar.y = top + 0.5;
     bar.lineWidth = a.AmpliconScore && *a.AmpliconScore > 80 ? 3 : 2;
     bar.hovered = hovered_.kind == ItemKind::Amplicon && hovered_.index == amplicon;
@@ -409,7 +420,8 @@ std::vector<AmpliconBar> MapScene::visibleAmplicons() {
         const int i = rowOrder_[static_cast<std::size_t>(r)];
         ensureAmpliconValues(i);
         AmpliconBar bar = barOf(i, top);
-        if (bar.x1 < 0 || bar.x0 > view_.width) continue;
+        const bool firstOut = bar.x1 < 0 || bar.x0 > view_.width;
+        if (firstOut && (!bar.wraps || bar.wrapX1 < 0 || bar.wrapX0 > view_.width)) continue;
         out.push_back(bar);
     }
     return out;
@@ -449,13 +461,24 @@ Box MapScene::boxOf(ItemRef item) const {
     case ItemKind::Amplicon: {
         const int row = rowOf_[static_cast<std::size_t>(item.index)];
         const AmpliconBar bar = barOf(item.index, rowTop(row));
-        const double x1 = std::max(bar.x1, bar.x0 + kMinBarWidth);
-        return {bar.x0 - 1, bar.y - kBarAbove, x1 + 1, bar.y + kBarBelow};
+        return barBox(bar.x0, bar.x1, bar.y);
     }
     case ItemKind::None:
         break;
     }
     return {};
+}
+
+Box MapScene::barBox(double x0, double x1, double y) const {
+    return {x0 - 1, y - kBarAbove, std::max(x1, x0 + kMinBarWidth) + 1, y + kBarBelow};
+}
+
+std::optional<Box> MapScene::wrapBoxOf(ItemRef item) const {
+    if (item.kind != ItemKind::Amplicon || item.index < 0 || item.index >= static_cast<int>(rowOf_.size()))
+        return std::nullopt;
+    const AmpliconBar bar = barOf(item.index, rowTop(rowOf_[static_cast<std::size_t>(item.index)]));
+    if (!bar.wraps) return std::nullopt;
+    return barBox(bar.wrapX0, bar.wrapX1, bar.y);
 }
 
 ItemRef MapScene::hitTest(double x, double y) const {
@@ -468,6 +491,7 @@ ItemRef MapScene::hitTest(double x, double y) const {
             if (rowTop(r) < kAmpliconFirstTop + kAmpliconSpacer) continue; // scrolled out of view
             const ItemRef item{ItemKind::Amplicon, rowOrder_[static_cast<std::size_t>(r)]};
             if (boxOf(item).contains(x, y)) return item;
+            if (const auto wrap = wrapBoxOf(item); wrap && wrap->contains(x, y)) return item;
         }
     }
     // Matches, the last added first.

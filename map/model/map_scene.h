@@ -70,6 +70,10 @@ struct MatchGlyph {
 struct AmpliconBar {
     int amplicon = 0;
     double x0 = 0, x1 = 0;
+    // A product across the origin of a circular target: x0..x1 runs from its
+    // start to the target's end, wrapX0..wrapX1 from position 1 to its end.
+    bool wraps = false;
+    double wrapX0 = 0, wrapX1 = 0;
     double y = 0;      // centre line
     int lineWidth = 2; // 3 when the score is above 80
     bool hovered = false;
@@ -108,6 +112,10 @@ struct MapRun {
     ScoringTables tables;         // for lazy amplicon scores and the dimer report of a click
     QualityParameters quality;
     std::uint64_t generation = 0; // target generation the run was made for
+    // A run on a circular target: its length (a product's MatchEnd may pass
+    // it) and the upper-cased target twice, which the amplicon values read.
+    long long circle = 0;
+    std::shared_ptr<const std::string> circularUpper;
 };
 
 class MapScene {
@@ -191,6 +199,9 @@ class MapScene {
     // (amplicons, then matches, then target line, tracks).
     ItemRef hitTest(double x, double y) const;
     Box boxOf(ItemRef item) const;
+    // The second piece of an amplicon drawn across the origin (none for any
+    // other item).
+    std::optional<Box> wrapBoxOf(ItemRef item) const;
     MatchGlyph glyphOf(int match) const;
 
     // The match after (or before) `current` in position order, wrapping
@@ -208,6 +219,7 @@ class MapScene {
     double matchAnchor(int match) const; // Left of the glyph group
     std::vector<Segment> trackWalk(bool complexity) const;
     AmpliconBar barOf(int amplicon, double top) const;
+    Box barBox(double x0, double x1, double y) const;
 
     std::shared_ptr<const TargetState> target_;
     CaseRuns runs_;

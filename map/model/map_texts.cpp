@@ -1,6 +1,7 @@
 #include "map/model/map_texts.h"
 
 #include "core/nucleotides.h"
+#include "matching/pcr_session.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,16 @@ std::string CopyNotice(const Amplicon& amplicon, const MapWords& words) {
 }
 
 StyledText ProductOf(const Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
-                     std::string_view targetText) {
+                     std::string_view targetText, long long circle) {
+    if (circle > 0 && circle == static_cast<long long>(targetText.size()) && amplicon.MatchStart >= 1 &&
+        amplicon.MatchEnd - 1 > circle) {
+        // Across the origin: the same, read in the joined product.
+        const std::string joined = AmpliconProduct(amplicon, targetText, true);
+        Amplicon inJoined = amplicon;
+        inJoined.MatchStart = 1;
+        inJoined.MatchEnd = 1 + static_cast<int>(joined.size());
+        return ProductOf(inJoined, matches, joined);
+    }
     StyledText out;
     const auto* f = at(matches, amplicon.PrimerF);
     const auto* b = at(matches, amplicon.PrimerB);
@@ -96,8 +106,8 @@ StyledText ProductOf(const Amplicon& amplicon, std::span<const PrimerMatchQueueE
 }
 
 std::string ProductFasta(const Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
-                         std::string_view targetText) {
-    const StyledText p = ProductOf(amplicon, matches, targetText);
+                         std::string_view targetText, long long circle) {
+    const StyledText p = ProductOf(amplicon, matches, targetText, circle);
     std::string out(1, '>');
     out.append(idOf(matches, amplicon.PrimerF)).append(1, '+').append(idOf(matches, amplicon.PrimerB));
     out.append(1, ' ').append(std::to_string(p.text.size())).append(" bp\n");

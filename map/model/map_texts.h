@@ -59,11 +59,12 @@ struct StyledText {
     std::vector<Range> emphasised;
 };
 // The middle part never takes a negative length (then the product is the two
-// primers only) and never reads outside the target.
+// primers only) and never reads outside the target. circle: the length of a
+// circular target (0: linear), whose products may run across the origin.
 StyledText ProductOf(const Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
-                     std::string_view targetText);
+                     std::string_view targetText, long long circle = 0);
 // The product as FASTA (">F+B size bp" then lines of 60).
 std::string ProductFasta(const Amplicon& amplicon, std::span<const PrimerMatchQueueElement> matches,
-                         std::string_view targetText);
+                         std::string_view targetText, long long circle = 0);
 
 } // namespace kelvora::map

@@ -29,6 +29,9 @@ struct TargetState {
     std::string upper;  // upper-case copy, what matching reads
     std::vector<CaseRun> caseRuns; // derived from text
     std::uint64_t generation = 0;  // increases at every change; results of an older generation are dropped
+    // A circle (a plasmid): products may run across the origin. Set by a
+    // GenBank or EMBL file marked circular, or by the user.
+    bool circular = false;
 
     long long length() const noexcept { return static_cast<long long>(text.size()); }
     bool empty() const noexcept { return text.empty(); }

@@ -189,11 +189,18 @@ void PaintMapScene(QPainter& p, map::MapScene& scene, const MapPaintOptions& opt
     for (const map::AmpliconBar& b : bars) {
         const QColor c = b.selected ? kBarSelected : b.hovered ? kBarHovered : kBarNormal;
         p.setPen(QPen(c, b.lineWidth, Qt::SolidLine, Qt::FlatCap));
-        const double x0 = std::max(b.x0, -10.0);
-        const double x1 = std::min(b.x1, view.width + 10);
-        if (x1 >= x0) p.drawLine(QPointF(x0, b.y), QPointF(std::max(x1, x0 + 1), b.y));
-        if (b.selected && !options.allRows)
-            drawOutline(p, scene.boxOf({map::ItemKind::Amplicon, b.amplicon}), options.highlight);
+        const auto stroke = [&](double from, double to) {
+            const double x0 = std::max(from, -10.0);
+            const double x1 = std::min(to, view.width + 10);
+            if (x1 >= x0) p.drawLine(QPointF(x0, b.y), QPointF(std::max(x1, x0 + 1), b.y));
+        };
+        stroke(b.x0, b.x1);
+        if (b.wraps) stroke(b.wrapX0, b.wrapX1); // across the origin of a circular target
+        if (b.selected && !options.allRows) {
+            const map::ItemRef item{map::ItemKind::Amplicon, b.amplicon};
+            drawOutline(p, scene.boxOf(item), options.highlight);
+            if (const auto wrap = scene.wrapBoxOf(item)) drawOutline(p, *wrap, options.highlight);
+        }
     }
     p.restore();
 }

@@ -279,5 +279,16 @@ TEST(Product, NeverANegativeLengthNorOutsideTheTarget) {
               "ACGTACGTAC" + std::string(20, 't') + "CCTTAAGGCC");
 }
 
+// On a circular target a product across the origin reads the end of the
+// target, then its start; a linear reading of the same amplicon stops at the end.
+TEST(Product, AcrossTheOriginOfACircle) {
+    const std::vector<PrimerMatchQueueElement> m = {Match("F", "a", "F", 21, "ACGTA"),
+                                                    Match("B", "b", "B", 4, "GGCCT")};
+    const std::string target = "ttttttttttttttttttttACGTAcccg"; // 29 bases
+    EXPECT_EQ(ProductOf(Amp(0, 1, 21, 38), m, target, 29).text, "ACGTAcccgtttAGGCC");
+    EXPECT_EQ(ProductOf(Amp(0, 1, 21, 38), m, target).text, "ACGTAcccgAGGCC");
+    EXPECT_EQ(ProductFasta(Amp(0, 1, 21, 38), m, target, 29), ">F+B 17 bp\nACGTAcccgtttAGGCC\n");
+}
+
 } // namespace
 } // namespace kelvora::map

@@ -320,6 +320,56 @@ TEST_F(SceneWithRun, HitBoxesCoverWhatIsDrawn) {
     EXPECT_FALSE(scene.hitTest(990, 79.5));
 }
 
+// A circular target of 2000 bases: a product from 1801 across the origin to
+// 200 is drawn in two pieces, from its start to the target's end and from
+// position 1 to its last base; both are hit, and the bar shows while either
+// piece is in view.
+TEST(CircularRun, ProductAcrossTheOriginWrapsAround) {
+    MapScene scene;
+    scene.setTarget(Target(std::string(2000, 'A')));
+    scene.setHeight(200);
+    MapRun run;
+    run.generation = 1;
+    run.circle = 2000;
+    run.matches = {Match("F", "f", "F", 1801, "ACGTACGTAC"), Match("B", "b", "B", 191, "GGCCTTAAGG"),
+                   Match("B2", "c", "B", 1891, "GGCCTTAAGG")};
+    // Across the origin (MatchEnd 2201: last base 200), then one before it.
+    run.amplicons = {Amp(0, 1, 1801, 2201), Amp(0, 2, 1801, 1901)};
+    ASSERT_TRUE(scene.setRun(std::move(run)));
+    struct Case {
+        double scale, origin;
+        std::size_t bars;      // in view
+        double x0, x1, w0, w1; // of the first bar
+    } cases[] = {
+        {2, 1, 2, 901, 901 + 100, 1, 1 + 100},       // whole target: 1801..2000 and 1..200
+        {1, 1, 1, 1801, 1801 + 200, 1, 1 + 200},     // only the start in view: the second piece
+        {1, 1001, 2, 801, 801 + 200, -999, -799},    // only the end in view: the first piece
+        {0.5, 501, 0, 2601, 2601 + 400, -999, -599}, // neither piece in view
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.origin);
+        scene.setViewport(View(2000, 1000, c.scale, c.origin));
+        const auto bars = scene.visibleAmplicons();
+        ASSERT_EQ(bars.size(), c.bars);
+        const auto all = scene.allAmplicons();
+        ASSERT_EQ(all.size(), 2U);
+        EXPECT_TRUE(all[0].wraps);
+        EXPECT_DOUBLE_EQ(all[0].x0, c.x0);
+        EXPECT_DOUBLE_EQ(all[0].x1, c.x1);
+        EXPECT_DOUBLE_EQ(all[0].wrapX0, c.w0);
+        EXPECT_DOUBLE_EQ(all[0].wrapX1, c.w1);
+        EXPECT_FALSE(all[1].wraps);
+        EXPECT_FALSE(scene.wrapBoxOf({ItemKind::Amplicon, 1}));
+    }
+    scene.setViewport(View(2000, 1000, 2, 1));
+    const ItemRef across{ItemKind::Amplicon, 0};
+    EXPECT_EQ(scene.hitTest(950, 79.5), across); // the piece before the end
+    EXPECT_EQ(scene.hitTest(50, 79.5), across);  // the piece after the origin
+    EXPECT_FALSE(scene.hitTest(500, 79.5));      // between them
+    ASSERT_TRUE(scene.wrapBoxOf(across));
+    EXPECT_DOUBLE_EQ(scene.wrapBoxOf(across)->left, 0);
+}
+
 TEST_F(SceneWithRun, StaleRunIgnoredAndClearedRunEmpty) {
     MapRun stale;
     stale.generation = 7;

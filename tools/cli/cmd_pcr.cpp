@@ -223,12 +223,15 @@ class PcrWriter {
             GenBankTarget record;
             record.name = chrom_;
             record.sequence = asWritten_;
+            record.circular = circularLength > 0;
             out_ << GenBankWithPrimerSites(record, matches);
             std::string().swap(asWritten_);
         } else if (form_ == Form::File) {
             AmpliconRecord source;
             source.chrom = chrom_;
-            source.sequence = sequence;
+            // A circular target's record is the circle, not the text it was searched in.
+            source.sequence = std::string_view(sequence).substr(0, static_cast<std::size_t>(n));
+            source.circular = circularLength > 0;
             source.lowerCase = lowerCase_;
             file_->beginRecord(source, matches);
         }

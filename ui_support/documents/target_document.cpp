@@ -10,11 +10,12 @@ TargetDocument::~TargetDocument() = default;
 
 // Every change makes a new state, so that views and background tasks holding
 // the previous one (the map, the composition task) keep it unchanged.
-void TargetDocument::replace(std::string text, std::string name, std::string format) {
+void TargetDocument::replace(std::string text, std::string name, std::string format, bool circular) {
     auto next = std::make_shared<TargetState>();
     next->assignText(std::move(text));
     next->name = std::move(name);
     next->format = std::move(format);
+    next->circular = circular;
     next->generation = state_->generation + 1;
     state_ = std::move(next);
     composition_.reset();
@@ -24,14 +25,16 @@ void TargetDocument::replace(std::string text, std::string name, std::string for
     if (hadRun) emit lastRunChanged();
 }
 
-void TargetDocument::setTarget(std::string text, std::string name, std::string format) {
+void TargetDocument::setTarget(std::string text, std::string name, std::string format, bool circular) {
     selection_ = {};
-    replace(std::move(text), std::move(name), std::move(format));
+    const bool wasCircular = state_->circular;
+    replace(std::move(text), std::move(name), std::move(format), circular);
+    if (circular != wasCircular) emit circularChanged();
     emit selectionChanged();
 }
 
 void TargetDocument::setText(std::string text) {
-    replace(std::move(text), state_->name, state_->format);
+    replace(std::move(text), state_->name, state_->format, state_->circular);
     // Clamped quietly: the editor sets its own selection right after.
     const long long n = static_cast<long long>(state_->length());
     selection_.start = std::min(selection_.start, n);
@@ -47,6 +50,19 @@ void TargetDocument::setName(std::string name) {
     emit nameChanged();
 }
 
+void TargetDocument::setCircular(bool circular) {
+    if (circular == state_->circular) return;
+    // The sequence stays: changed in place, as the name; what was computed on
+    // the other topology goes.
+    auto next = std::make_shared<TargetState>(*state_);
+    next->circular = circular;
+    state_ = std::move(next);
+    const bool hadRun = lastRun_ != nullptr;
+    lastRun_.reset();
+    emit circularChanged();
+    if (hadRun) emit lastRunChanged();
+}
+
 void TargetDocument::setSelection(long long start0, long long length) {
     const long long n = static_cast<long long>(state_->length());
     start0 = std::clamp(start0, 0LL, n);
@@ -57,7 +73,7 @@ void TargetDocument::setSelection(long long start0, long long length) {
 }
 
 bool TargetDocument::setLastRun(std::unique_ptr<PcrResults> run) {
-    if (!run || run->generation != state_->generation) return false;
+    if (!run || run->generation != state_->generation || (run->circle > 0) != state_->circular) return false;
     lastRun_ = std::move(run);
     emit lastRunChanged();
     return true;

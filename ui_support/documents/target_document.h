@@ -33,6 +33,10 @@ struct PcrResults {
     int limit = 0;
     int checkedPrimers = 0; // primers the run searched
     QualityParameters quality;
+    // A run on a circular target: its length and the upper-cased target twice,
+    // which the amplicon values and a new pairing read (see PcrSessionResult).
+    long circle = 0;
+    std::shared_ptr<const std::string> circularUpper;
 
     std::span<const PrimerMatchQueueElement> matches() const { return MatchesOf(run.queue); }
 };
@@ -50,12 +54,17 @@ class TargetDocument : public QObject {
     std::shared_ptr<const std::string> upperPtr() const { return {state_, &state_->upper}; }
     // Replaces the sequence (already cleaned) and its name; bumps the
     // generation, drops the last run and puts the selection back at 0.
-    void setTarget(std::string text, std::string name, std::string format);
+    // circular: the new target is a circle (a file marked so).
+    void setTarget(std::string text, std::string name, std::string format, bool circular = false);
     // An edit of the sequence (typing, paste, case change): name and format
     // stay, the last run is dropped; the editor sets the selection after it.
     void setText(std::string text);
     // The name field changed; the sequence and its generation stay.
     void setName(std::string name);
+    // Marks the target circular or linear. The sequence and its generation
+    // stay, the last run is dropped (a run under way on the other topology is
+    // refused by setLastRun).
+    void setCircular(bool circular);
 
     // The selection of the target text: 0-based start and length (length 0:
     // the caret). Clamped to the text; selectionChanged only when it moves.
@@ -67,7 +76,7 @@ class TargetDocument : public QObject {
     // filled lazily by the views, hence the non-const access.
     PcrResults* lastRun() const { return lastRun_.get(); }
     // Keeps a finished run; ignored (false) when it belongs to an older
-    // generation of the sequence.
+    // generation of the sequence or was made for the other topology.
     bool setLastRun(std::unique_ptr<PcrResults> run);
     // The amplicons of the last run rebuilt for another limit (no new search).
     void setAmplicons(std::vector<Amplicon> amplicons, long long total, int limit);
@@ -83,13 +92,14 @@ class TargetDocument : public QObject {
   signals:
     void targetChanged();
     void nameChanged();
+    void circularChanged();
     void compositionReady();
     void selectionChanged();
     // The last run was set, cleared, or its amplicons rebuilt.
     void lastRunChanged();
 
   private:
-    void replace(std::string text, std::string name, std::string format);
+    void replace(std::string text, std::string name, std::string format, bool circular);
 
     std::shared_ptr<TargetState> state_ = std::make_shared<TargetState>();
     std::shared_ptr<const map::CompositionTracks> composition_;
