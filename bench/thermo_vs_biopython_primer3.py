@@ -7,7 +7,8 @@ against the anchors, printing each figure:
        oligotm -tp 1 -sc 1 -mv Na+K -dv Mg -n dNTP -d primer nM for the primer3 method;
        random 15-35-mers, plus degenerate primers (mean over the plain variants)
   dG   kelvora-cli thermo --file F --salt-method primer3 --na 50 --primer-nm 50
-       vs ntthal -a HAIRPIN | ANY (its defaults: 50 mM, no Mg, 50 nM, 37 C):
+       vs ntthal -a HAIRPIN | ANY (its defaults: 50 mM, no Mg, 50 nM, 37 C), and
+       kelvora-cli thermo --mode end1 vs ntthal -a END1 on the same pairs:
        same call at -9 kcal/mol, |difference| <= 0.5 kcal/mol, Spearman rank correlation,
        and the cases that differ most
 
@@ -111,7 +112,8 @@ def tm_section(cli, n, rng, work):
 
 def ntthal(case):
     kind, a, b = case
-    args = ["ntthal", "-a", "HAIRPIN", "-s1", a] if kind == "hairpin" else ["ntthal", "-a", "ANY", "-s1", a, "-s2", b]
+    mode = {"hairpin": "HAIRPIN", "dimer": "ANY", "end1": "END1"}[kind]
+    args = ["ntthal", "-a", mode, "-s1", a] + ([] if kind == "hairpin" else ["-s2", b])
     out = subprocess.run(args, capture_output=True, text=True).stdout
     first = out.split("\n")[0]
     return (float(first.split("dG = ")[1].split()[0]) / 1000 if "dG = " in first else 0.0), out
@@ -159,30 +161,43 @@ def fold_section(cli, n, rng, work, show):
     path = os.path.join(work, "fold.txt")
     with open(path, "w") as f:
         f.write("".join("%s\t%s\n" % (a, b) if kind == "dimer" else "%s\n" % a for kind, a, b in cases))
-    out = subprocess.run([cli, "thermo", "--file", path, "--salt-method", "primer3", "--na", "50", "--primer-nm", "50"],
-                         capture_output=True, text=True, check=True).stdout.splitlines()
+    opts = ["--salt-method", "primer3", "--na", "50", "--primer-nm", "50"]
+    out = subprocess.run([cli, "thermo", "--file", path] + opts, capture_output=True, text=True,
+                         check=True).stdout.splitlines()
+    end1 = subprocess.run([cli, "thermo", "--file", path, "--mode", "end1"] + opts, capture_output=True, text=True,
+                          check=True).stdout.splitlines()
     mine = []
     for (kind, a, b), line in zip(cases, out):
         f = line.split("\t")
         mine.append(float(f[4]) if kind == "dimer" else float(f[2]))
+    # the same pairs under ntthal -a END1
+    for (kind, a, b), line in list(zip(cases, end1)):
+        if kind == "dimer":
+            cases.append(("end1", a, b))
+            mine.append(float(line.split("\t")[4]))
     with ThreadPoolExecutor(2) as pool:
         theirs = list(pool.map(ntthal, cases))
     ref = [t[0] for t in theirs]
-    print("\nFree energy at 37 C against ntthal (50 mM Na+, 50 nM), %d cases" % n)
-    for kind in ("dimer", "hairpin", "all"):
-        idx = [i for i, c in enumerate(cases) if kind == "all" or c[0] == kind]
-        same = sum((mine[i] < -9) == (ref[i] < -9) for i in idx) / len(idx)
-        close = sum(abs(mine[i] - ref[i]) <= 0.5 for i in idx) / len(idx)
-        rho = spearman([mine[i] for i in idx], [ref[i] for i in idx])
-        print("%-8s n=%5d  same call at -9: %6.2f%%  within 0.5 kcal/mol: %6.2f%%  Spearman: %.4f" %
-              (kind, len(idx), 100 * same, 100 * close, rho))
+    # ntthal reports its structure even when its free energy is above zero;
+    # kelvora reports no structure (0) there: the figures read both ways
+    clamped = [min(r, 0.0) for r in ref]
+    print("\nFree energy at 37 C against ntthal (50 mM Na+, 50 nM), %d cases (+ the pairs again under END1)" % n)
+    for label, theirs_dg in (("ntthal's dG as printed", ref), ("ntthal's dG above 0 read as 0 (no structure)", clamped)):
+        print(label)
+        for kind in ("dimer", "hairpin", "all", "end1"):
+            idx = [i for i, c in enumerate(cases) if c[0] == kind or (kind == "all" and c[0] != "end1")]
+            same = sum((mine[i] < -9) == (theirs_dg[i] < -9) for i in idx) / len(idx)
+            close = sum(abs(mine[i] - theirs_dg[i]) <= 0.5 for i in idx) / len(idx)
+            rho = spearman([mine[i] for i in idx], [theirs_dg[i] for i in idx])
+            print("%-8s n=%5d  same call at -9: %6.2f%%  within 0.5 kcal/mol: %6.2f%%  Spearman: %.4f" %
+                  (kind, len(idx), 100 * same, 100 * close, rho))
     worst = sorted(range(len(cases)), key=lambda i: -abs(mine[i] - ref[i]))[:show]
     print("\nMost differing cases:")
     for i in worst:
         kind, a, b = cases[i]
-        print("%s %s %s  kelvora %.2f  ntthal %.2f" % (kind, a, b if kind == "dimer" else "", mine[i], ref[i]))
-        print(subprocess.run([cli, "thermo", a] + ([b] if kind == "dimer" else []) +
-                             ["--salt-method", "primer3", "--na", "50", "--primer-nm", "50"],
+        print("%s %s %s  kelvora %.2f  ntthal %.2f" % (kind, a, "" if kind == "hairpin" else b, mine[i], ref[i]))
+        print(subprocess.run([cli, "thermo", a] + ([] if kind == "hairpin" else [b]) + opts +
+                             (["--mode", "end1"] if kind == "end1" else []),
                              capture_output=True, text=True).stdout.rstrip())
         print("ntthal:\n" + theirs[i][1].rstrip() + "\n")
 

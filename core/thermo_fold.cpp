@@ -207,9 +207,10 @@ struct LoopBounds {
 
 class Folding {
   public:
-    Folding(const std::vector<int>& a, const std::vector<int>& b, bool hairpin, double saltS)
+    Folding(const std::vector<int>& a, const std::vector<int>& b, bool hairpin, double saltS,
+            bool endPaired = false)
         : A(a), B(b), n(static_cast<int>(a.size())), m(static_cast<int>(b.size())), hp(hairpin),
-          saltS_(saltS) {}
+          end1_(endPaired), saltS_(saltS) {}
 
     // The structure of lowest free energy at T (kelvin): its first pair (-1
     // when no structure is below the unfolded strands), dH and dS (salt term
@@ -250,7 +251,9 @@ class Folding {
                 if (!pairs(A[i], B[j])) continue;
                 if (hp && n - 1 - j - i - 1 < 3) continue;
                 Cell c;
-                endRight(i, j, c.g, c.h);
+                // With the last base of A required to pair, a structure can
+                // only end at that base.
+                if (!end1_ || i == n - 1) endRight(i, j, c.g, c.h);
                 // The stacked pair first, so the bounds below prune from the start.
                 if (i + 1 < n && j + 1 < m) {
                     const Cell& in = cells[static_cast<std::size_t>((i + 1) * m + j + 1)];
@@ -316,6 +319,7 @@ class Folding {
 
   private:
     bool hp;
+    bool end1_;
     double saltS_, T_ = 310.15, saltG_ = 0;
     const LoopBounds* bounds_ = nullptr;
 
@@ -342,6 +346,9 @@ class Folding {
         g = 0;
         h = 0;
         if (!hp) add(initiation(A[i]), g, h);
+        // The salt term counts the phosphates of the stem but one: a stem of
+        // k pairs gets k - 2 steps' worth (a duplex of k pairs, k - 1).
+        if (hp) g -= saltG_;
         const int a = i > 0 ? A[i - 1] : 4, b = j > 0 ? B[j - 1] : 4;
         bestEnd(t.dangle5[a][A[i]], t.dangle3[b][A[i]], a < 4 && b < 4 ? t.terminal[B[j]][b][A[i]][a] : HS{},
                 g, h);
@@ -485,20 +492,20 @@ FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
     return r;
 }
 
-double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2) const {
+double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2, DimerMode mode) const {
     // One order for both: dimerDG(a, b) == dimerDG(b, a) to the last bit.
-    if (seq2 < seq1) std::swap(seq1, seq2);
+    if (mode == DimerMode::Any && seq2 < seq1) std::swap(seq1, seq2);
     const std::vector<int> a = codes(seq1, false), b = codes(seq2, true);
-    Folding f(a, b, false, saltS_);
+    Folding f(a, b, false, saltS_, mode == DimerMode::End1);
     f.prune = prune_;
     double h = 0, s = 0;
     return f.mostStable(T_, static_cast<const LoopBounds*>(bounds_.get()), h, s) >= 0 ? h - T_ * s / 1000 : 0;
 }
 
-FoldResult ThermoFolder::dimer(std::string_view seq1, std::string_view seq2) const {
+FoldResult ThermoFolder::dimer(std::string_view seq1, std::string_view seq2, DimerMode mode) const {
     FoldResult r;
     const std::vector<int> a = codes(seq1, false), b = codes(seq2, true);
-    Folding f(a, b, false, saltS_);
+    Folding f(a, b, false, saltS_, mode == DimerMode::End1);
     f.prune = prune_;
     double h = 0, s = 0;
     int cell = f.mostStable(T_, static_cast<const LoopBounds*>(bounds_.get()), h, s);

@@ -29,6 +29,11 @@ struct FoldResult {
     std::string structure; // drawn in text, lines ended by "\n"; empty when none
 };
 
+// Which duplexes a dimer search considers: any, or only those in which the
+// 3' end base of the first sequence pairs (what an extension from that end
+// would need).
+enum class DimerMode { Any, End1 };
+
 // Folding under one set of conditions and one temperature. Sequences are
 // plain bases (A, C, G, T, any case); any other character pairs with nothing
 // (a degenerate code stays unpaired).
@@ -41,10 +46,10 @@ class ThermoFolder {
     // bases, with bulges and internal loops up to 30 bases).
     FoldResult hairpin(std::string_view sequence) const;
     // The most stable duplex of seq1 with seq2, both written 5' to 3'.
-    FoldResult dimer(std::string_view seq1, std::string_view seq2) const;
-    // Only the free energy of dimer (no structure): what matrices use. The
-    // same value whichever primer comes first.
-    double dimerDG(std::string_view seq1, std::string_view seq2) const;
+    FoldResult dimer(std::string_view seq1, std::string_view seq2, DimerMode mode = DimerMode::Any) const;
+    // Only the free energy of dimer (no structure): what matrices use. With
+    // DimerMode::Any the same value whichever primer comes first.
+    double dimerDG(std::string_view seq1, std::string_view seq2, DimerMode mode = DimerMode::Any) const;
 
     double temperatureC() const { return tempC_; }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,66 @@ TEST(ThermoFolder, PruningKeepsTheResults) {
                 EXPECT_NEAR(pruned.dimerDG(seqs[i], seqs[j]), full.dimerDG(seqs[i], seqs[j]), 1e-9)
                     << seqs[i] << " " << seqs[j];
         }
+    }
+}
+
+} // namespace
+} // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+// Structures with one clear optimum, with ntthal's free energy and enthalpy
+// (tests/data/thermo_ntthal_reference.tsv): hairpin stems with loops of 5 to
+// 30 bases, a bulge, a 5' dangling base outside the stem, at
+// 50 mM and 1 M; duplexes with dangling ends and a bulge, with ntthal -a ANY
+// and END1.
+TEST(ThermoFolder, AgreesWithNtthalOnClearStructures) {
+    std::ifstream in(std::string(KELVORA_TEST_DATA) + "/thermo_ntthal_reference.tsv");
+    ASSERT_TRUE(in);
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        std::string kind, mode, s1, s2;
+        double na = 0, dG = 0, dH = 0;
+        f >> kind >> mode >> s1 >> s2 >> na >> dG >> dH;
+        const ThermoFolder folder(primer3Conditions(na));
+        const FoldResult r = kind == "hairpin"
+                                 ? folder.hairpin(s1)
+                                 : folder.dimer(s1, s2, mode == "END1" ? DimerMode::End1 : DimerMode::Any);
+        ASSERT_TRUE(r.found) << line;
+        EXPECT_NEAR(r.dG, dG, 0.05) << line << "\n" << r.structure;
+        EXPECT_NEAR(r.dH, dH, 1e-6) << line << "\n" << r.structure;
+        ++rows;
+    }
+    EXPECT_GT(rows, 0);
+}
+
+// END1 keeps only duplexes in which the 3' end base of the first primer
+// pairs: never more stable than any duplex, the same when the best one
+// already ends there, and not symmetric in the two primers.
+TEST(ThermoFolder, End1PairsTheLastBaseOfTheFirstPrimer) {
+    const ThermoFolder folder(primer3Conditions(50));
+    const std::string P = "CGTTGCAAGC", B = "GCTTGCAACG";
+    struct Row {
+        std::string s1, s2;
+        bool sameAsAny;
+    } rows[] = {
+        {P, B, true},
+        {P, "A" + B, true},      // seq2 may dangle past the 3' end
+        {"GGGGGG" + P, B, true}, // the 5' end may stay unpaired
+        {P + "AA", B, false},    // two 3' bases that cannot pair with the duplex
+        {"ACGTTGCAATGCCGTAGCTAGCAAAAA", "GCTAGCTACGGCATTGCAACGT", false},
+    };
+    for (const auto& r : rows) {
+        const FoldResult any = folder.dimer(r.s1, r.s2), end = folder.dimer(r.s1, r.s2, DimerMode::End1);
+        ASSERT_TRUE(end.found) << r.s1 << "\n" << end.structure;
+        EXPECT_EQ(end.pairs.back().first, static_cast<int>(r.s1.size()) - 1) << r.s1 << "\n" << end.structure;
+        EXPECT_GE(end.dG, any.dG - 1e-9) << r.s1;
+        EXPECT_EQ(std::abs(end.dG - any.dG) < 1e-9, r.sameAsAny) << r.s1 << "\n" << end.structure;
+        EXPECT_NEAR(folder.dimerDG(r.s1, r.s2, DimerMode::End1), end.dG, 1e-9);
     }
 }
 
