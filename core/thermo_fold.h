@@ -34,6 +34,13 @@ struct FoldResult {
 // would need).
 enum class DimerMode { Any, End1 };
 
+// Which structure a search reports: the one of lowest free energy at the
+// folder's temperature (the form most of the molecules take there), or the
+// one that melts highest (the choice of primer3's ntthal), with its free
+// energy at the folder's temperature. A structure is reported only when its
+// free energy is below zero.
+enum class StructureChoice { LowestDG, HighestTm };
+
 // Folding under one set of conditions and one temperature. Sequences are
 // plain bases (A, C, G, T, any case); any other character pairs with nothing
 // (a degenerate code stays unpaired).
@@ -56,6 +63,8 @@ class ThermoFolder {
     // The search skips loops that cannot beat the best structure found so
     // far; off, it tries every one (the reference the tests compare with).
     void setPruning(bool on) { prune_ = on; }
+    void setChoice(StructureChoice choice) { choice_ = choice; }
+    StructureChoice choice() const { return choice_; }
 
   private:
     ReactionConditions c_;
@@ -64,6 +73,7 @@ class ThermoFolder {
     double saltS_ = 0;      // entropy added per helix step, cal/(K mol)
     double strandTerm_ = 0; // R ln(k) of a bimolecular Tm
     bool prune_ = true;
+    StructureChoice choice_ = StructureChoice::LowestDG;
     std::shared_ptr<const void> bounds_; // pruning bounds of the alignment at this temperature
 };
 
