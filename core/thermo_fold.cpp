@@ -18,6 +18,7 @@ namespace {
 constexpr double kKelvin = 273.15;
 constexpr double kR = 1.987;
 constexpr int kMaxLoop = 30;
+constexpr double kHighestTmK = 150 + 273.15; // the highest-Tm search stops there
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -237,7 +238,8 @@ class Folding {
     // (strandS: R ln of the strand concentration term of a duplex, 0 for a
     // hairpin), found exactly by Dinkelbach's iteration: the structure of
     // lowest free energy at the Tm of the current one either is that one or
-    // melts higher. Its cells (empty when nothing pairs), dH and dS.
+    // melts higher (up to kHighestTmK). Its cells (empty when nothing
+    // pairs), dH and dS.
     std::vector<int> highestTm(double T0, const LoopBounds* bounds0, double strandS, double& dH, double& dS) {
         std::vector<int> best;
         double T = T0;
@@ -250,11 +252,15 @@ class Folding {
             const double s = (h - g) * 1000 / T;
             // The current structure scores zero at T: only a better one goes on.
             if (!best.empty() && !(h - T * (s + strandS) / 1000 < -1e-9)) break;
+            // The tables hold near body temperature: far above it the search
+            // would favour mismatches whose entropy is positive. Only
+            // structures that form on cooling, melting below the bound, count.
+            const double tm = 1000 * h / (s + strandS);
+            if (!(h < 0) || !(tm > 0) || tm > kHighestTmK) break;
             best = trace(cell);
             dH = h;
             dS = s;
-            const double tm = 1000 * h / (s + strandS);
-            if (!(h < 0) || !(tm > 0) || !(tm > T + 1e-9 || round == 0)) break;
+            if (!(tm > T + 1e-9 || round == 0)) break;
             T = tm;
         }
         return best;
