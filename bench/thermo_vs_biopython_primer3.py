@@ -197,8 +197,12 @@ def fold_section(cli, n, rng, work, show):
                 same = sum((m[i] < -9) == (theirs_dg[i] < -9) for i in idx) / len(idx)
                 close = sum(abs(m[i] - theirs_dg[i]) <= 0.5 for i in idx) / len(idx)
                 rho = spearman([m[i] for i in idx], [theirs_dg[i] for i in idx])
-                print("  %-8s n=%5d  same call at -9: %6.2f%%  within 0.5 kcal/mol: %6.2f%%  Spearman: %.4f" %
-                      (kind, len(idx), 100 * same, 100 * close, rho))
+                # where the structure matters: either side below -5 kcal/mol
+                strong = [i for i in idx if min(m[i], theirs_dg[i]) < -5]
+                close5 = sum(abs(m[i] - theirs_dg[i]) <= 0.5 for i in strong) / max(1, len(strong))
+                print("  %-8s n=%5d  same call at -9: %6.2f%%  within 0.5 kcal/mol: %6.2f%%  Spearman: %.4f"
+                      "  (below -5: n=%d, within 0.5: %.2f%%)" %
+                      (kind, len(idx), 100 * same, 100 * close, rho, len(strong), 100 * close5))
     for choice in CHOICES:
         m = mine[choice]
         worst = sorted(range(len(cases)), key=lambda i: -abs(m[i] - clamped[i]))[:show]
