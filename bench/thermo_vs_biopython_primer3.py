@@ -7,9 +7,11 @@ against the anchors, printing each figure:
        oligotm -tp 1 -sc 1 -mv Na+K -dv Mg -n dNTP -d primer nM for the primer3 method;
        random 15-35-mers, plus degenerate primers (mean over the plain variants)
   dG   kelvora-cli thermo --file F --salt-method primer3 --na 50 --primer-nm 50
-       vs ntthal -a HAIRPIN | ANY (its defaults: 50 mM, no Mg, 50 nM, 37 C):
+       vs ntthal -a HAIRPIN | ANY (its defaults: 50 mM, no Mg, 50 nM, 37 C), and
+       kelvora-cli thermo --mode end1 vs ntthal -a END1 on the same pairs:
        same call at -9 kcal/mol, |difference| <= 0.5 kcal/mol, Spearman rank correlation,
-       and the cases that differ most
+       and the cases that differ most; once for each structure choice (--choose lowest-dg,
+       the default, and highest-tm, ntthal's)
 
 Usage: bench/thermo_vs_biopython_primer3.py [--cli PATH] [--tm N] [--fold N] [--seed S]
 Needs python3-biopython and primer3 (oligotm, ntthal).
@@ -32,6 +34,7 @@ PROFILES = [  # name, Na K Tris Mg dNTP primer template DMSO formamide(%)
     ("HF + Tris + template + DMSO", (0, 50, 10, 2, 0.8, 500, 10, 5, 0)),
     ("mixed + formamide", (20, 30, 20, 3, 0.2, 250, 0, 0, 10)),
 ]
+CHOICES = ("lowest-dg", "highest-tm")
 METHODS = {5: "santalucia1998", 6: "owczarzy2004", 7: "owczarzy2008"}
 
 
@@ -111,7 +114,8 @@ def tm_section(cli, n, rng, work):
 
 def ntthal(case):
     kind, a, b = case
-    args = ["ntthal", "-a", "HAIRPIN", "-s1", a] if kind == "hairpin" else ["ntthal", "-a", "ANY", "-s1", a, "-s2", b]
+    mode = {"hairpin": "HAIRPIN", "dimer": "ANY", "end1": "END1"}[kind]
+    args = ["ntthal", "-a", mode, "-s1", a] + ([] if kind == "hairpin" else ["-s2", b])
     out = subprocess.run(args, capture_output=True, text=True).stdout
     first = out.split("\n")[0]
     return (float(first.split("dG = ")[1].split()[0]) / 1000 if "dG = " in first else 0.0), out
@@ -159,33 +163,57 @@ def fold_section(cli, n, rng, work, show):
     path = os.path.join(work, "fold.txt")
     with open(path, "w") as f:
         f.write("".join("%s\t%s\n" % (a, b) if kind == "dimer" else "%s\n" % a for kind, a, b in cases))
-    out = subprocess.run([cli, "thermo", "--file", path, "--salt-method", "primer3", "--na", "50", "--primer-nm", "50"],
-                         capture_output=True, text=True, check=True).stdout.splitlines()
-    mine = []
-    for (kind, a, b), line in zip(cases, out):
-        f = line.split("\t")
-        mine.append(float(f[4]) if kind == "dimer" else float(f[2]))
+    opts = ["--salt-method", "primer3", "--na", "50", "--primer-nm", "50"]
+
+    def run(extra):
+        return subprocess.run([cli, "thermo", "--file", path] + opts + extra, capture_output=True, text=True,
+                              check=True).stdout.splitlines()
+
+    # kelvora's free energies, by the structure reported: lowest dG (its default) or highest Tm (ntthal's)
+    pairs = [(a, b) for kind, a, b in cases if kind == "dimer"]
+    mine = {}
+    for choice in CHOICES:
+        out, end1 = run(["--choose", choice]), run(["--choose", choice, "--mode", "end1"])
+        v = [float(line.split("\t")[4]) if kind == "dimer" else float(line.split("\t")[2])
+             for (kind, a, b), line in zip(cases, out)]
+        # the same pairs under ntthal -a END1
+        v += [float(line.split("\t")[4]) for (kind, a, b), line in zip(cases, end1) if kind == "dimer"]
+        mine[choice] = v
+    cases += [("end1", a, b) for a, b in pairs]
     with ThreadPoolExecutor(2) as pool:
         theirs = list(pool.map(ntthal, cases))
     ref = [t[0] for t in theirs]
-    print("\nFree energy at 37 C against ntthal (50 mM Na+, 50 nM), %d cases" % n)
-    for kind in ("dimer", "hairpin", "all"):
-        idx = [i for i, c in enumerate(cases) if kind == "all" or c[0] == kind]
-        same = sum((mine[i] < -9) == (ref[i] < -9) for i in idx) / len(idx)
-        close = sum(abs(mine[i] - ref[i]) <= 0.5 for i in idx) / len(idx)
-        rho = spearman([mine[i] for i in idx], [ref[i] for i in idx])
-        print("%-8s n=%5d  same call at -9: %6.2f%%  within 0.5 kcal/mol: %6.2f%%  Spearman: %.4f" %
-              (kind, len(idx), 100 * same, 100 * close, rho))
-    worst = sorted(range(len(cases)), key=lambda i: -abs(mine[i] - ref[i]))[:show]
-    print("\nMost differing cases:")
-    for i in worst:
-        kind, a, b = cases[i]
-        print("%s %s %s  kelvora %.2f  ntthal %.2f" % (kind, a, b if kind == "dimer" else "", mine[i], ref[i]))
-        print(subprocess.run([cli, "thermo", a] + ([b] if kind == "dimer" else []) +
-                             ["--salt-method", "primer3", "--na", "50", "--primer-nm", "50"],
-                             capture_output=True, text=True).stdout.rstrip())
-        print("ntthal:\n" + theirs[i][1].rstrip() + "\n")
-
+    # ntthal reports its structure even when its free energy is above zero;
+    # kelvora reports no structure (0) there: the figures read both ways
+    clamped = [min(r, 0.0) for r in ref]
+    print("\nFree energy at 37 C against ntthal (50 mM Na+, 50 nM), %d cases (+ the pairs again under END1)" % n)
+    for choice in CHOICES:
+        for label, theirs_dg in (("ntthal's dG as printed", ref),
+                                 ("ntthal's dG above 0 read as 0 (no structure)", clamped)):
+            print("kelvora --choose %s, %s" % (choice, label))
+            for kind in ("dimer", "hairpin", "all", "end1"):
+                idx = [i for i, c in enumerate(cases) if c[0] == kind or (kind == "all" and c[0] != "end1")]
+                m = mine[choice]
+                same = sum((m[i] < -9) == (theirs_dg[i] < -9) for i in idx) / len(idx)
+                close = sum(abs(m[i] - theirs_dg[i]) <= 0.5 for i in idx) / len(idx)
+                rho = spearman([m[i] for i in idx], [theirs_dg[i] for i in idx])
+                # where the structure matters: either side below -5 kcal/mol
+                strong = [i for i in idx if min(m[i], theirs_dg[i]) < -5]
+                close5 = sum(abs(m[i] - theirs_dg[i]) <= 0.5 for i in strong) / max(1, len(strong))
+                print("  %-8s n=%5d  same call at -9: %6.2f%%  within 0.5 kcal/mol: %6.2f%%  Spearman: %.4f"
+                      "  (below -5: n=%d, within 0.5: %.2f%%)" %
+                      (kind, len(idx), 100 * same, 100 * close, rho, len(strong), 100 * close5))
+    for choice in CHOICES:
+        m = mine[choice]
+        worst = sorted(range(len(cases)), key=lambda i: -abs(m[i] - clamped[i]))[:show]
+        print("\nMost differing cases, kelvora --choose %s:" % choice)
+        for i in worst:
+            kind, a, b = cases[i]
+            print("%s %s %s  kelvora %.2f  ntthal %.2f" % (kind, a, "" if kind == "hairpin" else b, m[i], ref[i]))
+            print(subprocess.run([cli, "thermo", a] + ([] if kind == "hairpin" else [b]) + opts +
+                                 ["--choose", choice] + (["--mode", "end1"] if kind == "end1" else []),
+                                 capture_output=True, text=True).stdout.rstrip())
+            print("ntthal:\n" + theirs[i][1].rstrip() + "\n")
 
 def main():
     ap = argparse.ArgumentParser()

@@ -18,6 +18,7 @@ namespace {
 constexpr double kKelvin = 273.15;
 constexpr double kR = 1.987;
 constexpr int kMaxLoop = 30;
+constexpr double kHighestTmK = 150 + 273.15; // the highest-Tm search stops there
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -207,9 +208,10 @@ struct LoopBounds {
 
 class Folding {
   public:
-    Folding(const std::vector<int>& a, const std::vector<int>& b, bool hairpin, double saltS)
+    Folding(const std::vector<int>& a, const std::vector<int>& b, bool hairpin, double saltS,
+            bool endPaired = false)
         : A(a), B(b), n(static_cast<int>(a.size())), m(static_cast<int>(b.size())), hp(hairpin),
-          saltS_(saltS) {}
+          end1_(endPaired), saltS_(saltS) {}
 
     // The structure of lowest free energy at T (kelvin): its first pair (-1
     // when no structure is below the unfolded strands), dH and dS (salt term
@@ -222,6 +224,46 @@ class Folding {
         dH = h;
         dS = (h - g) * 1000 / T;
         return cell;
+    }
+
+    // The cells of the structure that starts at cell, its first pair first.
+    std::vector<int> trace(int cell) const {
+        std::vector<int> chain;
+        for (; cell >= 0; cell = cells[static_cast<std::size_t>(cell)].next)
+            chain.push_back(cell);
+        return chain;
+    }
+
+    // The structure of highest melting temperature, Tm = dH / (dS + strandS)
+    // (strandS: R ln of the strand concentration term of a duplex, 0 for a
+    // hairpin), found exactly by Dinkelbach's iteration: the structure of
+    // lowest free energy at the Tm of the current one either is that one or
+    // melts higher (up to kHighestTmK). Its cells (empty when nothing
+    // pairs), dH and dS.
+    std::vector<int> highestTm(double T0, const LoopBounds* bounds0, double strandS, double& dH, double& dS) {
+        std::vector<int> best;
+        double T = T0;
+        for (int round = 0; round < 50; ++round) {
+            LoopBounds local(T, saltS_);
+            setTemperature(T, round == 0 ? bounds0 : &local);
+            double g, h;
+            const int cell = run(g, h);
+            if (cell < 0) break;
+            const double s = (h - g) * 1000 / T;
+            // The current structure scores zero at T: only a better one goes on.
+            if (!best.empty() && !(h - T * (s + strandS) / 1000 < -1e-9)) break;
+            // The tables hold near body temperature: far above it the search
+            // would favour mismatches whose entropy is positive. Only
+            // structures that form on cooling, melting below the bound, count.
+            const double tm = 1000 * h / (s + strandS);
+            if (!(h < 0) || !(tm > 0) || tm > kHighestTmK) break;
+            best = trace(cell);
+            dH = h;
+            dS = s;
+            if (!(tm > T + 1e-9 || round == 0)) break;
+            T = tm;
+        }
+        return best;
     }
 
     void setTemperature(double T, const LoopBounds* bounds) {
@@ -250,7 +292,9 @@ class Folding {
                 if (!pairs(A[i], B[j])) continue;
                 if (hp && n - 1 - j - i - 1 < 3) continue;
                 Cell c;
-                endRight(i, j, c.g, c.h);
+                // With the last base of A required to pair, a structure can
+                // only end at that base.
+                if (!end1_ || i == n - 1) endRight(i, j, c.g, c.h);
                 // The stacked pair first, so the bounds below prune from the start.
                 if (i + 1 < n && j + 1 < m) {
                     const Cell& in = cells[static_cast<std::size_t>((i + 1) * m + j + 1)];
@@ -316,6 +360,7 @@ class Folding {
 
   private:
     bool hp;
+    bool end1_;
     double saltS_, T_ = 310.15, saltG_ = 0;
     const LoopBounds* bounds_ = nullptr;
 
@@ -342,6 +387,9 @@ class Folding {
         g = 0;
         h = 0;
         if (!hp) add(initiation(A[i]), g, h);
+        // The salt term of a stem of k pairs counts k - 1 steps, as a duplex's,
+        // but k - 2 when the stem ends at the 3' end base (primer3's count).
+        if (hp && j == 0) g -= saltG_;
         const int a = i > 0 ? A[i - 1] : 4, b = j > 0 ? B[j - 1] : 4;
         bestEnd(t.dangle5[a][A[i]], t.dangle3[b][A[i]], a < 4 && b < 4 ? t.terminal[B[j]][b][A[i]][a] : HS{},
                 g, h);
@@ -434,6 +482,19 @@ char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// The reported structure's cells (empty when none is below the unfolded
+// strands at T), dH and dS.
+std::vector<int> solve(Folding& f, double T, const LoopBounds* bounds, StructureChoice choice, double strandS,
+                       double& dH, double& dS) {
+    if (choice == StructureChoice::LowestDG) {
+        const int cell = f.mostStable(T, bounds, dH, dS);
+        return cell < 0 ? std::vector<int>{} : f.trace(cell);
+    }
+    std::vector<int> chain = f.highestTm(T, bounds, strandS, dH, dS);
+    if (!chain.empty() && !(dH - T * dS / 1000 < 0)) chain.clear();
+    return chain;
+}
+
 } // namespace
 
 ThermoFolder::ThermoFolder(const ReactionConditions& conditions, double temperatureC)
@@ -463,8 +524,9 @@ FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
     Folding f(a, b, true, saltS_);
     f.prune = prune_;
     double h = 0, s = 0;
-    int cell = f.mostStable(T_, static_cast<const LoopBounds*>(bounds_.get()), h, s);
-    if (cell < 0) return r;
+    const std::vector<int> chain =
+        solve(f, T_, static_cast<const LoopBounds*>(bounds_.get()), choice_, 0, h, s);
+    if (chain.empty()) return r;
     r.found = true;
     r.dH = h;
     r.dS = s;
@@ -472,7 +534,7 @@ FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
     r.tm = 1000 * h / s - kKelvin;
     const int n = static_cast<int>(sequence.size());
     std::string brackets(sequence.size(), '.');
-    for (; cell >= 0; cell = f.cells[static_cast<std::size_t>(cell)].next) {
+    for (const int cell : chain) {
         const int i = cell / n, j = n - 1 - cell % n;
         r.pairs.emplace_back(i, j);
         brackets[static_cast<std::size_t>(i)] = '(';
@@ -485,31 +547,34 @@ FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
     return r;
 }
 
-double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2) const {
+double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2, DimerMode mode) const {
     // One order for both: dimerDG(a, b) == dimerDG(b, a) to the last bit.
-    if (seq2 < seq1) std::swap(seq1, seq2);
+    if (mode == DimerMode::Any && seq2 < seq1) std::swap(seq1, seq2);
     const std::vector<int> a = codes(seq1, false), b = codes(seq2, true);
-    Folding f(a, b, false, saltS_);
+    Folding f(a, b, false, saltS_, mode == DimerMode::End1);
     f.prune = prune_;
     double h = 0, s = 0;
-    return f.mostStable(T_, static_cast<const LoopBounds*>(bounds_.get()), h, s) >= 0 ? h - T_ * s / 1000 : 0;
+    return solve(f, T_, static_cast<const LoopBounds*>(bounds_.get()), choice_, strandTerm_, h, s).empty()
+               ? 0
+               : h - T_ * s / 1000;
 }
 
-FoldResult ThermoFolder::dimer(std::string_view seq1, std::string_view seq2) const {
+FoldResult ThermoFolder::dimer(std::string_view seq1, std::string_view seq2, DimerMode mode) const {
     FoldResult r;
     const std::vector<int> a = codes(seq1, false), b = codes(seq2, true);
-    Folding f(a, b, false, saltS_);
+    Folding f(a, b, false, saltS_, mode == DimerMode::End1);
     f.prune = prune_;
     double h = 0, s = 0;
-    int cell = f.mostStable(T_, static_cast<const LoopBounds*>(bounds_.get()), h, s);
-    if (cell < 0) return r;
+    const std::vector<int> chain =
+        solve(f, T_, static_cast<const LoopBounds*>(bounds_.get()), choice_, strandTerm_, h, s);
+    if (chain.empty()) return r;
     r.found = true;
     r.dH = h;
     r.dS = s;
     r.dG = h - T_ * s / 1000;
     r.tm = 1000 * h / (r.dS + strandTerm_) - kKelvin;
     const int m = f.m;
-    for (; cell >= 0; cell = f.cells[static_cast<std::size_t>(cell)].next)
+    for (const int cell : chain)
         r.pairs.emplace_back(cell / m, cell % m);
     // Columns: the upper strand, the bars, the lower strand (seq2 read 3'->5').
     std::string top, bars, bottom;

@@ -29,6 +29,18 @@ struct FoldResult {
     std::string structure; // drawn in text, lines ended by "\n"; empty when none
 };
 
+// Which duplexes a dimer search considers: any, or only those in which the
+// 3' end base of the first sequence pairs (what an extension from that end
+// would need).
+enum class DimerMode { Any, End1 };
+
+// Which structure a search reports: the one of lowest free energy at the
+// folder's temperature (the form most of the molecules take there), or the
+// one that melts highest (the choice of primer3's ntthal), with its free
+// energy at the folder's temperature. A structure is reported only when its
+// free energy is below zero.
+enum class StructureChoice { LowestDG, HighestTm };
+
 // Folding under one set of conditions and one temperature. Sequences are
 // plain bases (A, C, G, T, any case); any other character pairs with nothing
 // (a degenerate code stays unpaired).
@@ -41,16 +53,18 @@ class ThermoFolder {
     // bases, with bulges and internal loops up to 30 bases).
     FoldResult hairpin(std::string_view sequence) const;
     // The most stable duplex of seq1 with seq2, both written 5' to 3'.
-    FoldResult dimer(std::string_view seq1, std::string_view seq2) const;
-    // Only the free energy of dimer (no structure): what matrices use. The
-    // same value whichever primer comes first.
-    double dimerDG(std::string_view seq1, std::string_view seq2) const;
+    FoldResult dimer(std::string_view seq1, std::string_view seq2, DimerMode mode = DimerMode::Any) const;
+    // Only the free energy of dimer (no structure): what matrices use. With
+    // DimerMode::Any the same value whichever primer comes first.
+    double dimerDG(std::string_view seq1, std::string_view seq2, DimerMode mode = DimerMode::Any) const;
 
     double temperatureC() const { return tempC_; }
 
     // The search skips loops that cannot beat the best structure found so
     // far; off, it tries every one (the reference the tests compare with).
     void setPruning(bool on) { prune_ = on; }
+    void setChoice(StructureChoice choice) { choice_ = choice; }
+    StructureChoice choice() const { return choice_; }
 
   private:
     ReactionConditions c_;
@@ -59,6 +73,7 @@ class ThermoFolder {
     double saltS_ = 0;      // entropy added per helix step, cal/(K mol)
     double strandTerm_ = 0; // R ln(k) of a bimolecular Tm
     bool prune_ = true;
+    StructureChoice choice_ = StructureChoice::LowestDG;
     std::shared_ptr<const void> bounds_; // pruning bounds of the alignment at this temperature
 };
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,7 +128,8 @@ namespace kelvora {
 namespace {
 
 // The pruned search finds the free energies of the exhaustive one: every
-// pair and every hairpin of the sample primers, at 37 and at 60 degrees C.
+// pair and every hairpin of the sample primers, at 37 and at 60 degrees C,
+// and a sample of them under the highest-Tm choice.
 TEST(ThermoFolder, PruningKeepsTheResults) {
     std::ifstream in(std::string(KELVORA_TEST_DATA) + "/primers.tsv");
     std::vector<std::string> seqs;
@@ -145,7 +148,122 @@ TEST(ThermoFolder, PruningKeepsTheResults) {
                 EXPECT_NEAR(pruned.dimerDG(seqs[i], seqs[j]), full.dimerDG(seqs[i], seqs[j]), 1e-9)
                     << seqs[i] << " " << seqs[j];
         }
+        // The highest-Tm search prunes with bounds made at each temperature it visits.
+        pruned.setChoice(StructureChoice::HighestTm);
+        full.setChoice(StructureChoice::HighestTm);
+        for (std::size_t i = 0; i < seqs.size(); i += 4) {
+            EXPECT_NEAR(pruned.hairpin(seqs[i]).tm, full.hairpin(seqs[i]).tm, 1e-9) << seqs[i];
+            for (std::size_t j = i; j < seqs.size(); j += 7)
+                EXPECT_NEAR(pruned.dimerDG(seqs[i], seqs[j]), full.dimerDG(seqs[i], seqs[j]), 1e-9)
+                    << seqs[i] << " " << seqs[j];
+        }
     }
+}
+
+} // namespace
+} // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+// Structures with one clear optimum, with ntthal's free energy and enthalpy
+// (tests/data/thermo_ntthal_reference.tsv): hairpin stems with loops of 5 to
+// 30 bases, a bulge, a base outside the stem on either side, at
+// 50 mM and 1 M; duplexes with dangling ends and a bulge, with ntthal -a ANY
+// and END1.
+TEST(ThermoFolder, AgreesWithNtthalOnClearStructures) {
+    std::ifstream in(std::string(KELVORA_TEST_DATA) + "/thermo_ntthal_reference.tsv");
+    ASSERT_TRUE(in);
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        std::string kind, mode, s1, s2;
+        double na = 0, dG = 0, dH = 0;
+        f >> kind >> mode >> s1 >> s2 >> na >> dG >> dH;
+        const ThermoFolder folder(primer3Conditions(na));
+        const FoldResult r = kind == "hairpin"
+                                 ? folder.hairpin(s1)
+                                 : folder.dimer(s1, s2, mode == "END1" ? DimerMode::End1 : DimerMode::Any);
+        ASSERT_TRUE(r.found) << line;
+        EXPECT_NEAR(r.dG, dG, 0.05) << line << "\n" << r.structure;
+        EXPECT_NEAR(r.dH, dH, 1e-6) << line << "\n" << r.structure;
+        ++rows;
+    }
+    EXPECT_GT(rows, 0);
+}
+
+// END1 keeps only duplexes in which the 3' end base of the first primer
+// pairs: never more stable than any duplex, the same when the best one
+// already ends there, and not symmetric in the two primers.
+TEST(ThermoFolder, End1PairsTheLastBaseOfTheFirstPrimer) {
+    const ThermoFolder folder(primer3Conditions(50));
+    const std::string P = "CGTTGCAAGC", B = "GCTTGCAACG";
+    struct Row {
+        std::string s1, s2;
+        bool sameAsAny;
+    } rows[] = {
+        {P, B, true},
+        {P, "A" + B, true},      // seq2 may dangle past the 3' end
+        {"GGGGGG" + P, B, true}, // the 5' end may stay unpaired
+        {P + "AA", B, false},    // two 3' bases that cannot pair with the duplex
+        {"ACGTTGCAATGCCGTAGCTAGCAAAAA", "GCTAGCTACGGCATTGCAACGT", false},
+    };
+    for (const auto& r : rows) {
+        const FoldResult any = folder.dimer(r.s1, r.s2), end = folder.dimer(r.s1, r.s2, DimerMode::End1);
+        ASSERT_TRUE(end.found) << r.s1 << "\n" << end.structure;
+        EXPECT_EQ(end.pairs.back().first, static_cast<int>(r.s1.size()) - 1) << r.s1 << "\n" << end.structure;
+        EXPECT_GE(end.dG, any.dG - 1e-9) << r.s1;
+        EXPECT_EQ(std::abs(end.dG - any.dG) < 1e-9, r.sameAsAny) << r.s1 << "\n" << end.structure;
+        EXPECT_NEAR(folder.dimerDG(r.s1, r.s2, DimerMode::End1), end.dG, 1e-9);
+    }
+}
+
+} // namespace
+} // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+// The highest-Tm choice melts at least as high as the structure of lowest
+// free energy at any temperature (each of those is one of the structures it
+// chooses from), and reports its free energy at the folder's temperature.
+TEST(ThermoFolder, HighestTmChoiceMeltsHighest) {
+    std::ifstream in(std::string(KELVORA_TEST_DATA) + "/primers.tsv");
+    std::vector<std::string> seqs;
+    std::string line;
+    while (std::getline(in, line) && seqs.size() < 12) {
+        const auto a = line.find('\t'), b = line.find('\t', a + 1);
+        seqs.push_back(line.substr(a + 1, b - a - 1));
+    }
+    ASSERT_GE(seqs.size(), 12u);
+    ThermoFolder byTm(primer3Conditions(50));
+    byTm.setChoice(StructureChoice::HighestTm);
+    for (std::size_t i = 0; i + 1 < seqs.size(); ++i) {
+        const FoldResult h = byTm.hairpin(seqs[i]), d = byTm.dimer(seqs[i], seqs[i + 1]);
+        for (double t : {-20.0, 0.0, 20.0, 37.0, 50.0, 70.0}) {
+            const ThermoFolder atT(primer3Conditions(50), t);
+            const FoldResult hT = atT.hairpin(seqs[i]), dT = atT.dimer(seqs[i], seqs[i + 1]);
+            if (hT.found && hT.dH - 310.15 * hT.dS / 1000 < 0)
+                EXPECT_GE(h.tm, hT.tm - 1e-6) << seqs[i] << " " << t;
+            if (dT.found && dT.dH - 310.15 * dT.dS / 1000 < 0)
+                EXPECT_GE(d.tm, dT.tm - 1e-6) << seqs[i] << " " << seqs[i + 1] << " " << t;
+        }
+        if (h.found) EXPECT_NEAR(h.dG, h.dH - 310.15 * h.dS / 1000, 1e-9);
+    }
+    // Both ends of a stem free: two dangling bases give the lowest free
+    // energy at 37 degrees C, a terminal mismatch the higher Tm (ntthal's
+    // answer: dG -7.0002, dH -66.0 at 1 M Na+).
+    ThermoFolder oneMolar(primer3Conditions(1000));
+    const std::string S = "AGGGAGATCTTTTTTTTTTGATCTCCCA";
+    const FoldResult low = oneMolar.hairpin(S);
+    oneMolar.setChoice(StructureChoice::HighestTm);
+    const FoldResult high = oneMolar.hairpin(S);
+    EXPECT_LT(low.dG, high.dG);
+    EXPECT_GT(high.tm, low.tm);
+    EXPECT_NEAR(high.dG, -7.0002, 0.05);
+    EXPECT_NEAR(high.dH, -66.0, 1e-6);
 }
 
 } // namespace

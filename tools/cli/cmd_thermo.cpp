@@ -133,10 +133,12 @@ void printFold(std::ostream& out, const std::string& title, const FoldResult& r)
 }
 
 // thermo --file: one line of tab-separated values a line of the file.
-void thermoFile(const std::string& path, const ReactionConditions& c, double temperature, std::ostream& out) {
+void thermoFile(const std::string& path, const ReactionConditions& c, double temperature, DimerMode mode,
+                StructureChoice choice, std::ostream& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw FileError("Cannot read the file \"" + path + "\".");
-    const ThermoFolder folder(c, temperature);
+    ThermoFolder folder(c, temperature);
+    folder.setChoice(choice);
     std::string line, text;
     char cell[32];
     int lineNo = 0;
@@ -151,10 +153,10 @@ void thermoFile(const std::string& path, const ReactionConditions& c, double tem
         RequireIupacSequence(a, "sequence on line " + std::to_string(lineNo));
         RequireIupacSequence(b, "sequence on line " + std::to_string(lineNo));
         text += a + "\t" + b;
-        std::snprintf(cell, sizeof cell, "\t%.2f\t%.2f", folder.hairpin(a).dG, folder.dimerDG(a, a));
+        std::snprintf(cell, sizeof cell, "\t%.2f\t%.2f", folder.hairpin(a).dG, folder.dimerDG(a, a, mode));
         text += cell;
         if (!b.empty()) {
-            std::snprintf(cell, sizeof cell, "\t%.2f", folder.dimerDG(a, b));
+            std::snprintf(cell, sizeof cell, "\t%.2f", folder.dimerDG(a, b, mode));
             text += cell;
         }
         text += '\n';
@@ -166,7 +168,7 @@ void thermoFile(const std::string& path, const ReactionConditions& c, double tem
 
 void addThermoCommand(CLI::App& app, Registry& registry) {
     struct Args {
-        std::string seq1, seq2, file;
+        std::string seq1, seq2, file, mode = "any", choose = "lowest-dg";
         double temperature = 37;
         ConditionsOptions conditions;
     };
@@ -179,10 +181,25 @@ void addThermoCommand(CLI::App& app, Registry& registry) {
                                     "sequences, then the hairpin, homodimer and heterodimer free energies");
     seqOpt->excludes(fileOpt);
     sub->add_option("--temperature", args->temperature, "Temperature of the free energies (degrees C)");
+    auto* modeOpt = sub->add_option("--mode", args->mode,
+                                    "Dimers: any (every duplex, the default) or end1 (only duplexes in which "
+                                    "the 3' end base of the first primer pairs)");
+    auto* chooseOpt =
+        sub->add_option("--choose", args->choose,
+                        "Structure reported: lowest-dg (lowest free energy at the temperature, the "
+                        "default) or highest-tm (the one that melts highest, as primer3's ntthal)");
     addConditionsOptions(sub, args->conditions);
-    registry.add(sub, [args, fileOpt](const Common& common, std::ostream& out) {
+    registry.add(sub, [args, fileOpt, modeOpt, chooseOpt](const Common& common, std::ostream& out) {
+        if (args->mode != "any" && args->mode != "end1")
+            throw InputError("Unknown dimer mode \"" + args->mode + "\" (known: any, end1).");
+        const DimerMode mode = args->mode == "end1" ? DimerMode::End1 : DimerMode::Any;
+        if (args->choose != "lowest-dg" && args->choose != "highest-tm")
+            throw InputError("Unknown structure choice \"" + args->choose +
+                             "\" (known: lowest-dg, highest-tm).");
+        const StructureChoice choice =
+            args->choose == "highest-tm" ? StructureChoice::HighestTm : StructureChoice::LowestDG;
         if (fileOpt->count() > 0)
-            return thermoFile(args->file, args->conditions.resolve(), args->temperature, out);
+            return thermoFile(args->file, args->conditions.resolve(), args->temperature, mode, choice, out);
         if (args->seq1.empty()) throw InputError("Give a sequence or --file FILE.");
         for (const std::string* s : {&args->seq1, &args->seq2}) {
             const bool first = s == &args->seq1;
@@ -190,14 +207,15 @@ void addThermoCommand(CLI::App& app, Registry& registry) {
             RequireIupacSequence(*s, first ? "primer" : "second primer");
         }
         const ReactionConditions c = args->conditions.resolve();
-        const ThermoFolder folder(c, args->temperature);
-        const FoldResult hp = folder.hairpin(args->seq1), homo = folder.dimer(args->seq1, args->seq1);
+        ThermoFolder folder(c, args->temperature);
+        folder.setChoice(choice);
+        const FoldResult hp = folder.hairpin(args->seq1), homo = folder.dimer(args->seq1, args->seq1, mode);
         const bool two = !args->seq2.empty();
         FoldResult hp2, homo2, hetero;
         if (two) {
             hp2 = folder.hairpin(args->seq2);
-            homo2 = folder.dimer(args->seq2, args->seq2);
-            hetero = folder.dimer(args->seq1, args->seq2);
+            homo2 = folder.dimer(args->seq2, args->seq2, mode);
+            hetero = folder.dimer(args->seq1, args->seq2, mode);
         }
         if (common.json) {
             nlohmann::ordered_json j = {{"hairpin", foldJson(hp)}, {"homodimer", foldJson(homo)}};
@@ -207,6 +225,8 @@ void addThermoCommand(CLI::App& app, Registry& registry) {
                 j["homodimer2"] = foldJson(homo2);
             }
             j["temperature"] = args->temperature;
+            if (modeOpt->count() > 0) j["mode"] = args->mode;
+            if (chooseOpt->count() > 0) j["choose"] = args->choose;
             j["conditions"] = conditionsJson(c);
             printJson(out, j);
             return;
