@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QTimer>
 
 namespace kelvora::gui {
@@ -269,6 +270,23 @@ void PrimerListView::fitColumnsToContents() {
             std::min(std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c)), 240);
         if (wanted > columnWidth(c)) setColumnWidth(c, wanted);
     }
+    // Sequences are what the user reads first: their column takes the room
+    // the other columns leave in the view, up to what the rows on screen need
+    // (never narrower than the user made it).
+    if (isColumnHidden(kColSequence)) return;
+    int others = 0;
+    for (int c = 0; c < kPrimerColumnCount; ++c)
+        if (c != kColSequence && !isColumnHidden(c)) others += columnWidth(c);
+    const int room = viewport()->width() - others;
+    const int needed =
+        std::max(sizeHintForColumn(kColSequence), horizontalHeader()->sectionSizeHint(kColSequence));
+    const int wanted = std::min(needed, room);
+    if (wanted > columnWidth(kColSequence)) setColumnWidth(kColSequence, wanted);
+}
+
+void PrimerListView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitColumnsToContents();
 }
 
 QString PrimerListView::columnWidths() const {

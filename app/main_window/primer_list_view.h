@@ -51,7 +51,8 @@ class PrimerListView : public QTableView {
     // Applies column widths "20,20,142,..." (0 hides a column).
     void applyColumnWidths(const QString& widths);
     QString columnWidths() const;
-    // Widens the ID, length, quality and Tm columns to their contents.
+    // Widens the ID, length, quality and Tm columns to their contents, and
+    // the sequence column into the room left in the view.
     void fitColumnsToContents();
 
   signals:
@@ -70,6 +71,7 @@ class PrimerListView : public QTableView {
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
   private:

@@ -610,6 +610,22 @@ class TestMainWindow : public QObject {
         QCOMPARE(cls->text(), QStringLiteral("Good"));
     }
 
+    void sequenceColumnTakesTheRoomLeft() {
+        MainWindowFixture f;
+        f.window->resize(1800, 900);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        const QString sequence = QStringLiteral("ACGTACGTACGTACGTAACGGTTACCAGTACCAGTTGACCAGTACGGAC");
+        f.doc->addPrimer(toStd(sequence), "long", "", false);
+        const int needed = f.view()->fontMetrics().horizontalAdvance(sequence);
+        QTRY_VERIFY(f.view()->columnWidth(kColSequence) >= needed);
+        // A narrow window leaves the other columns as they were.
+        const int tm = f.view()->columnWidth(kColTM);
+        f.window->resize(500, 900);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.view()->columnWidth(kColTM), tm);
+    }
+
     void closingAnUnsavedListNamesIt() {
         MainWindowFixture f;
         f.doc->addPrimer("ACGTACGTACGTACGTAA", "one", "", false);
