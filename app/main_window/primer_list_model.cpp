@@ -85,14 +85,14 @@ void PrimerListModel::setFilter(const QString& text, SearchField field,
     document_.checkAll(false);
 }
 
-void PrimerListModel::sortByCriteria(const std::vector<SortCriterion>& criteria) {
+void PrimerListModel::reorderRows(const std::function<void()>& reorder) {
+    // Persistent indexes (selection, current cell) follow their records.
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
     std::vector<int> records;
     for (const QModelIndex& i : before)
         records.push_back(recordRow(i.row()));
-    sort_ = criteria;
-    SortView(document_.list(), rows_, criteria);
+    reorder();
     rebuildIndex();
     QModelIndexList after;
     for (std::size_t k = 0; k < records.size(); ++k)
@@ -101,35 +101,33 @@ void PrimerListModel::sortByCriteria(const std::vector<SortCriterion>& criteria)
     emit layoutChanged();
 }
 
+void PrimerListModel::sortByCriteria(const std::vector<SortCriterion>& criteria) {
+    reorderRows([&] {
+        sort_ = criteria;
+        SortView(document_.list(), rows_, criteria);
+    });
+}
+
 void PrimerListModel::sort(int column, Qt::SortOrder order) {
     if (column == kColProfileTm) {
         // A display sort of the computed column (no record column to keep in
         // the criteria); rows without a value go last.
-        emit layoutAboutToBeChanged();
-        const QModelIndexList before = persistentIndexList();
-        std::vector<int> records;
-        for (const QModelIndex& i : before)
-            records.push_back(recordRow(i.row()));
-        std::vector<std::pair<double, int>> keyed;
-        for (int r : rows_) {
-            const auto tm = profileTm(r);
-            keyed.push_back({tm ? tm->tm : std::numeric_limits<double>::quiet_NaN(), r});
-        }
-        const bool up = order == Qt::AscendingOrder;
-        std::stable_sort(keyed.begin(), keyed.end(), [up](const auto& a, const auto& b) {
-            if (std::isnan(a.first) || std::isnan(b.first))
-                return !std::isnan(a.first) && std::isnan(b.first);
-            return up ? a.first < b.first : a.first > b.first;
+        reorderRows([&] {
+            std::vector<std::pair<double, int>> keyed;
+            for (int r : rows_) {
+                const auto tm = profileTm(r);
+                keyed.push_back({tm ? tm->tm : std::numeric_limits<double>::quiet_NaN(), r});
+            }
+            const bool up = order == Qt::AscendingOrder;
+            std::stable_sort(keyed.begin(), keyed.end(), [up](const auto& a, const auto& b) {
+                if (std::isnan(a.first) || std::isnan(b.first))
+                    return !std::isnan(a.first) && std::isnan(b.first);
+                return up ? a.first < b.first : a.first > b.first;
+            });
+            for (std::size_t v = 0; v < keyed.size(); ++v)
+                rows_[v] = keyed[v].second;
+            sort_.clear();
         });
-        for (std::size_t v = 0; v < keyed.size(); ++v)
-            rows_[v] = keyed[v].second;
-        sort_.clear();
-        rebuildIndex();
-        QModelIndexList after;
-        for (std::size_t k = 0; k < records.size(); ++k)
-            after << index(viewRow(records[k]), before[static_cast<int>(k)].column());
-        changePersistentIndexList(before, after);
-        emit layoutChanged();
         return;
     }
     if (column < 0 || column >= kPrimerColumnCount - 1) return;

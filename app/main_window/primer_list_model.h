@@ -10,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <QFont>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -65,6 +66,9 @@ class PrimerListModel : public QAbstractTableModel {
     QVariant profileTmData(int recordRow, int role) const;
     void rebuildAll();
     void rebuildIndex();
+    // Runs reorder (which changes rows_), then rebuilds the index and moves
+    // the persistent indexes with their records.
+    void reorderRows(const std::function<void()>& reorder);
     void onRowsInserted(int first, int last);
     void onRowsRemoved(int first, int last);
     void onRowChanged(int row);
