@@ -188,6 +188,8 @@ std::string PreferencesText(const Preferences& prefs) {
     if (prefs.AmpliconLimitDefault != kStandardAmpliconLimit)
         out += XMLentry("AmpliconLimitDefault", prefs.AmpliconLimitDefault);
     if (!prefs.PaneSizes.empty()) out += XMLentry("PaneSizes", prefs.PaneSizes);
+    // Written only when it is not the standard cap.
+    if (prefs.MatchCap != MatchMaxNumber) out += XMLentry("MatchCap", std::to_string(prefs.MatchCap));
     // Written only when set, so that a file without them stays as it was.
     if (!prefs.UserConditionProfiles.empty())
         out += XMLentry("ConditionProfiles", ConditionProfilesText(prefs.UserConditionProfiles));
@@ -341,6 +343,13 @@ void ParsePreferences(std::string_view text, const PreferencesContext& context, 
         if (present("AmpliconLimitDefault", text))
             prefs.AmpliconLimitDefault = parseXML("AmpliconLimitDefault", text);
         prefs.PaneSizes = parseXML("PaneSizes", text);
+        if (present("MatchCap", text)) {
+            // A damaged value keeps the standard cap.
+            const std::string cap = parseXML("MatchCap", text);
+            if (!cap.empty() && cap.size() <= 9 &&
+                std::all_of(cap.begin(), cap.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                prefs.MatchCap = std::stoi(cap);
+        }
         prefs.UserConditionProfiles = ParseConditionProfiles(parseXML("ConditionProfiles", text));
         prefs.ChosenConditionProfile = parseXML("ChosenConditions", text);
         prefs.DimerTestFreeEnergies = parseXML("DimerTestDG", text) == "1";

@@ -7,6 +7,7 @@
 #include "core/conditions.h"
 #include "core/quality_parameters.h"
 #include "matching/match_preset.h"
+#include "matching/primer_match.h"
 
 #include <map>
 #include <optional>
@@ -93,6 +94,10 @@ struct Preferences {
     // What the main window's amplicon limit field starts with (as typed; empty
     // for no limit); the field's last text is kept here for the next start.
     std::string AmpliconLimitDefault = std::string(kStandardAmpliconLimit);
+    // The most matches a virtual PCR run of the desktop program keeps before
+    // it skips the remaining primers (as kelvora-cli pcr --max-matches); 0: no
+    // cap, for a genome where the standard 100 is reached by the first primers.
+    int MatchCap = MatchMaxNumber;
     // Sizes of the main window's panes, "name:a,b[,c]" items joined by ";"
     // (empty: sized by their content).
     std::string PaneSizes;

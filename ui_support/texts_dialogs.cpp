@@ -66,6 +66,13 @@ constexpr KeyedText kTexts[] = {
     {"TExportCheckedPrimersAs", "Export checked primers as…"},
     {"TExportSuggestedName", "primers selection"},
     {"TNoCheckedPrimerToExport", "No primer is checked."},
+    // The match cap of virtual PCR
+    {"LMatchCap", "Most matches a PCR run keeps"},
+    {"TNoMatchCap", "no cap"},
+    {"HMatchCap",
+     "A virtual PCR run stops searching once it holds this many matches and skips the remaining primers (100 "
+     "as standard). Raise it, or set 0 for no cap, to search a genome: the first primers alone may reach 100 "
+     "matches there."},
     // Order sheets for the oligo supplier
     {"TOrderSheetKind", "Order sheet for the \\1\\ checked primers: a 96-well plate or tubes?"},
     {"TOrderSheetKindRemark",

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -144,6 +145,12 @@ QWidget* PreferencesDialog::buildPresetTab() {
         edit_.Choosen_preset = edit_.Edited_preset = index;
         showPreset(index);
     });
+    // Not part of a preset: the cap holds whichever preset is chosen.
+    matchCap_ = Named(new QSpinBox(page), QStringLiteral("MatchCapField"), Tx("LMatchCap"));
+    matchCap_->setRange(0, 100000000);
+    matchCap_->setSpecialValueText(Tx("TNoMatchCap"));
+    matchCap_->setToolTip(Tx("HMatchCap"));
+    form->addRow(Tx("LMatchCap"), matchCap_);
     return page;
 }
 
@@ -195,6 +202,7 @@ void PreferencesDialog::showSettings(const Preferences& source) {
     tmMin_->setText(toQ(edit_.TMmin));
     tmMax_->setText(toQ(edit_.TMmax));
     degLimit_->setText(toQ(edit_.DegAnalysisLimit));
+    matchCap_->setValue(edit_.MatchCap);
     weakMatch_->setChecked(edit_.WeakMatchOption);
     infoPanel_->setChecked(edit_.AutomaticInfoPanel);
     helpTags_->setChecked(edit_.HelpTagIsActive);
@@ -248,6 +256,7 @@ void PreferencesDialog::readFields() {
     edit_.TMmin = toStd(tmMin_->text().trimmed());
     edit_.TMmax = toStd(tmMax_->text().trimmed());
     edit_.DegAnalysisLimit = toStd(degLimit_->text().trimmed());
+    edit_.MatchCap = matchCap_->value();
     edit_.WeakMatchOption = weakMatch_->isChecked();
     edit_.AutomaticInfoPanel = infoPanel_->isChecked();
     edit_.HelpTagIsActive = helpTags_->isChecked();

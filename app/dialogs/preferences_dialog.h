@@ -25,6 +25,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 
 namespace kelvora::gui {
@@ -92,6 +93,7 @@ class PreferencesDialog : public QDialog {
     QLineEdit* tmMin_;
     QLineEdit* tmMax_;
     QLineEdit* degLimit_;
+    QSpinBox* matchCap_ = nullptr;
     QCheckBox* weakMatch_;
     QCheckBox* infoPanel_;
     QCheckBox* helpTags_;

@@ -94,6 +94,7 @@ bool TargetPanel::runPcr() {
     input.quality = context_.primers->quality();
     input.limit = AmpliconLimitFromText(toStd(limitField_->text()), static_cast<int>(s.length()));
     input.options.threads = DefaultThreadCount();
+    input.options.maxMatches = context_.preferences ? context_.preferences->MatchCap : MatchMaxNumber;
     input.circular = s.circular;
     clearResults();
     runChecked_ = static_cast<int>(checked.size());

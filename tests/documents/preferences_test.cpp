@@ -48,6 +48,7 @@ TEST(Preferences, FileNameAndOnlyAVersionGivesEveryDefault) {
     EXPECT_TRUE(p.MyBenchmark.armed());
     EXPECT_EQ(ChosenPreset(p).Name, "Smart");
     EXPECT_EQ(p.AmpliconLimitDefault, "4000");
+    EXPECT_EQ(p.MatchCap, 100);
 }
 
 TEST(Preferences, DamagedFileKeepsTheMatchPresets) {
@@ -92,6 +93,26 @@ TEST(Preferences, DamagedFileKeepsTheMatchPresets) {
         const LoadPrefResult again = LoadPref(s.context);
         EXPECT_FALSE(again.presetsDamaged) << c.label;
         EXPECT_EQ(again.prefs.Pref_Presets, r.prefs.Pref_Presets) << c.label;
+    }
+}
+
+TEST(Preferences, MatchCapIsWrittenOnlyWhenChangedAndADamagedOneKeepsTheStandard) {
+    PrefFolder s;
+    const PreferencesContext& context = s.context;
+    Preferences p = DefaultPreferences(context.screen);
+    SavePrefFile(p, context);
+    std::string text = readWholeFile(PreferenceFilePath(context));
+    EXPECT_EQ(text.find("MatchCap"), std::string::npos); // a standard file stays as it was
+    for (const auto& [written, read] :
+         {std::pair{"5000", 5000}, {"0", 0}, {"-3", 100}, {"lots", 100}, {"", 100}, {"9999999999", 100}}) {
+        p.MatchCap = 7;
+        SavePrefFile(p, context);
+        text = readWholeFile(PreferenceFilePath(context));
+        const auto at = text.find("<MatchCap>7</MatchCap>");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 22, std::string("<MatchCap>") + written + "</MatchCap>");
+        s.writePrefs(text);
+        EXPECT_EQ(LoadPref(context).prefs.MatchCap, read) << written;
     }
 }
 
@@ -142,6 +163,7 @@ TEST(Preferences, EverySettingSurvivesSaveAndLoad) {
     p.MyBenchmark.init({{"LS", "1;100;100;2;2"}});
     p.AmpliconLimitDefault = ""; // "no limit" is kept as such
     p.PaneSizes = "ListSplitter:900,400;TargetSplitter:100,300,200";
+    p.MatchCap = 0; // no cap
     SavePrefFile(p, s.context);
     const std::string text = readWholeFile(PreferenceFilePath(s.context));
     EXPECT_NE(text.find("<menu_Key>S</menu_key>"), std::string::npos);
@@ -171,6 +193,7 @@ TEST(Preferences, EverySettingSurvivesSaveAndLoad) {
     EXPECT_EQ(q.MyBenchmark.entries().at("LS"), "1;100;100;2;2");
     EXPECT_EQ(q.AmpliconLimitDefault, "");
     EXPECT_EQ(q.PaneSizes, p.PaneSizes);
+    EXPECT_EQ(q.MatchCap, 0);
     (void)enzymes;
 }
 

@@ -172,6 +172,27 @@ class TestRunPcr : public QObject {
         QCOMPARE(panel.limitField()->text(), QStringLiteral("2500"));
     }
 
+    // The match cap comes from the preferences: a small one stops the run
+    // with the run's warning, no cap finds what the standard run finds.
+    void matchCapComesFromThePreferences() {
+        std::size_t uncapped = 0;
+        for (int cap : {0, 5}) {
+            Fixture f;
+            f.prefs.MatchCap = cap;
+            const PcrResults* run = f.runSamplesUpTo3000();
+            QVERIFY(run);
+            if (cap == 0) {
+                QVERIFY(run->run.warning.empty());
+                uncapped = run->matches().size();
+                QCOMPARE(uncapped, std::size_t(13));
+            } else {
+                QVERIFY(run->run.warning.find("Too much matches") != std::string::npos);
+                QVERIFY(run->matches().size() < uncapped);
+                QVERIFY(f.prompts.messages.back().contains(QStringLiteral("Too much matches")));
+            }
+        }
+    }
+
     void ecolacWithSampleListGivesTheCliNumbers() {
         Fixture f;
         const PcrResults* r = f.runSamplesUpTo3000();
