@@ -24,6 +24,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -x "$cli" ] || { echo "kelvora-cli not found at $cli (build it or pass --cli)." >&2; exit 2; }
+cli=$(realpath "$cli") # the runs start in the work folder
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export PATH="$(dirname "$cli"):$PATH"
@@ -60,7 +61,7 @@ run() { # cores shard_size -> seconds
   local start end
   start=$(date +%s.%N)
   (cd "$work" && snakemake -s "$here/workflows/snakemake/Snakefile" --cores "$1" --quiet \
-     --config genomes=genomes.tsv primer_sets=sets.tsv outdir=out shard_size="$2" >/dev/null 2>&1)
+     --config genomes=genomes.tsv primer_sets=sets.tsv outdir=out shard_size="$2" >"$work/log" 2>&1) || { tail -20 "$work/log" >&2; exit 1; }
   end=$(date +%s.%N)
   echo "$end - $start" | bc
 }
