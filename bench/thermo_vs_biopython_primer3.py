@@ -11,7 +11,8 @@ against the anchors, printing each figure:
        kelvora-cli thermo --mode end1 vs ntthal -a END1 on the same pairs:
        same call at -9 kcal/mol, |difference| <= 0.5 kcal/mol, Spearman rank correlation,
        and the cases that differ most; once for each structure choice (--choose lowest-dg,
-       the default, and highest-tm, ntthal's)
+       the default, highest-tm, and ntthal: the duplex ends as ntthal scores them;
+       KELVORA_CHOICES=a,b limits them)
 
 Usage: bench/thermo_vs_biopython_primer3.py [--cli PATH] [--tm N] [--fold N] [--seed S]
 Needs python3-biopython and primer3 (oligotm, ntthal).
@@ -34,7 +35,7 @@ PROFILES = [  # name, Na K Tris Mg dNTP primer template DMSO formamide(%)
     ("HF + Tris + template + DMSO", (0, 50, 10, 2, 0.8, 500, 10, 5, 0)),
     ("mixed + formamide", (20, 30, 20, 3, 0.2, 250, 0, 0, 10)),
 ]
-CHOICES = ("lowest-dg", "highest-tm")
+CHOICES = tuple(os.environ.get("KV_CHOICES", "lowest-dg,highest-tm,ntthal").split(","))
 METHODS = {5: "santalucia1998", 6: "owczarzy2004", 7: "owczarzy2008"}
 
 

@@ -75,6 +75,20 @@ const Entry kDanglingEnd[] = {
     {".A/TT", 2.9, 10.4},   {".C/TG", -4.4, -13.1}, {".G/TC", -5.2, -15.0}, {".T/TA", -3.8, -12.6},
 };
 
+// The term primer3's ntthal gives the end of a duplex where a base on either
+// strand stays unpaired: 'T' the terminal mismatch, 'D' the two dangling
+// ends, '0' neither; by the end pair's base on the upper strand (A, C, G, T),
+// then the upper unpaired base times 4 plus the lower one ('-' where they
+// pair). Read from ntthal's free energies of a duplex with and without the
+// two bases: each is one of the published terms, not always the one of
+// lower free energy.
+constexpr const char* kNtthalEnd[4] = {
+    "DDT-T0-TD-TD-TTT", // A.T
+    "DDD-DD-DD-DD-DDD", // C.G
+    "DDD-DD-TD-DD-DDD", // G.C
+    "TTT-TT-DT-DD-TTD", // T.A
+};
+
 // Loop free energies at 37 degrees C, kcal/mol, by number of unpaired bases
 // (SantaLucia & Hicks 2004, with the Jacobson-Stockmayer extrapolation of
 // that paper between and beyond the listed sizes); entropic (no enthalpy).
@@ -366,6 +380,7 @@ class Folding {
 
   public:
     bool prune = true;
+    bool ntthal = false; // the conventions of primer3's ntthal (duplex ends, initiation)
 
   private:
     double loopScale_ = 1;
@@ -387,12 +402,15 @@ class Folding {
         g = 0;
         h = 0;
         if (!hp) add(initiation(A[i]), g, h);
+        // SantaLucia & Hicks (2004) give a duplex's initiation an entropy
+        // 0.1 cal/(K mol) lower than the two terminal pairs of 1998 sum to.
+        if (!hp && ntthal) add(HS{0, -0.1, true}, g, h);
         // The salt term of a stem of k pairs counts k - 1 steps, as a duplex's,
         // but k - 2 when the stem ends at the 3' end base (primer3's count).
         if (hp && j == 0) g -= saltG_;
         const int a = i > 0 ? A[i - 1] : 4, b = j > 0 ? B[j - 1] : 4;
         bestEnd(t.dangle5[a][A[i]], t.dangle3[b][A[i]], a < 4 && b < 4 ? t.terminal[B[j]][b][A[i]][a] : HS{},
-                g, h);
+                a < 4 && b < 4 ? kNtthalEnd[B[j]][b * 4 + a] : ' ', g, h);
     }
     // The same on the side facing higher indexes; for a hairpin the loop.
     void endRight(int i, int j, double& g, double& h) const {
@@ -416,9 +434,20 @@ class Folding {
         const int a = i + 1 < n ? A[i + 1] : 4, b = j + 1 < m ? B[j + 1] : 4;
         // Turned half a turn, the right end is a left end with the strands swapped.
         bestEnd(t.dangle5[b][B[j]], t.dangle3[a][B[j]], a < 4 && b < 4 ? t.terminal[A[i]][a][B[j]][b] : HS{},
-                g, h);
+                a < 4 && b < 4 ? kNtthalEnd[A[i]][a * 4 + b] : ' ', g, h);
     }
-    void bestEnd(const HS& d5, const HS& d3, const HS& tm, double& g, double& h) const {
+    // At an end with a base on either strand that do not pair: under
+    // ntthal the term kNtthalEnd names (end), else the lowest.
+    void bestEnd(const HS& d5, const HS& d3, const HS& tm, char end, double& g, double& h) const {
+        if (ntthal && tm.ok && d5.ok && d3.ok) {
+            if (end == 'T') {
+                add(tm, g, h);
+            } else if (end == 'D') {
+                add(d5, g, h);
+                add(d3, g, h);
+            }
+            return;
+        }
         double bg = 0, bh = 0;
         auto consider = [&](double eg, double eh) {
             if (eg < bg) {
@@ -486,7 +515,8 @@ char upper(char c) {
 // strands at T), dH and dS.
 std::vector<int> solve(Folding& f, double T, const LoopBounds* bounds, StructureChoice choice, double strandS,
                        double& dH, double& dS) {
-    if (choice == StructureChoice::LowestDG) {
+    f.ntthal = choice == StructureChoice::Ntthal;
+    if (choice != StructureChoice::HighestTm) {
         const int cell = f.mostStable(T, bounds, dH, dS);
         return cell < 0 ? std::vector<int>{} : f.trace(cell);
     }

@@ -36,10 +36,13 @@ enum class DimerMode { Any, End1 };
 
 // Which structure a search reports: the one of lowest free energy at the
 // folder's temperature (the form most of the molecules take there), or the
-// one that melts highest (the choice of primer3's ntthal), with its free
-// energy at the folder's temperature. A structure is reported only when its
-// free energy is below zero.
-enum class StructureChoice { LowestDG, HighestTm };
+// one that melts highest, with its free energy at the folder's temperature;
+// Ntthal: the lowest free energy with the terms primer3's ntthal gives a
+// duplex end where a base on either strand stays unpaired (a fixed choice
+// between the terminal mismatch and the two dangling ends, sometimes
+// neither), for comparisons with that program. A structure is reported only
+// when its free energy is below zero.
+enum class StructureChoice { LowestDG, HighestTm, Ntthal };
 
 // Folding under one set of conditions and one temperature. Sequences are
 // plain bases (A, C, G, T, any case); any other character pairs with nothing

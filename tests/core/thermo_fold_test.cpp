@@ -129,7 +129,7 @@ namespace {
 
 // The pruned search finds the free energies of the exhaustive one: every
 // pair and every hairpin of the sample primers, at 37 and at 60 degrees C,
-// and a sample of them under the highest-Tm choice.
+// and a sample of them under the ntthal and the highest-Tm choices.
 TEST(ThermoFolder, PruningKeepsTheResults) {
     std::ifstream in(std::string(KELVORA_TEST_DATA) + "/primers.tsv");
     std::vector<std::string> seqs;
@@ -145,6 +145,15 @@ TEST(ThermoFolder, PruningKeepsTheResults) {
         for (std::size_t i = 0; i < seqs.size(); ++i) {
             EXPECT_NEAR(pruned.hairpin(seqs[i]).dG, full.hairpin(seqs[i]).dG, 1e-9) << seqs[i];
             for (std::size_t j = i; j < seqs.size(); j += 3)
+                EXPECT_NEAR(pruned.dimerDG(seqs[i], seqs[j]), full.dimerDG(seqs[i], seqs[j]), 1e-9)
+                    << seqs[i] << " " << seqs[j];
+        }
+        // The ntthal choice only changes the terms of the duplex ends.
+        pruned.setChoice(StructureChoice::Ntthal);
+        full.setChoice(StructureChoice::Ntthal);
+        for (std::size_t i = 0; i < seqs.size(); i += 2) {
+            EXPECT_NEAR(pruned.hairpin(seqs[i]).dG, full.hairpin(seqs[i]).dG, 1e-9) << seqs[i];
+            for (std::size_t j = i; j < seqs.size(); j += 5)
                 EXPECT_NEAR(pruned.dimerDG(seqs[i], seqs[j]), full.dimerDG(seqs[i], seqs[j]), 1e-9)
                     << seqs[i] << " " << seqs[j];
         }
@@ -170,7 +179,10 @@ namespace {
 // (tests/data/thermo_ntthal_reference.tsv): hairpin stems with loops of 5 to
 // 30 bases, a bulge, a base outside the stem on either side, at
 // 50 mM and 1 M; duplexes with dangling ends and a bulge, with ntthal -a ANY
-// and END1.
+// and END1; duplex ends with a base unpaired on either strand. Every row
+// holds under the ntthal choice to rounding; rows without a choice also
+// under the default, which differs by the initiation entropy and the
+// duplex-end terms.
 TEST(ThermoFolder, AgreesWithNtthalOnClearStructures) {
     std::ifstream in(std::string(KELVORA_TEST_DATA) + "/thermo_ntthal_reference.tsv");
     ASSERT_TRUE(in);
@@ -179,16 +191,24 @@ TEST(ThermoFolder, AgreesWithNtthalOnClearStructures) {
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream f(line);
-        std::string kind, mode, s1, s2;
+        std::string kind, mode, s1, s2, choice;
         double na = 0, dG = 0, dH = 0;
-        f >> kind >> mode >> s1 >> s2 >> na >> dG >> dH;
-        const ThermoFolder folder(primer3Conditions(na));
-        const FoldResult r = kind == "hairpin"
-                                 ? folder.hairpin(s1)
-                                 : folder.dimer(s1, s2, mode == "END1" ? DimerMode::End1 : DimerMode::Any);
-        ASSERT_TRUE(r.found) << line;
-        EXPECT_NEAR(r.dG, dG, 0.05) << line << "\n" << r.structure;
-        EXPECT_NEAR(r.dH, dH, 1e-6) << line << "\n" << r.structure;
+        f >> kind >> mode >> s1 >> s2 >> na >> dG >> dH >> choice;
+        for (const StructureChoice c : {StructureChoice::LowestDG, StructureChoice::Ntthal}) {
+            if (c == StructureChoice::LowestDG && choice == "ntthal") continue;
+            ThermoFolder folder(primer3Conditions(na));
+            folder.setChoice(c);
+            const FoldResult r =
+                kind == "hairpin" ? folder.hairpin(s1)
+                                  : folder.dimer(s1, s2, mode == "END1" ? DimerMode::End1 : DimerMode::Any);
+            ASSERT_TRUE(r.found) << line;
+            EXPECT_NEAR(r.dG, dG, c == StructureChoice::Ntthal ? 0.005 : 0.05) << line << "\n" << r.structure;
+            EXPECT_NEAR(r.dH, dH, 1e-6) << line << "\n" << r.structure;
+            if (kind == "dimer")
+                EXPECT_NEAR(folder.dimerDG(s1, s2, mode == "END1" ? DimerMode::End1 : DimerMode::Any), r.dG,
+                            1e-9)
+                    << line;
+        }
         ++rows;
     }
     EXPECT_GT(rows, 0);

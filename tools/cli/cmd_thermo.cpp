@@ -187,17 +187,19 @@ void addThermoCommand(CLI::App& app, Registry& registry) {
     auto* chooseOpt =
         sub->add_option("--choose", args->choose,
                         "Structure reported: lowest-dg (lowest free energy at the temperature, the "
-                        "default) or highest-tm (the one that melts highest, as primer3's ntthal)");
+                        "default), highest-tm (the one that melts highest) or ntthal (lowest free energy "
+                        "with the duplex-end terms primer3's ntthal applies)");
     addConditionsOptions(sub, args->conditions);
     registry.add(sub, [args, fileOpt, modeOpt, chooseOpt](const Common& common, std::ostream& out) {
         if (args->mode != "any" && args->mode != "end1")
             throw InputError("Unknown dimer mode \"" + args->mode + "\" (known: any, end1).");
         const DimerMode mode = args->mode == "end1" ? DimerMode::End1 : DimerMode::Any;
-        if (args->choose != "lowest-dg" && args->choose != "highest-tm")
+        if (args->choose != "lowest-dg" && args->choose != "highest-tm" && args->choose != "ntthal")
             throw InputError("Unknown structure choice \"" + args->choose +
                              "\" (known: lowest-dg, highest-tm).");
-        const StructureChoice choice =
-            args->choose == "highest-tm" ? StructureChoice::HighestTm : StructureChoice::LowestDG;
+        const StructureChoice choice = args->choose == "highest-tm" ? StructureChoice::HighestTm
+                                       : args->choose == "ntthal"   ? StructureChoice::Ntthal
+                                                                    : StructureChoice::LowestDG;
         if (fileOpt->count() > 0)
             return thermoFile(args->file, args->conditions.resolve(), args->temperature, mode, choice, out);
         if (args->seq1.empty()) throw InputError("Give a sequence or --file FILE.");
