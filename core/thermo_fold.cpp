@@ -507,6 +507,17 @@ std::vector<int> codes(std::string_view s, bool reversed) {
     return v;
 }
 
+// seq1 and seq2 the same plain sequence, its own reverse complement.
+bool selfComplementary(std::string_view seq1, std::string_view seq2) {
+    if (seq1.size() != seq2.size()) return false;
+    const std::size_t n = seq1.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const int a = code(seq1[k]), b = code(seq2[k]), c = code(seq1[n - 1 - k]);
+        if (a != b || !pairs(a, c)) return false;
+    }
+    return true;
+}
+
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -602,7 +613,12 @@ FoldResult ThermoFolder::dimer(std::string_view seq1, std::string_view seq2, Dim
     r.dH = h;
     r.dS = s;
     r.dG = h - T_ * s / 1000;
-    r.tm = 1000 * h / (r.dS + strandTerm_) - kKelvin;
+    // Two copies of a self-complementary primer: ntthal melts them with the
+    // whole strand concentration (R ln C, not R ln C/4).
+    const double strandTerm = choice_ == StructureChoice::Ntthal && selfComplementary(seq1, seq2)
+                                  ? strandTerm_ + kR * std::log(4.0)
+                                  : strandTerm_;
+    r.tm = 1000 * h / (r.dS + strandTerm) - kKelvin;
     const int m = f.m;
     for (const int cell : chain)
         r.pairs.emplace_back(cell / m, cell % m);

@@ -288,3 +288,38 @@ TEST(ThermoFolder, HighestTmChoiceMeltsHighest) {
 
 } // namespace
 } // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+// Under the ntthal choice two copies of a self-complementary primer melt
+// with the whole strand concentration, as ntthal's Tm (50 mM, 50 nM); any
+// other pair, and every pair under the default, with a quarter of it.
+TEST(ThermoFolder, NtthalMeltsSelfComplementaryPairsWithTheWholeConcentration) {
+    ThermoFolder byNtthal(primer3Conditions(50));
+    byNtthal.setChoice(StructureChoice::Ntthal);
+    const ThermoFolder byDefault(primer3Conditions(50));
+    struct Row {
+        const char* seq;
+        double tm; // ntthal's homodimer Tm
+        bool self;
+    } rows[] = {
+        {"GCTGCATGCAGC", 44.0328, true},
+        {"ACGTTGCAACGT", 40.7516, true},
+        {"GAATTC", -18.3058, true},
+        {"GCTGCATGCAGCCG", 42.881, false},
+    };
+    for (const auto& r : rows) {
+        const FoldResult n = byNtthal.dimer(r.seq, r.seq), d = byDefault.dimer(r.seq, r.seq);
+        EXPECT_NEAR(n.tm, r.tm, 0.01) << r.seq;
+        const double quarter = 1000 * n.dH / (n.dS + 1.987 * std::log(50e-9 / 4)) - 273.15;
+        if (r.self)
+            EXPECT_GT(n.tm, quarter + 1) << r.seq;
+        else
+            EXPECT_NEAR(n.tm, quarter, 1e-9) << r.seq;
+        EXPECT_NEAR(1000 * d.dH / (d.dS + 1.987 * std::log(50e-9 / 4)) - 273.15, d.tm, 1e-9) << r.seq;
+    }
+}
+
+} // namespace
+} // namespace kelvora
