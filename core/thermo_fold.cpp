@@ -209,7 +209,7 @@ struct LoopBounds {
                     low =
                         kBulgeLoopG[n1 + n2] * scale + (n1 + n2 == 1 ? std::min(minStack, 0.0) : 0.0) + saltG;
                 else if (n1 == 1 && n2 == 1)
-                    low = 2 * minMismatch + 2 * saltG;
+                    low = 2 * minMismatch + std::min(saltG, 2 * saltG); // one salt step or two
                 else
                     low = (kInteriorLoopG[n1 + n2] + kAsymmetryG * std::abs(n1 - n2)) * scale +
                           2 * minTerminal + saltG;
@@ -480,7 +480,9 @@ class Folding {
             if (!l.ok || !r.ok) return false;
             add(l, g, h);
             add(r, g, h);
-            g += 2 * saltG_;
+            // Two nearest-neighbour steps, each with its salt term; ntthal
+            // counts the salt of one step from pair to pair.
+            g += (ntthal ? 1 : 2) * saltG_;
             return true;
         }
         if (n1 == 0 || n2 == 0) {

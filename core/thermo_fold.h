@@ -37,11 +37,14 @@ enum class DimerMode { Any, End1 };
 // Which structure a search reports: the one of lowest free energy at the
 // folder's temperature (the form most of the molecules take there), or the
 // one that melts highest, with its free energy at the folder's temperature;
-// Ntthal: the lowest free energy with the terms primer3's ntthal gives a
-// duplex end where a base on either strand stays unpaired (a fixed choice
-// between the terminal mismatch and the two dangling ends, sometimes
-// neither), for comparisons with that program. A structure is reported only
-// when its free energy is below zero.
+// Ntthal: the lowest free energy with the conventions of primer3's ntthal,
+// for comparisons with that program: the terms of a duplex end where a base
+// on either strand stays unpaired (a fixed choice between the terminal
+// mismatch and the two dangling ends, sometimes neither), the initiation
+// entropy of SantaLucia & Hicks (2004), one salt step (not two) across a
+// single mismatch, and the Tm of two copies of a self-complementary primer
+// with the whole strand concentration. A structure is reported only when its
+// free energy is below zero.
 enum class StructureChoice { LowestDG, HighestTm, Ntthal };
 
 // Folding under one set of conditions and one temperature. Sequences are
