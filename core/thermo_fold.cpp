@@ -184,7 +184,8 @@ struct LoopBounds {
     std::vector<double> cell; // [n1 * (kMaxLoop + 1) + n2]
     std::vector<double> row;  // [n1]
 
-    LoopBounds(double T, double saltS)
+    // mismatchSaltSteps: the salt steps counted across a single mismatch.
+    LoopBounds(double T, double saltS, int mismatchSaltSteps = 2)
         : cell((kMaxLoop + 1) * (kMaxLoop + 1), kInf), row(kMaxLoop + 1, kInf) {
         const double saltG = -T * saltS / 1000, scale = T / 310.15;
         auto G = [T](const HS& e) { return e.h - T * e.s / 1000; };
@@ -209,7 +210,7 @@ struct LoopBounds {
                     low =
                         kBulgeLoopG[n1 + n2] * scale + (n1 + n2 == 1 ? std::min(minStack, 0.0) : 0.0) + saltG;
                 else if (n1 == 1 && n2 == 1)
-                    low = 2 * minMismatch + std::min(saltG, 2 * saltG); // one salt step or two
+                    low = 2 * minMismatch + mismatchSaltSteps * saltG;
                 else
                     low = (kInteriorLoopG[n1 + n2] + kAsymmetryG * std::abs(n1 - n2)) * scale +
                           2 * minTerminal + saltG;
@@ -258,7 +259,7 @@ class Folding {
         std::vector<int> best;
         double T = T0;
         for (int round = 0; round < 50; ++round) {
-            LoopBounds local(T, saltS_);
+            LoopBounds local(T, saltS_, ntthal ? 1 : 2);
             setTemperature(T, round == 0 ? bounds0 : &local);
             double g, h;
             const int cell = run(g, h);
@@ -502,6 +503,18 @@ class Folding {
     }
 };
 
+// The pruning bounds of a folder's temperature, for each count of the salt
+// steps across a single mismatch.
+struct BoundSet {
+    LoopBounds plain, ntthal;
+    BoundSet(double T, double saltS) : plain(T, saltS, 2), ntthal(T, saltS, 1) {}
+};
+
+const LoopBounds* boundsFor(const void* set, StructureChoice choice) {
+    const auto* b = static_cast<const BoundSet*>(set);
+    return choice == StructureChoice::Ntthal ? &b->ntthal : &b->plain;
+}
+
 std::vector<int> codes(std::string_view s, bool reversed) {
     std::vector<int> v(s.size());
     for (std::size_t k = 0; k < s.size(); ++k)
@@ -558,7 +571,7 @@ ThermoFolder::ThermoFolder(const ReactionConditions& conditions, double temperat
         strandTerm_ = kR * std::log(c_.primerNM / 2e9);
     }
     saltS_ = 0.368 * std::log(mon / 1000);
-    bounds_ = std::make_shared<const LoopBounds>(T_, saltS_);
+    bounds_ = std::make_shared<const BoundSet>(T_, saltS_);
 }
 
 FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
@@ -567,8 +580,7 @@ FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
     Folding f(a, b, true, saltS_);
     f.prune = prune_;
     double h = 0, s = 0;
-    const std::vector<int> chain =
-        solve(f, T_, static_cast<const LoopBounds*>(bounds_.get()), choice_, 0, h, s);
+    const std::vector<int> chain = solve(f, T_, boundsFor(bounds_.get(), choice_), choice_, 0, h, s);
     if (chain.empty()) return r;
     r.found = true;
     r.dH = h;
@@ -597,7 +609,7 @@ double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2, Dimer
     Folding f(a, b, false, saltS_, mode == DimerMode::End1);
     f.prune = prune_;
     double h = 0, s = 0;
-    return solve(f, T_, static_cast<const LoopBounds*>(bounds_.get()), choice_, strandTerm_, h, s).empty()
+    return solve(f, T_, boundsFor(bounds_.get(), choice_), choice_, strandTerm_, h, s).empty()
                ? 0
                : h - T_ * s / 1000;
 }
@@ -609,7 +621,7 @@ FoldResult ThermoFolder::dimer(std::string_view seq1, std::string_view seq2, Dim
     f.prune = prune_;
     double h = 0, s = 0;
     const std::vector<int> chain =
-        solve(f, T_, static_cast<const LoopBounds*>(bounds_.get()), choice_, strandTerm_, h, s);
+        solve(f, T_, boundsFor(bounds_.get(), choice_), choice_, strandTerm_, h, s);
     if (chain.empty()) return r;
     r.found = true;
     r.dH = h;
