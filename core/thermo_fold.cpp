@@ -235,7 +235,8 @@ class Folding {
         setTemperature(T, bounds);
         double g, h;
         const int cell = run(g, h);
-        if (cell < 0 || !(g < 0)) return -1;
+        // ntthal reports the best duplex even above zero (a hairpin only below).
+        if (cell < 0 || (!(g < 0) && !(ntthal && !hp))) return -1;
         dH = h;
         dS = (h - g) * 1000 / T;
         return cell;

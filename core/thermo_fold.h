@@ -43,8 +43,9 @@ enum class DimerMode { Any, End1 };
 // mismatch and the two dangling ends, sometimes neither), the initiation
 // entropy of SantaLucia & Hicks (2004), one salt step (not two) across a
 // single mismatch, and the Tm of two copies of a self-complementary primer
-// with the whole strand concentration. A structure is reported only when its
-// free energy is below zero.
+// with the whole strand concentration, and the best duplex reported even when
+// its free energy is above zero. Otherwise a structure is reported only when
+// its free energy is below zero.
 enum class StructureChoice { LowestDG, HighestTm, Ntthal };
 
 // Folding under one set of conditions and one temperature. Sequences are
