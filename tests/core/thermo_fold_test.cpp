@@ -323,3 +323,26 @@ TEST(ThermoFolder, NtthalMeltsSelfComplementaryPairsWithTheWholeConcentration) {
 
 } // namespace
 } // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+// Under the ntthal choice the best duplex is reported even when its free
+// energy is above zero (two 3' bases that pair with nothing under END1); the
+// default reports none there. Hairpins keep to structures below zero.
+TEST(ThermoFolder, NtthalReportsDuplexesAboveZero) {
+    ThermoFolder byNtthal(primer3Conditions(50));
+    byNtthal.setChoice(StructureChoice::Ntthal);
+    const ThermoFolder byDefault(primer3Conditions(50));
+    const FoldResult n = byNtthal.dimer("CGTTGCAAGCAAT", "GCTTGCAACG", DimerMode::End1);
+    ASSERT_TRUE(n.found);
+    EXPECT_GT(n.dG, 0);
+    EXPECT_EQ(n.pairs.back().first, 12);
+    EXPECT_NEAR(byNtthal.dimerDG("CGTTGCAAGCAAT", "GCTTGCAACG", DimerMode::End1), n.dG, 1e-9);
+    EXPECT_FALSE(byDefault.dimer("CGTTGCAAGCAAT", "GCTTGCAACG", DimerMode::End1).found);
+    EXPECT_EQ(byDefault.dimerDG("CGTTGCAAGCAAT", "GCTTGCAACG", DimerMode::End1), 0);
+    EXPECT_FALSE(byNtthal.hairpin("ACGTAC").found);
+}
+
+} // namespace
+} // namespace kelvora
