@@ -55,7 +55,7 @@ constexpr KeyedText kTexts[] = {
     {"TGenomeColReverse", "Reverse"},
     {"TGenomeTipRecord", "\\1\\ (\\2\\)"},
     {"TGenomeTipPosition", "Position \\1\\"},
-    {"TGenomeTipCounts", "Here: \\1\\ amplicons, \\2\\ matches"},
+    {"TGenomeTipCounts", "Amplicons here: \\1\\, matches here: \\2\\"},
     {"TGenomeTipAmplicon", "Amplicon \\1\\+\\2\\: \\3\\-\\4\\, \\5\\ bp (click to open its region)"},
     {"TGenomeLegend", "Amplicons above the bar, matches below; shades count many marks."},
     {"TRegionOpened", "Opened \\1\\ (\\2\\ bp) from the genome."},

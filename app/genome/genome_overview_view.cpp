@@ -137,11 +137,17 @@ void GenomeOverviewView::paintEvent(QPaintEvent*) {
                     p.fillRect(QRect(geometry_.barLeft() + static_cast<int>(c), y, 1, kMarkHeight),
                                shade(light, dark, map::DensityLevel(bins[c], largest)));
         };
+        // Marks drawn one by one are translucent with solid ends, so that
+        // overlapping amplicons stay apart and darken where they pile up.
         auto drawSpans = [&](const std::vector<map::Span>& spans, int y, QColor colour) {
+            QColor fill = colour;
+            fill.setAlpha(70);
             for (const auto& [first, last] : spans) {
                 const double a = geometry_.xOf(first);
                 const double b = std::max(a + 2, geometry_.xOf(last + 1));
-                p.fillRect(QRectF(a, y, b - a, kMarkHeight), colour);
+                p.fillRect(QRectF(a, y, b - a, kMarkHeight), fill);
+                p.fillRect(QRectF(a, y, 1.5, kMarkHeight), colour);
+                p.fillRect(QRectF(b - 1.5, y, 1.5, kMarkHeight), colour);
             }
         };
         if (ampliconsAsDensity(i))

@@ -6,11 +6,13 @@
 #include "ui_support/keyed_texts.h"
 #include "ui_support/qt_convert.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
@@ -97,7 +99,11 @@ GenomeOverviewWindow::GenomeOverviewWindow(GenomeDocument& genome, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(split);
-    resize(1000, 640);
+    // Most of the screen, at most 1000 x 640.
+    QSize size(1000, 640);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.8);
+    resize(size);
 
     connect(view_, &GenomeOverviewView::ampliconClicked, this, [this](std::size_t amplicon) {
         Guarded(QStringLiteral("GenomeOverview.AmpliconClicked"), [&] {
