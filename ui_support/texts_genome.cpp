@@ -58,6 +58,7 @@ constexpr KeyedText kTexts[] = {
     {"TGenomeTipCounts", "Amplicons here: \\1\\, matches here: \\2\\"},
     {"TGenomeTipAmplicon", "Amplicon \\1\\+\\2\\: \\3\\-\\4\\, \\5\\ bp (click to open its region)"},
     {"TGenomeLegend", "Amplicons above the bar, matches below; shades count many marks."},
+    {"TCheckingProductsOnGenome", "Checking the products of each pair on the genome"},
     {"TRegionOpened", "Opened \\1\\ (\\2\\ bp) from the genome."},
 };
 } // namespace
