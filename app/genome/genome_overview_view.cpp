@@ -173,7 +173,8 @@ std::ptrdiff_t GenomeOverviewView::ampliconAt(const QPoint& point) const {
     const int row = geometry_.rowAt(point.y(), records_.size());
     if (row < 0 || point.x() < geometry_.barLeft()) return -1;
     const RecordMarks& m = records_[static_cast<std::size_t>(row)];
-    const std::ptrdiff_t near = map::SpanNear(m.ampliconSpans, point.x(), geometry_);
+    const std::ptrdiff_t near =
+        map::SpanNear(m.ampliconSpans, point.x() + 0.5, geometry_); // the pixel's centre
     return near < 0 ? -1 : static_cast<std::ptrdiff_t>(m.amplicons[static_cast<std::size_t>(near)]);
 }
 

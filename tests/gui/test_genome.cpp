@@ -275,6 +275,37 @@ class TestGenome : public QObject {
         QVERIFY(FailureLog::reports().empty());
     }
 
+    void manyMarksAreDrawnAsCounts() {
+        // Record "dense": 1000 amplicons of 100 bases every 1000 bases; record
+        // "sparse": 3. Bars of 1000 pixels for 1 Mb: 1000 bases a pixel.
+        auto run = std::make_shared<GenomeRun>();
+        GenomePcrResult& r = run->result;
+        r.primerIds = {"F", "R"};
+        r.records.push_back({"dense", 1000000, {}, {}, false});
+        r.records.push_back({"sparse", 500000, {}, {}, false});
+        for (int i = 0; i < 1000; ++i)
+            r.amplicons.push_back({0, 1 + 1000 * i, 1 + 1000 * i + 100, 0, 1});
+        for (int i = 0; i < 3; ++i)
+            r.amplicons.push_back({1, 1 + 100000 * i, 1 + 100000 * i + 5000, 0, 1});
+        GenomeOverviewView view;
+        view.resize(200 + 1000 + 12, 200);
+        view.setRun(run);
+        QCOMPARE(view.geometry().barWidth(), 1000);
+        QVERIFY(view.ampliconsAsDensity(0));
+        QVERIFY(!view.ampliconsAsDensity(1));
+        QVERIFY(!view.matchesAsDensity(0));
+        // Pixel column 500 (bases 500 001..501 000) holds the amplicon from 500 001.
+        const int y = view.geometry().rowTop(0) + 5;
+        QVERIFY(
+            view.toolTipAt({200 + 500, y}).contains(QStringLiteral("Amplicons here: 1, matches here: 0")));
+        QCOMPARE(view.ampliconAt({200 + 500, y}), std::ptrdiff_t{500});
+        // The sparse record's second amplicon spans 100 001..105 000: columns 100..104.
+        const int y1 = view.geometry().rowTop(1) + 5;
+        QCOMPARE(view.ampliconAt({200 + 102, y1}), std::ptrdiff_t{1001});
+        QCOMPARE(view.ampliconAt({200 + 150, y1}), std::ptrdiff_t{-1});
+        QVERIFY(view.toolTipAt({200 + 102, y1}).contains(QStringLiteral("F+R: 100001-105000, 5000 bp")));
+    }
+
     void indexingLeavesNothingBehindWhenCancelled() {
         Fixture f;
         const std::string out = f.folder.file("new.kix");
