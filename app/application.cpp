@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/genome/genome_commands.h"
 #include "app/main_window/dialog_commands.h"
 #include "app/main_window/main_window.h"
 #include "app/main_window/target_panel.h"
@@ -7,6 +8,7 @@
 #include "documents/target_file.h"
 #include "ui_support/command_registry.h"
 #include "ui_support/documents/enzyme_list_document.h"
+#include "ui_support/documents/genome_document.h"
 #include "ui_support/documents/primer_list_document.h"
 #include "ui_support/documents/target_document.h"
 #include "ui_support/failure_reporter.h"
@@ -116,6 +118,7 @@ void Application::open(const QStringList& files) {
     context_.target = new TargetDocument(this);
     context_.primers = new PrimerListDocument(*options_.prompts, &prefs_, prefsContext_.home, this);
     context_.enzymes = new EnzymeListDocument(*options_.prompts, &prefs_, this);
+    context_.genome = new GenomeDocument(this);
     gRunning = this;
     static const bool atExitInstalled = std::atexit(ReleaseAtExit) == 0;
     (void)atExitInstalled;
@@ -143,6 +146,7 @@ void Application::open(const QStringList& files) {
     // A command missing here is a programming error: it ends the start-up.
     InstallDialogCommands(context_);
     design_ = new DesignWindows(context_, this);
+    genome_ = new GenomeCommands(context_, this);
     window_->enableMenuItems();
     window_->show();
     if (!loaded.error.empty()) options_.prompts->message(toQ(loaded.error));
@@ -204,6 +208,7 @@ bool Application::appQuit() {
     quitting_ = true;
     if (window_) {
         if (TargetPanel* panel = window_->targetPanel()) panel->shutdown();
+        if (genome_) genome_->shutdown();
         window_->closeForQuit();
     }
     if (prefs_.changed && !newerPrefs_) {

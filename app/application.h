@@ -19,6 +19,7 @@
 namespace kelvora::gui {
 
 class DesignWindows;
+class GenomeCommands;
 class MainWindow;
 class Prompts;
 
@@ -75,7 +76,8 @@ class Application : public QObject {
     PreferencesContext prefsContext_;
     AppContext context_;
     QPointer<MainWindow> window_;
-    DesignWindows* design_ = nullptr; // a child of this object
+    DesignWindows* design_ = nullptr;  // a child of this object
+    GenomeCommands* genome_ = nullptr; // a child of this object
     bool newerPrefs_ = false;
     bool listGiven_ = false;
     bool quitting_ = false;

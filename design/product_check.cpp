@@ -115,4 +115,23 @@ int CountProductsByVirtualPcr(std::string_view upper, std::string_view forward, 
     return static_cast<int>(CreateAmplicons(MatchesOf(run.queue), limit, upper).size());
 }
 
+std::vector<int> CountPairProductsOnRecords(std::size_t records,
+                                            const std::function<void(std::size_t, std::string&)>& readRecord,
+                                            const std::vector<DesignPair>& pairs, int limit,
+                                            const MATCH_preset& preset, const QualityParameters& quality,
+                                            RunControl* control, int threads) {
+    std::vector<int> products(pairs.size(), 0);
+    std::string upper;
+    for (std::size_t r = 0; r < records; ++r) {
+        if (control && control->cancelled()) return std::vector<int>(pairs.size(), -1);
+        readRecord(r, upper);
+        const auto counts = CountPairProducts(upper, pairs, limit, preset, quality, control, threads);
+        if (control && control->cancelled()) return std::vector<int>(pairs.size(), -1);
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            products[i] = static_cast<int>(
+                std::min<long long>(2147483647LL, static_cast<long long>(products[i]) + counts[i]));
+    }
+    return products;
+}
+
 } // namespace kelvora

@@ -9,6 +9,9 @@
 #include "design/pair_design.h"
 #include "matching/match_preset.h"
 
+#include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +25,17 @@ namespace kelvora {
 std::vector<int> CountPairProducts(std::string_view upper, const std::vector<DesignPair>& pairs, int limit,
                                    const MATCH_preset& preset, const QualityParameters& quality,
                                    RunControl* control = nullptr, int threads = 1);
+
+// The product counts of every pair on a genome of records (each record a
+// target of its own, as CountPairProducts counts it), summed; a sum past the
+// largest int stays there. readRecord(r, upper) puts record r, upper-cased,
+// into upper. A cancelled check returns -1 for every pair (the records not
+// read would make any sum too small).
+std::vector<int> CountPairProductsOnRecords(std::size_t records,
+                                            const std::function<void(std::size_t, std::string&)>& readRecord,
+                                            const std::vector<DesignPair>& pairs, int limit,
+                                            const MATCH_preset& preset, const QualityParameters& quality,
+                                            RunControl* control = nullptr, int threads = 1);
 
 // The same count for one pair through the virtual PCR run itself
 // (RunPCR_Thread of the two primers, then CreateAmplicons); the reference the

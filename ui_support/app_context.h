@@ -18,6 +18,7 @@ namespace kelvora::gui {
 
 class CommandRegistry;
 class EnzymeListDocument;
+class GenomeDocument;
 class Prompts;
 class PrimerListDocument;
 class TargetDocument;
@@ -31,6 +32,8 @@ struct AppContext {
     TargetDocument* target = nullptr;
     // The program's one restriction enzyme catalogue (design windows).
     EnzymeListDocument* enzymes = nullptr;
+    // The indexed genome Run PCR may search instead of the target.
+    GenomeDocument* genome = nullptr;
     QMainWindow* mainWindow = nullptr;
     // The program's commands by id: the main window registers its menu
     // actions, other windows connect to them (command_registry.h).

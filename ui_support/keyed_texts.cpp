@@ -12,8 +12,8 @@ namespace {
 const std::unordered_map<std::string_view, const char*>& Table() {
     static const auto table = [] {
         std::unordered_map<std::string_view, const char*> t;
-        for (auto part :
-             {MainTexts(), DialogTexts(), TargetTexts(), MapTexts(), DesignTexts(), ThermoTexts()})
+        for (auto part : {MainTexts(), DialogTexts(), TargetTexts(), MapTexts(), DesignTexts(), ThermoTexts(),
+                          GenomeTexts()})
             for (const KeyedText& e : part)
                 t.emplace(e.key, e.english);
         return t;

@@ -9,7 +9,8 @@
 // list window), texts_dialogs.cpp (preferences, import/export, find, colour
 // codes, help, printing), texts_target.cpp (target field, virtual PCR),
 // texts_map.cpp (the sequence map), texts_design.cpp (pair design, enzymes,
-// dCAPS), texts_thermo.cpp (reaction conditions, free energies). A key must appear in one table only.
+// dCAPS), texts_thermo.cpp (reaction conditions, free energies), texts_genome.cpp (the indexed genome). A key
+// must appear in one table only.
 #pragma once
 
 #include <QString>
@@ -32,6 +33,7 @@ std::span<const KeyedText> TargetTexts();
 std::span<const KeyedText> MapTexts();
 std::span<const KeyedText> DesignTexts();
 std::span<const KeyedText> ThermoTexts();
+std::span<const KeyedText> GenomeTexts();
 
 // The text of key in the user's language (English default as fallback).
 QString Tx(std::string_view key);

@@ -193,6 +193,11 @@ void MainWindow::buildMenus() {
     context_.commands->add(kDimerMatrix, matrix);
     QAction* pools = pcr->addAction(Tx("MMultiplexPools"));
     context_.commands->add(kMultiplexPools, pools);
+    pcr->addSeparator();
+    for (auto [name, key] :
+         {std::pair{kIndexGenome, "MIndexGenome"}, std::pair{kUseGenome, "MUseGenome"},
+          std::pair{kUseTarget, "MUseTarget"}, std::pair{kGenomeOverview, "MGenomeOverview"}})
+        context_.commands->add(name, pcr->addAction(Tx(key)));
 
     QMenu* extra = menu(kExtraMenu, "MExtraMenu");
     addAction(extra, kDCAPS, "MdCAPSMenu");
@@ -314,7 +319,8 @@ void MainWindow::enableMenuItems() {
     set(kExportOrderSheet, e.exportChecked);
     set(kCheckDimers, e.testDimers);
     set(kDimerMatrix, e.testDimers);
-    set(kRunPCR, e.runPCR);
+    // Run PCR searches the genome in use without any target sequence.
+    set(kRunPCR, e.runPCR || (targetPanel_ && targetPanel_->genomeInUse() && state.checkedCount > 0));
     set(kDesignPrimers, e.designPrimers);
     set(kSaveTarget, e.designPrimers); // both need a loaded target
     set(kLoadFamily, e.loadFamily);
@@ -326,7 +332,8 @@ void MainWindow::enableMenuItems() {
     {
         // A greyed-out Run PCR says what it waits for.
         QAction* a = action(kRunPCR);
-        const QString hint = !state.targetLoaded       ? Tx("HRunPCRNeedsTarget")
+        const bool target = state.targetLoaded || (targetPanel_ && targetPanel_->genomeInUse());
+        const QString hint = !target                   ? Tx("HRunPCRNeedsTarget")
                              : state.checkedCount == 0 ? Tx("HRunPCRNeedsCheckedPrimers")
                                                        : Tx("HRunPCR");
         a->setStatusTip(hint);

@@ -66,6 +66,11 @@ inline constexpr const char* kRunPCR = "RunPCRMenu"; // Ctrl+R, target panel
 inline constexpr const char* kCheckDimers = "CheckDimersMenu";
 inline constexpr const char* kDimerMatrix = "DimerMatrixMenu";       // dialogs
 inline constexpr const char* kMultiplexPools = "MultiplexPoolsMenu"; // dialogs
+// The indexed genome (app/genome/genome_commands.*)
+inline constexpr const char* kIndexGenome = "IndexGenomeMenu";
+inline constexpr const char* kUseGenome = "UseIndexedGenomeMenu";
+inline constexpr const char* kUseTarget = "UseTargetSequenceMenu";
+inline constexpr const char* kGenomeOverview = "GenomeOverviewMenu";
 
 // Extra
 inline constexpr const char* kDCAPS = "dCAPSMenu";                           // design

@@ -251,6 +251,8 @@ void TargetPanel::buildLayout() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
+    buildGenomeBar();
+    layout->addWidget(genomeBar_);
     layout->addLayout(top);
     layout->addWidget(split, 1);
     split_ = split;
@@ -526,7 +528,7 @@ bool TargetPanel::hasTarget() const {
     return !target_.state().empty();
 }
 bool TargetPanel::canRunPcr() const {
-    return hasTarget() && context_.primers && !context_.primers->checkedRows().empty();
+    return (hasTarget() || genomeInUse()) && context_.primers && !context_.primers->checkedRows().empty();
 }
 bool TargetPanel::targetHasFocus() const {
     return field_->hasFocus();
@@ -542,7 +544,7 @@ void TargetPanel::refreshEnabling() {
     runButton_->setEnabled(canRunPcr());
     // A greyed-out button says what it waits for.
     QString hint;
-    if (!hasTarget())
+    if (!hasTarget() && !genomeInUse())
         hint = Tx("HRunPCRNeedsTarget");
     else if (!context_.primers || context_.primers->checkedRows().empty())
         hint = Tx("HRunPCRNeedsCheckedPrimers");

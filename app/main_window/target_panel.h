@@ -94,7 +94,13 @@ class TargetPanel : public QWidget {
 
     // ---- State for the main window's enabling rules -----------------------
     bool hasTarget() const;
-    bool canRunPcr() const; // a target and at least one checked primer
+    bool canRunPcr() const; // a target (or a genome in use) and at least one checked primer
+    // Run PCR searches the chosen indexed genome (GenomeDocument::inUse).
+    bool genomeInUse() const;
+    // The caption above the target that names the genome Run PCR searches
+    // (hidden while the target is the PCR target).
+    QWidget* genomeBar() const { return genomeBar_; }
+    QLabel* genomeCaption() const { return genomeCaption_; }
     bool targetHasFocus() const;
     bool targetHasSelection() const;
     bool targetCanUndo() const;
@@ -138,6 +144,7 @@ class TargetPanel : public QWidget {
 
   private:
     void buildLayout();
+    void buildGenomeBar();
     void onTargetChanged();
     void onFieldEdited();
     bool onFieldKey(class QKeyEvent* event);
@@ -147,6 +154,11 @@ class TargetPanel : public QWidget {
     void reportRun();
     void giveTableRoom();
     std::vector<int> checkedInViewOrder() const;
+    // The checked primers as a run takes them.
+    std::vector<CheckedPrimer> checkedPrimerRows(const std::vector<int>& checked) const;
+    // The run on every record of the genome in use (target_panel_genome.cpp).
+    bool runGenomePcr(const std::vector<int>& checked);
+    void updateGenomeCaption();
     int runChecked_ = 0; // primers of the run under way
     // The document's last run or selection changed: the views follow.
     void onLastRunChanged();
@@ -184,6 +196,8 @@ class TargetPanel : public QWidget {
     long long undoAfter_ = -1; // bases after the caret when the undo buffer was saved
 
     QLabel* importLabel_ = nullptr;
+    QWidget* genomeBar_ = nullptr;
+    QLabel* genomeCaption_ = nullptr;
     QLineEdit* nameField_ = nullptr;
     SequenceView* field_ = nullptr;
     QWidget* mapArea_ = nullptr;

@@ -58,7 +58,7 @@ void TargetPanel::cancelPcr() {
 
 bool TargetPanel::runPcr() {
     const TargetState& s = target_.state();
-    if (s.empty()) {
+    if (s.empty() && !genomeInUse()) {
         context_.prompts->message(Tx("TPasDeSequence"));
         return false;
     }
@@ -75,21 +75,11 @@ bool TargetPanel::runPcr() {
         // The runner answers "Please wait until the previous task ends".
         return pcrRunner_.start<PcrSessionResult>({}, [](TaskControl&) { return PcrSessionResult{}; }, {});
     }
+    if (genomeInUse()) return runGenomePcr(checked);
     PcrSessionInput input;
     input.generation = s.generation;
     input.upper = s.upper;
-    input.rows.reserve(checked.size());
-    for (int row : checked) {
-        const PrimerRecord& r = context_.primers->record(row);
-        CheckedPrimer p;
-        p.SEQ = r[kColSequence];
-        p.ID = r[kColID];
-        p.Q = r[kColNote];
-        p.TM = r[kColTM];
-        p.UID = r[kColUID];
-        p.Cat = r[kColFamily];
-        input.rows.push_back(std::move(p));
-    }
+    input.rows = checkedPrimerRows(checked);
     input.preset = context_.preferences ? ChosenPreset(*context_.preferences) : StandardPresets().front();
     input.quality = context_.primers->quality();
     input.limit = AmpliconLimitFromText(toStd(limitField_->text()), static_cast<int>(s.length()));
@@ -110,6 +100,23 @@ bool TargetPanel::runPcr() {
     return pcrRunner_.start<PcrSessionResult>(
         options, [input = std::move(input)](TaskControl& c) { return RunPcrSession(input, c.run); },
         [this](PcrSessionResult r) { onPcrFinished(std::move(r)); });
+}
+
+std::vector<CheckedPrimer> TargetPanel::checkedPrimerRows(const std::vector<int>& checked) const {
+    std::vector<CheckedPrimer> rows;
+    rows.reserve(checked.size());
+    for (int row : checked) {
+        const PrimerRecord& r = context_.primers->record(row);
+        CheckedPrimer p;
+        p.SEQ = r[kColSequence];
+        p.ID = r[kColID];
+        p.Q = r[kColNote];
+        p.TM = r[kColTM];
+        p.UID = r[kColUID];
+        p.Cat = r[kColFamily];
+        rows.push_back(std::move(p));
+    }
+    return rows;
 }
 
 std::vector<int> TargetPanel::checkedInViewOrder() const {

@@ -3,6 +3,7 @@
 #include "core/parallel.h"
 #include "core/text.h"
 #include "design/product_check.h"
+#include "documents/genome_index.h"
 #include "matching/target.h"
 #include "ui_support/method_logger.h"
 #include "ui_support/progress_window.h"
@@ -57,9 +58,16 @@ DesignSearchOutcome RunDesignSearch(const DesignSearchInput& input, TaskControl&
     if (input.checkProducts && !c.cancelled()) {
         label(input.checkingLabel);
         c.setValue(0);
-        out.products =
-            CountPairProducts(toUpperAscii(input.target), out.result.pairs, input.parameters.LAmpMax,
-                              input.tools.preset, input.tools.quality, &c.run, DefaultThreadCount());
+        if (input.genome)
+            out.products = CountPairProductsOnRecords(
+                input.genome->records().size(),
+                [&](std::size_t r, std::string& upper) { input.genome->upperSequence(r, upper); },
+                out.result.pairs, input.parameters.LAmpMax, input.tools.preset, input.tools.quality, &c.run,
+                DefaultThreadCount());
+        else
+            out.products =
+                CountPairProducts(toUpperAscii(input.target), out.result.pairs, input.parameters.LAmpMax,
+                                  input.tools.preset, input.tools.quality, &c.run, DefaultThreadCount());
     }
     return out;
 }

@@ -9,9 +9,14 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace kelvora {
+class GenomeIndex;
+}
 
 namespace kelvora::gui {
 
@@ -23,6 +28,9 @@ struct DesignSearchInput {
     DesignTools tools;
     std::optional<PrimerClass> imposedForward, imposedReverse;
     bool checkProducts = true;
+    // When set, the products are counted on every record of this genome
+    // (summed) instead of on the target.
+    std::shared_ptr<const GenomeIndex> genome;
     QString cancelledSuffix = QStringLiteral("cancelled by the user");
     QString checkingLabel = QStringLiteral("Checking the products of each pair");
 };

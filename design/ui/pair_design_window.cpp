@@ -11,6 +11,7 @@
 #include "documents/program_version.h"
 #include "matching/target.h"
 #include "ui_support/app_context.h"
+#include "ui_support/documents/genome_document.h"
 #include "ui_support/documents/primer_list_document.h"
 #include "ui_support/documents/target_document.h"
 #include "ui_support/failure_reporter.h"
@@ -245,6 +246,11 @@ bool PairDesignWindow::find() {
     input.checkProducts = checkProducts_->isChecked();
     input.cancelledSuffix = Tx("TUserHasCancel");
     input.checkingLabel = Tx("TCheckingProducts");
+    // With a genome as the PCR target, the products are counted on it.
+    if (ctx_.genome && ctx_.genome->inUse()) {
+        input.genome = ctx_.genome->index();
+        input.checkingLabel = Tx("TCheckingProductsOnGenome");
+    }
     DesignRun meta;
     meta.targetName = DesignTargetName(state.name);
     meta.targetLength = lenSeq_;

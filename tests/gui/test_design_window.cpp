@@ -9,6 +9,7 @@
 #include "design/product_check.h"
 #include "design/ui/pair_design_window.h"
 #include "design/ui/range_field.h"
+#include "documents/genome_index.h"
 #include "documents/preferences.h"
 #include "documents/primer_list.h"
 #include "documents/target_file.h"
@@ -16,6 +17,7 @@
 #include "support/scripted_gui_prompts.h"
 #include "support/test_data.h"
 #include "ui_support/app_context.h"
+#include "ui_support/documents/genome_document.h"
 #include "ui_support/documents/primer_list_document.h"
 #include "ui_support/documents/target_document.h"
 #include "ui_support/failure_reporter.h"
@@ -188,6 +190,32 @@ class TestDesignWindow : public QObject {
         QCOMPARE(run.targetName, std::string("ECOLAC"));
         QVERIFY(w.infoText().contains(QStringLiteral("Found 4  primer pairs")));
         QCOMPARE(w.table()->model()->data(w.table()->model()->index(0, 10)).toString(), QStringLiteral("1"));
+        QVERIFY(FailureLog::reports().empty());
+    }
+
+    void productsAreCountedOnTheGenomeInUse() {
+        // The target twice as a genome of two records: every pair amplifies once on each.
+        Fixture f;
+        QTemporaryDir dir;
+        const std::string text = f.target.state().text;
+        const std::string genomePath = (dir.path() + QStringLiteral("/two.fa")).toStdString();
+        const std::string indexPath = (dir.path() + QStringLiteral("/two.kix")).toStdString();
+        writeFileAtomically(genomePath, ">lac\n" + text + "\n>again\n" + text + "\n");
+        BuildGenomeIndex(genomePath, indexPath);
+        GenomeDocument genome;
+        f.ctx.genome = &genome;
+        genome.use(indexPath);
+        PairDesignWindow w(f.ctx);
+        goldenParameters(w);
+        QVERIFY(w.find());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.runner().isRunning(), 20000);
+        QCOMPARE(w.results().run().pairs.size(), std::size_t{4});
+        QCOMPARE(w.results().run().products, (std::vector<int>{2, 2, 2, 2}));
+        // Back to the target: the products are the target's again.
+        genome.useTarget();
+        QVERIFY(w.find());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.runner().isRunning(), 20000);
+        QCOMPARE(w.results().run().products, (std::vector<int>{1, 1, 1, 1}));
         QVERIFY(FailureLog::reports().empty());
     }
 

@@ -283,16 +283,10 @@ void addDesignCommand(CLI::App& app, Registry& registry) {
         std::vector<int> products;
         if (args->checkProducts && !res.cancelled && index) {
             // Products on every record of the genome, summed.
-            products.assign(res.pairs.size(), 0);
-            std::string sequence;
-            for (std::size_t r = 0; r < index->records().size(); ++r) {
-                index->upperSequence(r, sequence);
-                const auto counts = CountPairProducts(sequence, res.pairs, p.LAmpMax, common.preset,
-                                                      common.quality, nullptr, ThreadsToUse(args->threads));
-                for (std::size_t i = 0; i < counts.size(); ++i)
-                    products[i] = static_cast<int>(
-                        std::min<long long>(2147483647LL, static_cast<long long>(products[i]) + counts[i]));
-            }
+            products = CountPairProductsOnRecords(
+                index->records().size(),
+                [&](std::size_t r, std::string& upper) { index->upperSequence(r, upper); }, res.pairs,
+                p.LAmpMax, common.preset, common.quality, nullptr, ThreadsToUse(args->threads));
         } else if (args->checkProducts && !res.cancelled) {
             products = CountPairProducts(toUpperAscii(target.sequence), res.pairs, p.LAmpMax, common.preset,
                                          common.quality, nullptr, ThreadsToUse(args->threads));

@@ -10,6 +10,7 @@
 #include "documents/amplicon_formats.h"
 #include "documents/genbank_export.h"
 #include "documents/genome_index.h"
+#include "documents/genome_pcr.h"
 #include "documents/target_file.h"
 #include "documents/target_records.h"
 #include "matching/target.h"
@@ -108,8 +109,8 @@ PcrRunResult runWithProgressBar(std::string_view upper, const std::vector<Checke
 }
 
 // Most amplicons paired on one target: past this the pairing stops with a
-// warning (every forward match may pair with every backward match downstream).
-constexpr std::size_t kMaxAmplicons = 1000000;
+// warning (the desktop program's genome runs stop at the same bound).
+constexpr std::size_t kMaxAmplicons = kMaxAmpliconsPerTarget;
 // Amplicon values are computed and written this many at a time.
 constexpr std::size_t kAmpliconBlock = std::size_t{1} << 16;
 
@@ -168,9 +169,10 @@ class PcrWriter {
         // A shard of a larger set searches with the seeds a run of the whole set uses.
         Common common = common_;
         common.preset = PresetForRun(common_.preset, std::max(rows.size(), setSize_), upper.size());
-        PcrRunResult run = common.progressOnTerminal
-                               ? runWithProgressBar(upper, rows, common, options)
-                               : RunPCR_Thread(upper, rows, common.preset, common.quality, control, options);
+        PcrRunResult run =
+            common.progressOnTerminal
+                ? runWithProgressBar(upper, rows, common, options)
+                : SearchGenomeRecord(upper, rows, common_.preset, common.quality, control, options, setSize_);
         if (run.cancelled || control.cancelled()) throw Cancelled();
         write(record, number, upper, run, limitOption, options.threads, control, circularLength);
     }
