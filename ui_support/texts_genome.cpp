@@ -60,6 +60,7 @@ constexpr KeyedText kTexts[] = {
     {"TGenomeLegend", "Amplicons above the bar, matches below; shades count many marks."},
     {"TCheckingProductsOnGenome", "Checking the products of each pair on the genome"},
     {"TRegionOpened", "Opened \\1\\ (\\2\\ bp) from the genome."},
+    {"TRegionSource", "region \\1\\ of the indexed genome \\2\\"},
 };
 } // namespace
 

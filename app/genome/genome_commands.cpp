@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
 
@@ -204,6 +205,13 @@ bool GenomeCommands::openRegion(std::size_t amplicon, long long margin) {
                     last = std::min<long long>(a.end - 1, region.last);
     context_.target->setSelection(first - region.first, std::max(0LL, last - first + 1));
     if (context_.mainWindow) {
+        // Where the target came from: the region, not the file imported before it.
+        if (auto* source = context_.mainWindow->findChild<QLabel*>(QStringLiteral("ImportMessageLabel"))) {
+            source->setText(Tx("TRegionSource",
+                               {{QStringLiteral("\\1\\"), toQ(region.name)},
+                                {QStringLiteral("\\2\\"), QFileInfo(toQ(run->index->path())).fileName()}}));
+            source->setToolTip(source->text());
+        }
         context_.mainWindow->statusBar()->showMessage(
             Tx("TRegionOpened", {{QStringLiteral("\\1\\"), toQ(region.name)},
                                  {QStringLiteral("\\2\\"), QString::number(region.length())}}),

@@ -240,6 +240,10 @@ class TestGenome : public QObject {
         GenomeIndex(f.indexPath).sequence(c.record, whole);
         QCOMPARE(f.target.state().text, whole.substr(static_cast<std::size_t>(first - 1),
                                                      static_cast<std::size_t>(last - first + 1)));
+        // The line naming where the target came from names the region, not an earlier file.
+        QCOMPARE(
+            f.panel->importLabel()->text(),
+            QStringLiteral("region %1 of the indexed genome genome.kix").arg(toQ(f.target.state().name)));
         QVERIFY(!f.genome.inUse());  // Run PCR works on the region now
         QVERIFY(f.genome.lastRun()); // and the overview keeps the genome run
         QVERIFY(overview->isVisible());
