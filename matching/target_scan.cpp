@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -145,6 +146,26 @@ const std::array<char, 256>& complementTable() {
     return table;
 }
 
+// Bases that differ between two words of 2-bit codes, counted only where
+// low (one bit a base, the lower of its two) is set.
+inline int differingBases(std::uint64_t a, std::uint64_t b, std::uint64_t low) {
+    std::uint64_t x = a ^ b;
+    x = (x | (x >> 1)) & low;
+    // Fields of two bits hold 0 or 1: add them up in place.
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
+
+// The most mismatches of the quick test's 16 bytes that a pass table lets
+// through.
+int mostPassingMismatches(const std::vector<std::uint64_t>& pass) {
+    int most = 0;
+    for (unsigned mask = 0; mask < (1u << 16); ++mask)
+        if ((pass[mask >> 6] >> (mask & 63)) & 1) most = std::max(most, std::popcount(mask));
+    return most;
+}
+
 std::uint64_t codeOf(std::string_view bases) {
     std::uint64_t code = 0;
     for (char c : bases)
@@ -266,26 +287,45 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
     const int cutOff = preset.WeakCutOff;
     // The tables depend on the priming length and the cut-off only: built
     // once for a run over many records.
+    struct PassTables {
+        std::vector<std::uint64_t> forward, backward;
+        int mostForward = 0, mostBackward = 0; // mismatches they let through at most
+    };
     static std::mutex tablesMutex;
-    static std::map<std::pair<int, int>, std::pair<std::vector<std::uint64_t>, std::vector<std::uint64_t>>>
-        tablesCache;
-    const std::vector<std::uint64_t>* passForwardPtr;
-    const std::vector<std::uint64_t>* passBackwardPtr;
+    static std::map<std::pair<int, int>, PassTables> tablesCache;
+    const PassTables* passTables;
     {
         std::lock_guard lock(tablesMutex);
         auto [it, added] = tablesCache.try_emplace({preset.PrimingLength, cutOff});
-        if (added) it->second = {passTable(false, tables, cutOff), passTable(true, tables, cutOff)};
-        passForwardPtr = &it->second.first;
-        passBackwardPtr = &it->second.second;
+        if (added) {
+            PassTables& t = it->second;
+            t.forward = passTable(false, tables, cutOff);
+            t.backward = passTable(true, tables, cutOff);
+            t.mostForward = mostPassingMismatches(t.forward);
+            t.mostBackward = mostPassingMismatches(t.backward);
+        }
+        passTables = &it->second;
     }
-    const std::vector<std::uint64_t>& passForward = *passForwardPtr;
-    const std::vector<std::uint64_t>& passBackward = *passBackwardPtr;
+    const std::vector<std::uint64_t>& passForward = passTables->forward;
+    const std::vector<std::uint64_t>& passBackward = passTables->backward;
 
     // What the scan reads for each hit, packed: the entries' slot and offset
     // (codes only when seeds are longer than the bucket) and each slot's quick test.
+    // Before the quick test, a cheaper one on the bases themselves: the scan
+    // keeps the 2-bit codes of the 32 bases from 15 before to 16 after the
+    // seed's last base in one word (anything but A, C, G, T as one of their
+    // codes), and each entry holds the codes its slot expects there for the
+    // bytes of its quick test, placed where they face that word. More
+    // differing bases than any mask of the pass table holds means the quick
+    // test rejects the start too (a letter other than A, C, G or T differs
+    // in the quick test, in the word it may not: the count is never higher).
     struct HotEntry {
+        std::uint64_t expect; // the expected codes
+        std::uint64_t low;    // the lower bit of each compared base (0: no test)
         std::uint32_t slot;
         std::int32_t offset;
+        std::int32_t length; // of the primer
+        std::int32_t most;   // differing bases the quick test may let through
     };
     struct QuickSlot {
         std::uint64_t expect[2];
@@ -299,7 +339,28 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
     std::vector<std::uint64_t> codes;
     hot.reserve(entries.size());
     for (const auto& e : entries) {
-        hot.push_back({e.slot, e.offset});
+        const Slot& slot = slots[e.slot];
+        HotEntry he{0,
+                    0,
+                    e.slot,
+                    e.offset,
+                    static_cast<std::int32_t>(slot.primer.size()),
+                    slot.backward ? passTables->mostBackward : passTables->mostForward};
+        if (slot.quick && allScorable) {
+            const long shift = slot.backward ? 0 : static_cast<long>(slot.primer.size()) - 16;
+            unsigned char want[16], keep[16];
+            std::memcpy(want, slot.expect, 16);
+            std::memcpy(keep, slot.keep, 16);
+            for (long k = 0; k < 16; ++k) {
+                // Byte k faces the base (14 + s + offset - shift - k) places before the word's newest.
+                const long d = 14 + s + e.offset - shift - k;
+                if (!keep[k] || d < 0 || d > 31) continue; // a base left out only lowers the count
+                he.expect |= static_cast<std::uint64_t>(SeedIndex::baseCode(static_cast<char>(want[k])))
+                             << (2 * d);
+                he.low |= std::uint64_t{1} << (2 * d);
+            }
+        }
+        hot.push_back(he);
         if (checkCodes) codes.push_back(e.code);
     }
     std::vector<QuickSlot> quick(slots.size());
@@ -387,7 +448,16 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
         std::uint64_t code = 0;
         long valid = 0;
         const long end = std::min(length, h1 + seed - 1);
+        // The word of the pre-test: bases i - 15 .. i + 16, the newest lowest.
+        auto codeAt = [text, length](long q) -> std::uint64_t {
+            return q < 0 || q >= length ? 0 : static_cast<std::uint64_t>(SeedIndex::baseCode(text[q]) & 3);
+        };
+        std::uint64_t word = 0;
+        for (long q = h0 - 16; q < h0 + 16; ++q)
+            word = (word << 2) | codeAt(q);
         for (long i = h0; i < end; ++i) {
+            word = (word << 2) |
+                   (i + 16 < length ? static_cast<std::uint64_t>(SeedIndex::baseCode(text[i + 16]) & 3) : 0);
             if ((i & 0xFFFF) == 0) {
                 if (control.cancelled()) return false;
                 if (reportProgress)
@@ -408,8 +478,11 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
             const std::uint32_t last = bucketStarts[k + 1];
             for (std::uint32_t e = bucketStarts[k]; e < last; ++e) {
                 if (withCodes && entryCodes[e] != code) continue;
-                const HotEntry he = entries[e];
+                const HotEntry& he = entries[e];
                 const long p = h - he.offset + 1;
+                if (differingBases(word, he.expect, he.low) > he.most && p >= 1 &&
+                    p - 1 + he.length <= length)
+                    continue;
                 const QuickSlot& q = tests[he.slot];
                 // The quick test first: a start it rejects would be rejected
                 // again whichever seed found it, so only kept starts are marked.

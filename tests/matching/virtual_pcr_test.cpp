@@ -409,6 +409,18 @@ TEST(RunPCR, OnePassEqualsThePlainScanOnUnusualInput) {
     rows.push_back(row(complement(upper.substr(upper.size() - 20)), "end"));
     rows.push_back(row("acc" + upper.substr(5000, 12), "short-lower"));
     rows.push_back(row(upper.substr(7000, 10) + "NRY" + upper.substr(7013, 8), "degenerate"));
+    // Sites with one to four substitutions near the 3' end, on both strands:
+    // the starts the quick tests keep or drop by a base.
+    std::mt19937 rng(11);
+    for (int k = 0; k < 40; ++k) {
+        const std::size_t at = 200 + static_cast<std::size_t>(k) * 463, a = 18 + k % 9;
+        std::string site = upper.substr(at, a);
+        for (int m = 0; m <= k % 4; ++m) {
+            char& c = site[a - 1 - rng() % 16];
+            c = c == 'A' ? 'C' : 'A';
+        }
+        rows.push_back(row(k % 2 ? complement(site) : site, "mutated" + std::to_string(k)));
+    }
     for (const std::string& target : {upper, testdata::loadTargetUpper("ECOLAC.gcg")})
         for (const auto& preset : StandardPresets()) {
             PcrOptions fast, plain;
