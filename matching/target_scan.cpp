@@ -157,6 +157,37 @@ inline int differingBases(std::uint64_t a, std::uint64_t b, std::uint64_t low) {
     return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
 }
 
+// The pre-test of four seed entries at once (see the scan).
+struct alignas(64) DenseCode {
+    std::uint64_t expect[4];
+    std::uint64_t low[4];
+};
+
+// Bit 4 l set when lane l of code differs from word in at most `most` of
+// its compared bases.
+inline unsigned denseSurvivors(const DenseCode& code, std::uint64_t word, int most) {
+#if defined(__SSE2__)
+    const __m128i w = _mm_set1_epi64x(static_cast<long long>(word));
+    const __m128i m33 = _mm_set1_epi8(0x33), m0f = _mm_set1_epi8(0x0F), zero = _mm_setzero_si128();
+    auto counts = [&](const std::uint64_t* expect, const std::uint64_t* low) {
+        __m128i x = _mm_xor_si128(w, _mm_load_si128(reinterpret_cast<const __m128i*>(expect)));
+        x = _mm_and_si128(_mm_or_si128(x, _mm_srli_epi64(x, 1)),
+                          _mm_load_si128(reinterpret_cast<const __m128i*>(low)));
+        x = _mm_add_epi64(_mm_and_si128(x, m33), _mm_and_si128(_mm_srli_epi64(x, 2), m33));
+        x = _mm_and_si128(_mm_add_epi64(x, _mm_srli_epi64(x, 4)), m0f);
+        return _mm_sad_epu8(x, zero); // each half's count in its low 16 bits
+    };
+    const __m128i c = _mm_packs_epi32(counts(code.expect, code.low), counts(code.expect + 2, code.low + 2));
+    const __m128i pass = _mm_cmplt_epi16(c, _mm_set1_epi16(static_cast<short>(most + 1)));
+    return static_cast<unsigned>(_mm_movemask_epi8(pass)) & 0x1111u;
+#else
+    unsigned bits = 0;
+    for (unsigned lane = 0; lane < 4; ++lane)
+        if (differingBases(word, code.expect[lane], code.low[lane]) <= most) bits |= 1u << (4 * lane);
+    return bits;
+#endif
+}
+
 // The most mismatches of the quick test's 16 bytes that a pass table lets
 // through.
 int mostPassingMismatches(const std::vector<std::uint64_t>& pass) {
@@ -377,6 +408,41 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
     }
     const std::uint64_t mask = s == 32 ? ~std::uint64_t{0} : (std::uint64_t{1} << (2 * s)) - 1;
 
+    // Short seeds of many primers leave few codes without entries, and the
+    // number of entries a hit brings varies: the branches of the entry loop
+    // are then hard to predict. There the pre-test runs on the first four
+    // entries of the code at once, without branches, and the entry loop only
+    // for the codes where one of them passes (a code of more entries: its
+    // fourth lane always passes). The lanes share the larger of the two
+    // directions' limits, and run only where every entry's primer lies
+    // inside the target (from denseFrom to denseTo, 0-based seed ends).
+    const bool dense = restShift == 0 && s <= 7 && allScorable && hot.size() * 4 >= buckets;
+    std::vector<DenseCode> denseCodes;
+    std::vector<std::uint16_t> denseLanes; // bits 0, 4, 8, 12: the lanes in use
+    long denseFrom = 0, denseTo = -1;
+    const int denseMost = std::max(passTables->mostForward, passTables->mostBackward);
+    if (dense) {
+        denseCodes.assign(buckets, DenseCode{});
+        denseLanes.assign(buckets, 0);
+        denseFrom = 0;
+        denseTo = n - 1;
+        for (std::uint64_t k = 0; k < buckets; ++k) {
+            const std::uint32_t first = starts[k], count = starts[k + 1] - first;
+            for (std::uint32_t lane = 0; lane < 4 && lane < count; ++lane) {
+                const HotEntry& he = hot[first + lane];
+                const bool open = lane == 3 && count > 4; // stands for the entries after the third
+                denseCodes[k].expect[lane] = open ? 0 : he.expect;
+                denseCodes[k].low[lane] = open ? 0 : he.low;
+                denseLanes[k] = static_cast<std::uint16_t>(denseLanes[k] | (1u << (4 * lane)));
+            }
+        }
+        for (const HotEntry& he : hot) {
+            // Start p - 1 = i - s + 2 - offset >= 0; end p - 1 + length <= n.
+            denseFrom = std::max<long>(denseFrom, s - 2 + he.offset);
+            denseTo = std::min<long>(denseTo, n + s - 2 + he.offset - he.length);
+        }
+    }
+
     // Grades the candidate start p of a slot: the plain path of the list search
     // for overhanging windows, otherwise the fast walk first.
     auto grade = [&](const Slot& slot, long p, std::string& window, std::string& reversed,
@@ -445,6 +511,10 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
         const std::uint64_t* const entryCodes = codes.data();
         const HotEntry* const entries = hot.data();
         const QuickSlot* const tests = quick.data();
+        const DenseCode* const denseTable = denseCodes.data();
+        const std::uint16_t* const denseUse = denseLanes.data();
+        const long denseStart = denseFrom, denseEnd = denseTo;
+        const int most = denseMost;
         std::uint64_t code = 0;
         long valid = 0;
         const long end = std::min(length, h1 + seed - 1);
@@ -473,7 +543,11 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
             code = ((code << 2) | static_cast<std::uint64_t>(c)) & seedMask;
             if (++valid < seed) continue;
             const std::uint64_t k = code >> shift;
-            if (!((presentBits[k >> 6] >> (k & 63)) & 1)) continue;
+            if (i >= denseStart && i <= denseEnd) {
+                if (!(denseSurvivors(denseTable[k], word, most) & denseUse[k])) continue;
+            } else if (!((presentBits[k >> 6] >> (k & 63)) & 1)) {
+                continue;
+            }
             const long h = i - seed + 2; // 1-based start of the seed
             const std::uint32_t last = bucketStarts[k + 1];
             for (std::uint32_t e = bucketStarts[k]; e < last; ++e) {
