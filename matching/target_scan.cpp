@@ -293,7 +293,16 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
     const std::array<char, 256>& kScored = ScoredTargetBytes();
     bool allComplementable = true, allPlain = true, allScorable = true;
     // A, C, G and T all have a complement: the letters are looked up one by
-    // one only from the first other letter on (16 at a time before it).
+    // one only in blocks of 16 that hold another letter (an N run at the
+    // start of a record leaves the rest to the fast test).
+    auto lookUp = [&](std::string_view letters) {
+        for (char ch : letters) {
+            allComplementable &= kComplement[static_cast<unsigned char>(ch)] != 0;
+            const bool plain = SeedIndex::baseCode(ch) >= 0;
+            allPlain &= plain;
+            allScorable &= plain || kScored[static_cast<unsigned char>(ch)] == kOtherTargetCode;
+        }
+    };
     std::size_t plainUpTo = 0;
 #if defined(__SSE2__)
     {
@@ -303,16 +312,11 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper.data() + plainUpTo));
             const __m128i plain = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, c)),
                                                _mm_or_si128(_mm_cmpeq_epi8(v, g), _mm_cmpeq_epi8(v, t)));
-            if (_mm_movemask_epi8(plain) != 0xFFFF) break;
+            if (_mm_movemask_epi8(plain) != 0xFFFF) lookUp(upper.substr(plainUpTo, 16));
         }
     }
 #endif
-    for (char ch : upper.substr(plainUpTo)) {
-        allComplementable &= kComplement[static_cast<unsigned char>(ch)] != 0;
-        const bool plain = SeedIndex::baseCode(ch) >= 0;
-        allPlain &= plain;
-        allScorable &= plain || kScored[static_cast<unsigned char>(ch)] == kOtherTargetCode;
-    }
+    lookUp(upper.substr(plainUpTo));
 
     const ScoringTables tables(preset.PrimingLength);
     const int cutOff = preset.WeakCutOff;
@@ -519,15 +523,23 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
         long valid = 0;
         const long end = std::min(length, h1 + seed - 1);
         // The word of the pre-test: bases i - 15 .. i + 16, the newest lowest.
+        // Seeds of at most 16 bases are read from it too, with a word of
+        // flags for the letters other than A, C, G and T (and the bases
+        // before h0, whose seeds belong to another share, or past the end).
         auto codeAt = [text, length](long q) -> std::uint64_t {
             return q < 0 || q >= length ? 0 : static_cast<std::uint64_t>(SeedIndex::baseCode(text[q]) & 3);
         };
-        std::uint64_t word = 0;
-        for (long q = h0 - 16; q < h0 + 16; ++q)
+        std::uint64_t word = 0, other = 0;
+        for (long q = h0 - 16; q < h0 + 16; ++q) {
             word = (word << 2) | codeAt(q);
+            other = (other << 1) | (q < h0 || q >= length || SeedIndex::baseCode(text[q]) < 0 ? 1u : 0u);
+        }
+        const bool seedFromWord = seed <= 16;
+        const std::uint64_t otherInSeed = ((std::uint64_t{1} << seed) - 1) << 16;
         for (long i = h0; i < end; ++i) {
-            word = (word << 2) |
-                   (i + 16 < length ? static_cast<std::uint64_t>(SeedIndex::baseCode(text[i + 16]) & 3) : 0);
+            const int ahead = i + 16 < length ? SeedIndex::baseCode(text[i + 16]) : -1;
+            word = (word << 2) | static_cast<std::uint64_t>(ahead & 3);
+            other = (other << 1) | (ahead < 0 ? 1u : 0u);
             if ((i & 0xFFFF) == 0) {
                 if (control.cancelled()) return false;
                 if (reportProgress)
@@ -535,13 +547,18 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
                         progressFrom +
                         static_cast<int>((i - h0) * (progressTo - progressFrom) / std::max(1L, h1 - h0)));
             }
-            const int c = SeedIndex::baseCode(text[i]);
-            if (c < 0) {
-                valid = 0;
-                continue;
+            if (seedFromWord) {
+                if (other & otherInSeed) continue;
+                code = (word >> 32) & seedMask;
+            } else {
+                const int c = SeedIndex::baseCode(text[i]);
+                if (c < 0) {
+                    valid = 0;
+                    continue;
+                }
+                code = ((code << 2) | static_cast<std::uint64_t>(c)) & seedMask;
+                if (++valid < seed) continue;
             }
-            code = ((code << 2) | static_cast<std::uint64_t>(c)) & seedMask;
-            if (++valid < seed) continue;
             const std::uint64_t k = code >> shift;
             if (i >= denseStart && i <= denseEnd) {
                 if (!(denseSurvivors(denseTable[k], word, most) & denseUse[k])) continue;
