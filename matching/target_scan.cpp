@@ -157,6 +157,14 @@ inline int differingBases(std::uint64_t a, std::uint64_t b, std::uint64_t low) {
     return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
 }
 
+// Set bits of x (std::popcount may be a library call without a target option).
+inline std::uint32_t bitCount(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<std::uint32_t>((x * 0x0101010101010101ULL) >> 56);
+}
+
 // The pre-test of four seed entries at once (see the scan).
 struct alignas(64) DenseCode {
     std::uint64_t expect[4];
@@ -270,19 +278,35 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
                               }),
                   entries.end());
     // Buckets by the leading bases (at most 10) of a seed, with one presence
-    // bit each so that most target positions cost one bit test.
+    // bit each so that most target positions cost one bit test. The entries
+    // of the codes present start at codeStarts[rank of the code among them];
+    // where the codes are few (short seeds) a table by code spares the rank.
     const int b = std::min(s, 10);
     const int restShift = 2 * (s - b);
     const std::uint64_t buckets = std::uint64_t{1} << (2 * b);
-    std::vector<std::uint32_t> starts(buckets + 1, 0);
     std::vector<std::uint64_t> present(buckets / 64 + 1, 0);
     for (const auto& e : entries) {
         const std::uint64_t k = e.code >> restShift;
-        ++starts[k + 1];
         present[k >> 6] |= std::uint64_t{1} << (k & 63);
     }
-    for (std::uint64_t k = 1; k <= buckets; ++k)
-        starts[k] += starts[k - 1];
+    std::vector<std::uint32_t> ranks(present.size() + 1, 0);
+    for (std::size_t w = 0; w < present.size(); ++w)
+        ranks[w + 1] = ranks[w] + static_cast<std::uint32_t>(std::popcount(present[w]));
+    auto rankOf = [&](std::uint64_t k) {
+        return ranks[k >> 6] + bitCount(present[k >> 6] & ((std::uint64_t{1} << (k & 63)) - 1));
+    };
+    std::vector<std::uint32_t> codeStarts(ranks.back() + std::size_t{1}, 0);
+    for (const auto& e : entries)
+        ++codeStarts[rankOf(e.code >> restShift) + 1];
+    for (std::size_t j = 1; j < codeStarts.size(); ++j)
+        codeStarts[j] += codeStarts[j - 1];
+    const bool byRank = buckets > 65536; // a table by code would not stay in the cache
+    std::vector<std::uint32_t> starts;
+    if (!byRank) {
+        starts.resize(buckets + 1);
+        for (std::uint64_t k = 0; k <= buckets; ++k)
+            starts[k] = codeStarts[k == buckets ? codeStarts.size() - 1 : rankOf(k)];
+    }
 
     // Backward windows are complemented on the fly when every target letter
     // has a complement; otherwise they go through the plain path, which drops
@@ -512,6 +536,9 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
         const std::uint64_t seedMask = mask;
         const std::uint64_t* const presentBits = present.data();
         const std::uint32_t* const bucketStarts = starts.data();
+        const std::uint32_t* const rankStarts = codeStarts.data();
+        const std::uint32_t* const rankBefore = ranks.data();
+        const bool rankLookUp = byRank;
         const std::uint64_t* const entryCodes = codes.data();
         const HotEntry* const entries = hot.data();
         const QuickSlot* const tests = quick.data();
@@ -566,8 +593,17 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
                 continue;
             }
             const long h = i - seed + 2; // 1-based start of the seed
-            const std::uint32_t last = bucketStarts[k + 1];
-            for (std::uint32_t e = bucketStarts[k]; e < last; ++e) {
+            std::uint32_t first, last;
+            if (rankLookUp) {
+                const std::uint32_t j =
+                    rankBefore[k >> 6] + bitCount(presentBits[k >> 6] & ((std::uint64_t{1} << (k & 63)) - 1));
+                first = rankStarts[j];
+                last = rankStarts[j + 1];
+            } else {
+                first = bucketStarts[k];
+                last = bucketStarts[k + 1];
+            }
+            for (std::uint32_t e = first; e < last; ++e) {
                 if (withCodes && entryCodes[e] != code) continue;
                 const HotEntry& he = entries[e];
                 const long p = h - he.offset + 1;
