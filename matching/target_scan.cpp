@@ -165,6 +165,14 @@ inline std::uint32_t bitCount(std::uint64_t x) {
     return static_cast<std::uint32_t>((x * 0x0101010101010101ULL) >> 56);
 }
 
+inline void prefetch(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 // The pre-test of four seed entries at once (see the scan).
 struct alignas(64) DenseCode {
     std::uint64_t expect[4];
@@ -575,6 +583,16 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
                         static_cast<int>((i - h0) * (progressTo - progressFrom) / std::max(1L, h1 - h0)));
             }
             if (seedFromWord) {
+                if (rankLookUp) {
+                    // The entries of the seed ending 8 bases on, from a table
+                    // too large for the cache: asked for now, there when needed.
+                    const std::uint64_t k8 = ((word >> 16) & seedMask) >> shift;
+                    const std::uint64_t bits = presentBits[k8 >> 6];
+                    if ((bits >> (k8 & 63)) & 1)
+                        prefetch(entries +
+                                 rankStarts[rankBefore[k8 >> 6] +
+                                            bitCount(bits & ((std::uint64_t{1} << (k8 & 63)) - 1))]);
+                }
                 if (other & otherInSeed) continue;
                 code = (word >> 32) & seedMask;
             } else {
