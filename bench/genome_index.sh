@@ -95,8 +95,14 @@ for n in counts:
         print("same answer from the index and the scan: %s; scan / index (warm): %.2f"
               % ("yes" if same else "NO", results["scan"][0] / results["index warm %d" % t][0]))
     if len(threads) > 1:
-        print("index query, --threads %d / --threads %d: %.2f" % (threads[0], threads[-1],
-              results["index warm %d" % threads[0]][0] / results["index warm %d" % threads[-1]][0]))
+        t1, tn = results["index warm %d" % threads[0]][0], results["index warm %d" % threads[-1]][0]
+        print("index query, --threads %d / --threads %d: %.2f" % (threads[0], threads[-1], t1 / tn))
+        if threads[0] == 1:
+            # Amdahl: T(k) = T1 (s + (1 - s) / k); s from the two measured counts.
+            k = threads[-1]
+            share = min(1.0, max(0.0, (tn / t1 - 1 / k) / (1 - 1 / k)))
+            print("serial share %.2f; predicted warm query on 8 cores %.2f s, on 32 cores %.2f s"
+                  % (share, t1 * (share + (1 - share) / 8), t1 * (share + (1 - share) / 32)))
 
 mb = int(opt("--ipcress", "0"))
 if mb:
