@@ -209,7 +209,7 @@ inline unsigned denseSurvivors(const DenseCode& code, std::uint64_t word, int mo
 int mostPassingMismatches(const std::vector<std::uint64_t>& pass) {
     int most = 0;
     for (unsigned mask = 0; mask < (1u << 16); ++mask)
-        if ((pass[mask >> 6] >> (mask & 63)) & 1) most = std::max(most, std::popcount(mask));
+        if ((pass[mask >> 6] >> (mask & 63)) & 1) most = std::max(most, static_cast<int>(bitCount(mask)));
     return most;
 }
 
@@ -658,6 +658,8 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
 
     // Per slot: the accepted starts once each (a start near a border between
     // two threads' shares may be graded by both), in the list search's order.
+    MatchQueue scratch(1); // NewMatchQueue appends after a placeholder
+    scratch.reserve(2);
     std::vector<std::vector<const Accepted*>> bySlot(slots.size());
     for (const auto& list : found)
         for (const auto& a : list)
@@ -696,13 +698,14 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
         std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& x, const Keyed& y) {
             return x.seed != y.seed ? x.seed < y.seed : x.variant < y.variant;
         });
+        auto& rowOut = out[slot.row];
+        rowOut.reserve(rowOut.size() + keyed.size());
         for (const auto& k : keyed) {
-            MatchQueue scratch(1);
             const int a = static_cast<int>(slot.primer.size());
             NewMatchQueue(scratch, slot.backward ? "B" : "F", rows[slot.row],
                           AlignedTargetWindow(upper, k.a->p, a), k.a->score, k.a->p);
-            auto& rowOut = out[slot.row];
-            rowOut.push_back(std::move(scratch[1]));
+            rowOut.push_back(std::move(scratch.back()));
+            scratch.pop_back(); // the placeholder NewMatchQueue expects stays
         }
     }
     // Forward elements of a row come before its backward ones: slots were
