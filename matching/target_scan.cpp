@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -220,18 +221,95 @@ std::uint64_t codeOf(std::string_view bases) {
     return code;
 }
 
-} // namespace
+// The tables of the quick test depend on the priming length and the cut-off
+// only: built once for a run over many records.
+struct PassTables {
+    std::vector<std::uint64_t> forward, backward;
+    int mostForward = 0, mostBackward = 0; // mismatches they let through at most
+};
 
-std::vector<std::vector<PrimerMatchQueueElement>>
-SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> rows,
-                       const MATCH_preset& preset, const QualityParameters& quality, RunControl& control,
-                       int threads, bool& cancelled, int progressFrom, int progressTo) {
-    cancelled = false;
-    std::vector<std::vector<PrimerMatchQueueElement>> out(rows.size());
+const PassTables& passTablesFor(int primingLength, int cutOff) {
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, PassTables> cache;
+    std::lock_guard lock(mutex);
+    auto [it, added] = cache.try_emplace({primingLength, cutOff});
+    if (added) {
+        const ScoringTables tables(primingLength);
+        PassTables& t = it->second;
+        t.forward = passTable(false, tables, cutOff);
+        t.backward = passTable(true, tables, cutOff);
+        t.mostForward = mostPassingMismatches(t.forward);
+        t.mostBackward = mostPassingMismatches(t.backward);
+    }
+    return it->second;
+}
+
+// What the scan reads for each hit, packed: the entries' slot and offset
+// (codes only when seeds are longer than the bucket) and each slot's quick test.
+// Before the quick test, a cheaper one on the bases themselves: the scan
+// keeps the 2-bit codes of the 32 bases from 15 before to 16 after the
+// seed's last base in one word (anything but A, C, G, T as one of their
+// codes), and each entry holds the codes its slot expects there for the
+// bytes of its quick test, placed where they face that word. More
+// differing bases than any mask of the pass table holds means the quick
+// test rejects the start too (a letter other than A, C, G or T differs
+// in the quick test, in the word it may not: the count is never higher).
+struct HotEntry {
+    std::uint64_t expect; // the expected codes
+    std::uint64_t low;    // the lower bit of each compared base (0: no test)
+    std::uint32_t slot;
+    std::int32_t offset;
+    std::int32_t length; // of the primer
+    std::int32_t most;   // differing bases the quick test may let through
+};
+
+// The primers' side of a search: their slots, seed entries and the tables
+// that find them, the same for every target. A run over the records of a
+// genome searches the same primers record after record: the last plan is
+// kept and used again while the primers, the preset and the degeneracy
+// limit stay the same (plans of very many primers are not kept: they are
+// large).
+struct Plan {
+    MATCH_preset preset;
+    long degLimit = 0;
+    std::vector<std::string> sequences; // the rows' primers, which the slots view
+    std::vector<Slot> slots;
+    int restShift = 0;
+    std::uint64_t buckets = 0;
+    std::vector<std::uint64_t> present;
+    std::vector<std::uint32_t> ranks, codeStarts, starts;
+    bool byRank = false;
+    // The entries with their pre-test (for targets where the quick test applies).
+    std::vector<HotEntry> hot;
+    std::vector<std::uint64_t> codes;
+    // The four-lane pre-test (see the scan), and the seed ends where every
+    // entry's primer lies inside a target of n bases: denseFrom .. n + denseToLess.
+    bool denseCapable = false;
+    std::vector<DenseCode> denseCodes;
+    std::vector<std::uint16_t> denseLanes; // bits 0, 4, 8, 12: the lanes in use
+    long denseFrom = 0, denseToLess = -1;
+};
+
+constexpr std::size_t kMostRowsOfAKeptPlan = 8192;
+
+std::shared_ptr<const Plan> planFor(std::span<const CheckedPrimer> rows, const MATCH_preset& preset,
+                                    const QualityParameters& quality) {
+    static std::mutex mutex;
+    static std::shared_ptr<const Plan> kept;
+    {
+        std::lock_guard lock(mutex);
+        if (kept && kept->preset == preset && kept->degLimit == quality.DegAnalysisLimit &&
+            std::equal(rows.begin(), rows.end(), kept->sequences.begin(), kept->sequences.end(),
+                       [](const CheckedPrimer& row, const std::string& seq) { return row.SEQ == seq; }))
+            return kept;
+    }
+    auto plan = std::make_shared<Plan>(); // filled in place: the slots view its strings
+    plan->preset = preset;
+    plan->degLimit = quality.DegAnalysisLimit;
+    plan->sequences.reserve(rows.size());
+    for (const auto& row : rows)
+        plan->sequences.push_back(row.SEQ);
     const int s = preset.SeedSize;
-    const long n = static_cast<long>(upper.size());
-    if (s < 1 || s > 32 || n < s) return out;
-
     const long w = preset.PrimingLength;
     auto setUpQuickTest = [&](Slot& slot) {
         const long a = static_cast<long>(slot.primer.size());
@@ -254,10 +332,10 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
     };
 
     // Slots and their seed entries.
-    std::vector<Slot> slots;
+    std::vector<Slot>& slots = plan->slots;
     std::vector<Entry> entries;
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const std::string& seq = rows[r].SEQ;
+        const std::string& seq = plan->sequences[r];
         if (getdegeneracy(seq, quality.DegAnalysisLimit) > quality.DegAnalysisLimit) continue;
         for (const bool backward : {false, true}) {
             Slot slot{r, backward, seq,
@@ -276,7 +354,7 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
             slots.push_back(std::move(slot));
         }
     }
-    if (entries.empty()) return out;
+    if (entries.empty()) return plan;
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return a.code != b.code ? a.code < b.code : a.slot != b.slot ? a.slot < b.slot : a.offset < b.offset;
     });
@@ -290,31 +368,121 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
     // of the codes present start at codeStarts[rank of the code among them];
     // where the codes are few (short seeds) a table by code spares the rank.
     const int b = std::min(s, 10);
-    const int restShift = 2 * (s - b);
-    const std::uint64_t buckets = std::uint64_t{1} << (2 * b);
-    std::vector<std::uint64_t> present(buckets / 64 + 1, 0);
+    const int restShift = plan->restShift = 2 * (s - b);
+    const std::uint64_t buckets = plan->buckets = std::uint64_t{1} << (2 * b);
+    std::vector<std::uint64_t>& present = plan->present;
+    present.assign(buckets / 64 + 1, 0);
     for (const auto& e : entries) {
         const std::uint64_t k = e.code >> restShift;
         present[k >> 6] |= std::uint64_t{1} << (k & 63);
     }
-    std::vector<std::uint32_t> ranks(present.size() + 1, 0);
+    std::vector<std::uint32_t>& ranks = plan->ranks;
+    ranks.assign(present.size() + 1, 0);
     for (std::size_t w = 0; w < present.size(); ++w)
         ranks[w + 1] = ranks[w] + static_cast<std::uint32_t>(std::popcount(present[w]));
     auto rankOf = [&](std::uint64_t k) {
         return ranks[k >> 6] + bitCount(present[k >> 6] & ((std::uint64_t{1} << (k & 63)) - 1));
     };
-    std::vector<std::uint32_t> codeStarts(ranks.back() + std::size_t{1}, 0);
+    std::vector<std::uint32_t>& codeStarts = plan->codeStarts;
+    codeStarts.assign(ranks.back() + std::size_t{1}, 0);
     for (const auto& e : entries)
         ++codeStarts[rankOf(e.code >> restShift) + 1];
     for (std::size_t j = 1; j < codeStarts.size(); ++j)
         codeStarts[j] += codeStarts[j - 1];
-    const bool byRank = buckets > 65536; // a table by code would not stay in the cache
-    std::vector<std::uint32_t> starts;
+    const bool byRank = plan->byRank = buckets > 65536; // a table by code would not stay in the cache
+    std::vector<std::uint32_t>& starts = plan->starts;
     if (!byRank) {
         starts.resize(buckets + 1);
         for (std::uint64_t k = 0; k <= buckets; ++k)
             starts[k] = codeStarts[k == buckets ? codeStarts.size() - 1 : rankOf(k)];
     }
+
+    const PassTables& passTables = passTablesFor(preset.PrimingLength, preset.WeakCutOff);
+    const bool checkCodes = restShift > 0;
+    std::vector<HotEntry>& hot = plan->hot;
+    hot.reserve(entries.size());
+    for (const auto& e : entries) {
+        const Slot& slot = slots[e.slot];
+        HotEntry he{0,
+                    0,
+                    e.slot,
+                    e.offset,
+                    static_cast<std::int32_t>(slot.primer.size()),
+                    slot.backward ? passTables.mostBackward : passTables.mostForward};
+        if (slot.quick) {
+            const long shift = slot.backward ? 0 : static_cast<long>(slot.primer.size()) - 16;
+            unsigned char want[16], keep[16];
+            std::memcpy(want, slot.expect, 16);
+            std::memcpy(keep, slot.keep, 16);
+            for (long k = 0; k < 16; ++k) {
+                // Byte k faces the base (14 + s + offset - shift - k) places before the word's newest.
+                const long d = 14 + s + e.offset - shift - k;
+                if (!keep[k] || d < 0 || d > 31) continue; // a base left out only lowers the count
+                he.expect |= static_cast<std::uint64_t>(SeedIndex::baseCode(static_cast<char>(want[k])))
+                             << (2 * d);
+                he.low |= std::uint64_t{1} << (2 * d);
+            }
+        }
+        hot.push_back(he);
+        if (checkCodes) plan->codes.push_back(e.code);
+    }
+
+    // Short seeds of many primers leave few codes without entries, and the
+    // number of entries a hit brings varies: the branches of the entry loop
+    // are then hard to predict. There the pre-test runs on the first four
+    // entries of the code at once, without branches, and the entry loop only
+    // for the codes where one of them passes (a code of more entries: its
+    // fourth lane always passes). The lanes share the larger of the two
+    // directions' limits, and run only where every entry's primer lies
+    // inside the target.
+    plan->denseCapable = restShift == 0 && s <= 7 && hot.size() * 4 >= buckets;
+    if (plan->denseCapable) {
+        plan->denseCodes.assign(buckets, DenseCode{});
+        plan->denseLanes.assign(buckets, 0);
+        for (std::uint64_t k = 0; k < buckets; ++k) {
+            const std::uint32_t first = starts[k], count = starts[k + 1] - first;
+            for (std::uint32_t lane = 0; lane < 4 && lane < count; ++lane) {
+                const HotEntry& he = hot[first + lane];
+                const bool open = lane == 3 && count > 4; // stands for the entries after the third
+                plan->denseCodes[k].expect[lane] = open ? 0 : he.expect;
+                plan->denseCodes[k].low[lane] = open ? 0 : he.low;
+                plan->denseLanes[k] = static_cast<std::uint16_t>(plan->denseLanes[k] | (1u << (4 * lane)));
+            }
+        }
+        for (const HotEntry& he : hot) {
+            // Start p - 1 = i - s + 2 - offset >= 0; end p - 1 + length <= n.
+            plan->denseFrom = std::max<long>(plan->denseFrom, s - 2 + he.offset);
+            plan->denseToLess = std::min<long>(plan->denseToLess, s - 2 + he.offset - he.length);
+        }
+    }
+    if (rows.size() <= kMostRowsOfAKeptPlan) {
+        std::lock_guard lock(mutex);
+        kept = plan;
+    }
+    return plan;
+}
+
+} // namespace
+
+std::vector<std::vector<PrimerMatchQueueElement>>
+SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> rows,
+                       const MATCH_preset& preset, const QualityParameters& quality, RunControl& control,
+                       int threads, bool& cancelled, int progressFrom, int progressTo) {
+    cancelled = false;
+    std::vector<std::vector<PrimerMatchQueueElement>> out(rows.size());
+    const int s = preset.SeedSize;
+    const long n = static_cast<long>(upper.size());
+    if (s < 1 || s > 32 || n < s) return out;
+
+    const std::shared_ptr<const Plan> plan = planFor(rows, preset, quality);
+    if (plan->hot.empty()) return out;
+    const std::vector<Slot>& slots = plan->slots;
+    const int restShift = plan->restShift;
+    const std::vector<std::uint64_t>& present = plan->present;
+    const std::vector<std::uint32_t>& ranks = plan->ranks;
+    const std::vector<std::uint32_t>& codeStarts = plan->codeStarts;
+    const std::vector<std::uint32_t>& starts = plan->starts;
+    const bool byRank = plan->byRank;
 
     // Backward windows are complemented on the fly when every target letter
     // has a complement; otherwise they go through the plain path, which drops
@@ -352,48 +520,10 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
 
     const ScoringTables tables(preset.PrimingLength);
     const int cutOff = preset.WeakCutOff;
-    // The tables depend on the priming length and the cut-off only: built
-    // once for a run over many records.
-    struct PassTables {
-        std::vector<std::uint64_t> forward, backward;
-        int mostForward = 0, mostBackward = 0; // mismatches they let through at most
-    };
-    static std::mutex tablesMutex;
-    static std::map<std::pair<int, int>, PassTables> tablesCache;
-    const PassTables* passTables;
-    {
-        std::lock_guard lock(tablesMutex);
-        auto [it, added] = tablesCache.try_emplace({preset.PrimingLength, cutOff});
-        if (added) {
-            PassTables& t = it->second;
-            t.forward = passTable(false, tables, cutOff);
-            t.backward = passTable(true, tables, cutOff);
-            t.mostForward = mostPassingMismatches(t.forward);
-            t.mostBackward = mostPassingMismatches(t.backward);
-        }
-        passTables = &it->second;
-    }
-    const std::vector<std::uint64_t>& passForward = passTables->forward;
-    const std::vector<std::uint64_t>& passBackward = passTables->backward;
+    const PassTables& passTables = passTablesFor(preset.PrimingLength, cutOff);
+    const std::vector<std::uint64_t>& passForward = passTables.forward;
+    const std::vector<std::uint64_t>& passBackward = passTables.backward;
 
-    // What the scan reads for each hit, packed: the entries' slot and offset
-    // (codes only when seeds are longer than the bucket) and each slot's quick test.
-    // Before the quick test, a cheaper one on the bases themselves: the scan
-    // keeps the 2-bit codes of the 32 bases from 15 before to 16 after the
-    // seed's last base in one word (anything but A, C, G, T as one of their
-    // codes), and each entry holds the codes its slot expects there for the
-    // bytes of its quick test, placed where they face that word. More
-    // differing bases than any mask of the pass table holds means the quick
-    // test rejects the start too (a letter other than A, C, G or T differs
-    // in the quick test, in the word it may not: the count is never higher).
-    struct HotEntry {
-        std::uint64_t expect; // the expected codes
-        std::uint64_t low;    // the lower bit of each compared base (0: no test)
-        std::uint32_t slot;
-        std::int32_t offset;
-        std::int32_t length; // of the primer
-        std::int32_t most;   // differing bases the quick test may let through
-    };
     struct QuickSlot {
         std::uint64_t expect[2];
         std::uint64_t keep[2];
@@ -402,34 +532,15 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
         const std::uint64_t* pass; // the pass bits, or null when the quick test does not apply
     };
     const bool checkCodes = restShift > 0;
-    std::vector<HotEntry> hot;
-    std::vector<std::uint64_t> codes;
-    hot.reserve(entries.size());
-    for (const auto& e : entries) {
-        const Slot& slot = slots[e.slot];
-        HotEntry he{0,
-                    0,
-                    e.slot,
-                    e.offset,
-                    static_cast<std::int32_t>(slot.primer.size()),
-                    slot.backward ? passTables->mostBackward : passTables->mostForward};
-        if (slot.quick && allScorable) {
-            const long shift = slot.backward ? 0 : static_cast<long>(slot.primer.size()) - 16;
-            unsigned char want[16], keep[16];
-            std::memcpy(want, slot.expect, 16);
-            std::memcpy(keep, slot.keep, 16);
-            for (long k = 0; k < 16; ++k) {
-                // Byte k faces the base (14 + s + offset - shift - k) places before the word's newest.
-                const long d = 14 + s + e.offset - shift - k;
-                if (!keep[k] || d < 0 || d > 31) continue; // a base left out only lowers the count
-                he.expect |= static_cast<std::uint64_t>(SeedIndex::baseCode(static_cast<char>(want[k])))
-                             << (2 * d);
-                he.low |= std::uint64_t{1} << (2 * d);
-            }
-        }
-        hot.push_back(he);
-        if (checkCodes) codes.push_back(e.code);
+    // Where the quick test does not apply, neither does the pre-test.
+    std::vector<HotEntry> untested;
+    if (!allScorable) {
+        untested = plan->hot;
+        for (HotEntry& he : untested)
+            he.expect = he.low = 0;
     }
+    const std::vector<HotEntry>& hot = allScorable ? plan->hot : untested;
+    const std::vector<std::uint64_t>& codes = plan->codes;
     std::vector<QuickSlot> quick(slots.size());
     for (std::size_t id = 0; id < slots.size(); ++id) {
         const Slot& slot = slots[id];
@@ -444,40 +555,12 @@ SearchPrimersInOnePass(std::string_view upper, std::span<const CheckedPrimer> ro
     }
     const std::uint64_t mask = s == 32 ? ~std::uint64_t{0} : (std::uint64_t{1} << (2 * s)) - 1;
 
-    // Short seeds of many primers leave few codes without entries, and the
-    // number of entries a hit brings varies: the branches of the entry loop
-    // are then hard to predict. There the pre-test runs on the first four
-    // entries of the code at once, without branches, and the entry loop only
-    // for the codes where one of them passes (a code of more entries: its
-    // fourth lane always passes). The lanes share the larger of the two
-    // directions' limits, and run only where every entry's primer lies
-    // inside the target (from denseFrom to denseTo, 0-based seed ends).
-    const bool dense = restShift == 0 && s <= 7 && allScorable && hot.size() * 4 >= buckets;
-    std::vector<DenseCode> denseCodes;
-    std::vector<std::uint16_t> denseLanes; // bits 0, 4, 8, 12: the lanes in use
-    long denseFrom = 0, denseTo = -1;
-    const int denseMost = std::max(passTables->mostForward, passTables->mostBackward);
-    if (dense) {
-        denseCodes.assign(buckets, DenseCode{});
-        denseLanes.assign(buckets, 0);
-        denseFrom = 0;
-        denseTo = n - 1;
-        for (std::uint64_t k = 0; k < buckets; ++k) {
-            const std::uint32_t first = starts[k], count = starts[k + 1] - first;
-            for (std::uint32_t lane = 0; lane < 4 && lane < count; ++lane) {
-                const HotEntry& he = hot[first + lane];
-                const bool open = lane == 3 && count > 4; // stands for the entries after the third
-                denseCodes[k].expect[lane] = open ? 0 : he.expect;
-                denseCodes[k].low[lane] = open ? 0 : he.low;
-                denseLanes[k] = static_cast<std::uint16_t>(denseLanes[k] | (1u << (4 * lane)));
-            }
-        }
-        for (const HotEntry& he : hot) {
-            // Start p - 1 = i - s + 2 - offset >= 0; end p - 1 + length <= n.
-            denseFrom = std::max<long>(denseFrom, s - 2 + he.offset);
-            denseTo = std::min<long>(denseTo, n + s - 2 + he.offset - he.length);
-        }
-    }
+    // The four-lane pre-test from denseFrom to denseTo (0-based seed ends).
+    const bool dense = plan->denseCapable && allScorable;
+    const std::vector<DenseCode>& denseCodes = plan->denseCodes;
+    const std::vector<std::uint16_t>& denseLanes = plan->denseLanes;
+    const long denseFrom = dense ? plan->denseFrom : 0, denseTo = dense ? n + plan->denseToLess : -1;
+    const int denseMost = std::max(passTables.mostForward, passTables.mostBackward);
 
     // Grades the candidate start p of a slot: the plain path of the list search
     // for overhanging windows, otherwise the fast walk first.

@@ -439,6 +439,43 @@ TEST(RunPCR, OnePassEqualsThePlainScanOnUnusualInput) {
         }
 }
 
+// Runs one after another that share what they can of the primers' side (a
+// genome's records): every change of primer, preset or target is seen.
+TEST(RunPCR, OnePassRunsInARowEqualThePlainScan) {
+    const std::string lambda = testdata::loadTargetUpper("lambda_virus.fasta");
+    const std::string lac = testdata::loadTargetUpper("ECOLAC.gcg");
+    const auto rows = testdata::manyPrimers(lambda, 90, 13);
+    auto changed = rows; // same count and lengths, one 3' base and one degeneracy limit apart
+    changed[40].SEQ.back() = changed[40].SEQ.back() == 'A' ? 'C' : 'A';
+    QualityParameters narrow;
+    narrow.DegAnalysisLimit = 4;
+    auto degenerate = rows;
+    degenerate[7].SEQ[degenerate[7].SEQ.size() - 3] = 'N';
+    struct Run {
+        const std::string* target;
+        const std::vector<CheckedPrimer>* rows;
+        const char* preset;
+        QualityParameters quality;
+    };
+    const Run runs[] = {{&lambda, &rows, "Smart", {}},           {&lac, &rows, "Smart", {}},
+                        {&lambda, &changed, "Smart", {}},        {&lambda, &rows, "Classic", {}},
+                        {&lambda, &degenerate, "Smart", {}},     {&lambda, &degenerate, "Smart", narrow},
+                        {&lambda, &rows, "Fast and furious", {}}};
+    for (const Run& run : runs) {
+        PcrOptions fast, plain;
+        fast.maxMatches = plain.maxMatches = 0;
+        plain.useSeedIndex = false;
+        RunControl c1, c2;
+        const auto a =
+            RunPCR_Thread(*run.target, *run.rows, *StandardPreset(run.preset), run.quality, c1, fast);
+        const auto b =
+            RunPCR_Thread(*run.target, *run.rows, *StandardPreset(run.preset), run.quality, c2, plain);
+        ASSERT_EQ(a.queue.size(), b.queue.size()) << run.preset;
+        for (std::size_t i = 1; i < a.queue.size(); ++i)
+            EXPECT_EQ(a.queue[i].PrimerGeneralInfo, b.queue[i].PrimerGeneralInfo) << run.preset << " " << i;
+    }
+}
+
 // Amplicon values from the GC counter (long products) equal those read from
 // the product itself; the pairing stops at the bound it is given.
 TEST(CreateAmplicons, LongProductsAndTheAmpliconBound) {
