@@ -71,7 +71,7 @@ def measure(label, cmd, cold=None, n=None):
     peak = max(r[2] for r in rs) / 1024
     digest = hashlib.sha1(open(out, "rb").read()).hexdigest()[:12]
     print("%-52s %9.3f %9.3f %9.1f  %s" % (label, wall, cpu, peak, digest), flush=True)
-    return wall, digest
+    return wall, digest, cpu
 
 print("genome %s (%.1f MB), machine shared with other jobs (2 cores)" % (genome, os.path.getsize(genome) / 1e6))
 print("%-52s %9s %9s %9s  %s" % ("run", "wall s", "cpu s", "peak MB", "answer"))
@@ -91,12 +91,22 @@ for n in counts:
     if "--no-scan" not in args:
         results["scan"] = measure("pcr --target --all-records (streaming), --threads %d" % t,
                                   [kelvora, "pcr", "--target", genome, "--all-records", "--threads", str(t)] + common)
-        same = len({d for _, d in results.values()}) == 1
+        same = len({r[1] for r in results.values()}) == 1
         print("same answer from the index and the scan: %s; scan / index (warm): %.2f"
               % ("yes" if same else "NO", results["scan"][0] / results["index warm %d" % t][0]))
     if len(threads) > 1:
-        print("index query, --threads %d / --threads %d: %.2f" % (threads[0], threads[-1],
-              results["index warm %d" % threads[0]][0] / results["index warm %d" % threads[-1]][0]))
+        t1, tn = results["index warm %d" % threads[0]][0], results["index warm %d" % threads[-1]][0]
+        print("index query, --threads %d / --threads %d: %.2f" % (threads[0], threads[-1], t1 / tn))
+        if threads[0] == 1:
+            # Amdahl: T(k) = T1 (s + (1 - s) / k); s from the two measured counts.
+            k = threads[-1]
+            share = min(1.0, max(0.0, (tn / t1 - 1 / k) / (1 - 1 / k)))
+            print("serial share %.2f; predicted warm query on 8 cores %.2f s, on 32 cores %.2f s"
+                  % (share, t1 * (share + (1 - share) / 8), t1 * (share + (1 - share) / 32)))
+            busy = t1 / results["index warm 1"][2]
+            if busy > 1.2:
+                print("(one thread took %.1f times its CPU time: other jobs hold the cores, so the "
+                      "share above says little; take it from a profile)" % busy)
 
 mb = int(opt("--ipcress", "0"))
 if mb:

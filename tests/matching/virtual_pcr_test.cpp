@@ -409,6 +409,18 @@ TEST(RunPCR, OnePassEqualsThePlainScanOnUnusualInput) {
     rows.push_back(row(complement(upper.substr(upper.size() - 20)), "end"));
     rows.push_back(row("acc" + upper.substr(5000, 12), "short-lower"));
     rows.push_back(row(upper.substr(7000, 10) + "NRY" + upper.substr(7013, 8), "degenerate"));
+    // Sites with one to four substitutions near the 3' end, on both strands:
+    // the starts the quick tests keep or drop by a base.
+    std::mt19937 rng(11);
+    for (int k = 0; k < 40; ++k) {
+        const std::size_t at = 200 + static_cast<std::size_t>(k) * 463, a = 18 + k % 9;
+        std::string site = upper.substr(at, a);
+        for (int m = 0; m <= k % 4; ++m) {
+            char& c = site[a - 1 - rng() % 16];
+            c = c == 'A' ? 'C' : 'A';
+        }
+        rows.push_back(row(k % 2 ? complement(site) : site, "mutated" + std::to_string(k)));
+    }
     for (const std::string& target : {upper, testdata::loadTargetUpper("ECOLAC.gcg")})
         for (const auto& preset : StandardPresets()) {
             PcrOptions fast, plain;
@@ -425,6 +437,43 @@ TEST(RunPCR, OnePassEqualsThePlainScanOnUnusualInput) {
                 EXPECT_EQ(a.queue[i].brothers, b.queue[i].brothers);
             }
         }
+}
+
+// Runs one after another that share what they can of the primers' side (a
+// genome's records): every change of primer, preset or target is seen.
+TEST(RunPCR, OnePassRunsInARowEqualThePlainScan) {
+    const std::string lambda = testdata::loadTargetUpper("lambda_virus.fasta");
+    const std::string lac = testdata::loadTargetUpper("ECOLAC.gcg");
+    const auto rows = testdata::manyPrimers(lambda, 90, 13);
+    auto changed = rows; // same count and lengths, one 3' base and one degeneracy limit apart
+    changed[40].SEQ.back() = changed[40].SEQ.back() == 'A' ? 'C' : 'A';
+    QualityParameters narrow;
+    narrow.DegAnalysisLimit = 4;
+    auto degenerate = rows;
+    degenerate[7].SEQ[degenerate[7].SEQ.size() - 3] = 'N';
+    struct Run {
+        const std::string* target;
+        const std::vector<CheckedPrimer>* rows;
+        const char* preset;
+        QualityParameters quality;
+    };
+    const Run runs[] = {{&lambda, &rows, "Smart", {}},           {&lac, &rows, "Smart", {}},
+                        {&lambda, &changed, "Smart", {}},        {&lambda, &rows, "Classic", {}},
+                        {&lambda, &degenerate, "Smart", {}},     {&lambda, &degenerate, "Smart", narrow},
+                        {&lambda, &rows, "Fast and furious", {}}};
+    for (const Run& run : runs) {
+        PcrOptions fast, plain;
+        fast.maxMatches = plain.maxMatches = 0;
+        plain.useSeedIndex = false;
+        RunControl c1, c2;
+        const auto a =
+            RunPCR_Thread(*run.target, *run.rows, *StandardPreset(run.preset), run.quality, c1, fast);
+        const auto b =
+            RunPCR_Thread(*run.target, *run.rows, *StandardPreset(run.preset), run.quality, c2, plain);
+        ASSERT_EQ(a.queue.size(), b.queue.size()) << run.preset;
+        for (std::size_t i = 1; i < a.queue.size(); ++i)
+            EXPECT_EQ(a.queue[i].PrimerGeneralInfo, b.queue[i].PrimerGeneralInfo) << run.preset << " " << i;
+    }
 }
 
 // Amplicon values from the GC counter (long products) equal those read from
