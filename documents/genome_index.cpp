@@ -1,4 +1,5 @@
 #include "documents/genome_index.h"
+#include "core/run_control.h"
 
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -159,7 +160,9 @@ std::string absolute(const std::string& path) {
 
 } // namespace
 
-GenomeIndexSummary BuildGenomeIndex(const std::string& genomePath, const std::string& indexPath) {
+GenomeIndexSummary BuildGenomeIndex(const std::string& genomePath, const std::string& indexPath,
+                                    const RunControl* control) {
+    auto stopped = [control] { return control && control->cancelled(); };
     GenomeStamp before;
     if (!stampOf(genomePath, before)) throw FileError("Cannot read the genome file \"" + genomePath + "\".");
     TargetRecordReader reader(genomePath);
@@ -179,7 +182,7 @@ GenomeIndexSummary BuildGenomeIndex(const std::string& genomePath, const std::st
     std::string exceptions, lowers, table, packed;
     std::vector<IndexedRecord> records;
     TargetRecordInfo info;
-    for (TargetFile t; reader.next(info, &t); t = TargetFile{}) {
+    for (TargetFile t; !stopped() && reader.next(info, &t); t = TargetFile{}) {
         IndexedRecord r;
         r.name = info.name;
         std::string& seq = t.sequence;
@@ -226,6 +229,7 @@ GenomeIndexSummary BuildGenomeIndex(const std::string& genomePath, const std::st
         // The bases two bits each, written a block at a time.
         constexpr std::size_t kBlock = std::size_t{1} << 22; // bases
         for (std::size_t from = 0; from < n; from += kBlock) {
+            if (stopped()) break;
             const std::size_t to = std::min(n, from + kBlock);
             packed.assign((to - from + 3) / 4, '\0');
             for (std::size_t i = from; i < to; ++i) {
@@ -240,6 +244,11 @@ GenomeIndexSummary BuildGenomeIndex(const std::string& genomePath, const std::st
         summary.bases += r.length;
         ++summary.records;
         records.push_back(std::move(r));
+    }
+    if (stopped()) { // the temporary file goes with the writer
+        GenomeIndexSummary none;
+        none.cancelled = true;
+        return none;
     }
     if (summary.bases == 0) throw InputError("The genome file \"" + genomePath + "\" holds no sequence.");
     GenomeStamp after;

@@ -34,14 +34,20 @@ struct IndexedRecord {
 
 struct GenomeIndexSummary {
     std::uint64_t records = 0, bases = 0, otherLetterRuns = 0, lowerCaseRuns = 0, fileBytes = 0;
+    bool cancelled = false; // the build was stopped: no file was written
 };
+
+struct RunControl;
 
 // Reads every record of the genome file (any target format the target reader
 // takes) and writes the index to indexPath. Holds one record at a time.
 // Throws FileError (unreadable genome, unwritable or full disk: no file is
 // left then) or InputError (a refused genome, one without any base, a genome
-// changed while it was read).
-GenomeIndexSummary BuildGenomeIndex(const std::string& genomePath, const std::string& indexPath);
+// changed while it was read). control, when given, may stop the build
+// between blocks of bases: nothing is written then and the summary says
+// cancelled.
+GenomeIndexSummary BuildGenomeIndex(const std::string& genomePath, const std::string& indexPath,
+                                    const RunControl* control = nullptr);
 
 class GenomeIndex {
   public:

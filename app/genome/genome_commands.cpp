@@ -110,9 +110,9 @@ bool GenomeCommands::indexGenome(const QString& genomePath, const QString& index
             // renamed: a cancel keeps the index the user may already have there.
             const std::string building = index + ".building";
             IndexOutcome outcome;
-            outcome.summary = BuildGenomeIndex(genome, building);
+            outcome.summary = BuildGenomeIndex(genome, building, &c.run);
             std::error_code ignored;
-            if (c.cancelled()) {
+            if (outcome.summary.cancelled || c.cancelled()) {
                 std::filesystem::remove(building, ignored);
                 outcome.cancelled = true;
                 return outcome;

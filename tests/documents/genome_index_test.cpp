@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "core/run_control.h"
 #include "documents/target_records.h"
 #include "support/genome_fixture.h"
 #include "support/temp_folder.h"
@@ -151,6 +152,15 @@ TEST(GenomeIndex, BadGenomeOrFullDiskLeavesNothingBehind) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3) << "a FileError for the full disk";
     EXPECT_TRUE(fs::is_empty(fs::path(out).parent_path())) << "no index and no temporary file left";
+
+    // A stopped build writes nothing either; a later one writes the whole index.
+    RunControl control;
+    control.cancel = true;
+    EXPECT_TRUE(BuildGenomeIndex(genome, out, &control).cancelled);
+    EXPECT_TRUE(fs::is_empty(fs::path(out).parent_path()));
+    control.cancel = false;
+    EXPECT_FALSE(BuildGenomeIndex(genome, out, &control).cancelled);
+    EXPECT_NO_THROW(GenomeIndex{out});
 }
 
 } // namespace

@@ -138,7 +138,9 @@ TEST(RunPCR, RandomCancellationWithWorkerThreads) {
         const auto run = RunPCR_Thread(upper, rows, smart, QualityParameters{}, control, options);
         canceller.join();
         const auto part = MatchesOf(run.queue);
-        if (!run.cancelled) ASSERT_EQ(part.size(), all.size());
+        if (!run.cancelled) {
+            ASSERT_EQ(part.size(), all.size());
+        }
         ASSERT_LE(part.size(), all.size());
         for (std::size_t i = 0; i < part.size(); ++i) {
             ASSERT_EQ(part[i].PrimerID, all[i].PrimerID) << "trial " << trial << ", match " << i;
