@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -524,16 +526,23 @@ class Folding {
                         next = (i + 1) * m + j + 1;
                     }
                 }
-                // Where no loop can beat it, none is tried.
-                const int pFirst = prune && reachMin >= cg ? pMax + 1 : i + 1;
+                // The rows a loop could reach with a lower free energy than the
+                // best so far (bit n1 for row i + 1 + n1), found without a branch
+                // per row; those are checked again below as the best improves.
+                std::uint32_t rows = 0;
+                if (!prune)
+                    rows = (1u << (pMax - i)) - 1;
+                else if (reachMin < cg)
+                    for (int k = 0; k < pMax - i; ++k)
+                        rows |= static_cast<std::uint32_t>(reach[k] < cg) << k;
                 // Loops: only the cells already known to hold a structure (row p's
                 // list runs from high q to low q), and only rows where the lowest
                 // free energy a loop could have leaves room to beat the best so
                 // far. Within a row, from high q to low q: internal loops, then the
                 // single mismatch or a one-base bulge (q = j + 2), then a bulge on
                 // the upper strand (q = j + 1).
-                for (int p = pFirst; p <= pMax; ++p) {
-                    const int n1 = p - i - 1;
+                for (; rows != 0; rows &= rows - 1) {
+                    const int n1 = std::countr_zero(rows), p = i + 1 + n1;
                     if (prune && reach[n1] >= cg) continue;
                     const int qMax = j + kMaxLoop - n1 + 1;
                     const LiveCell* row = live + static_cast<std::size_t>(p) * static_cast<std::size_t>(m);
