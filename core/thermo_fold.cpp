@@ -705,13 +705,22 @@ ThermoFolder::ThermoFolder(const ReactionConditions& conditions, double temperat
         if (mg < dntp) mg = dntp;
         mon = c_.na + c_.k + 120 * std::sqrt(mg - dntp);
         strandTerm_ = kR * std::log(c_.primerNM / 4e9);
+        selfStrandTerm_ = strandTerm_ + kR * std::log(4.0);
     } else {
         mon = c_.na + c_.k + c_.tris / 2;
         if (c_.dntp < c_.mg) mon += 120 * std::sqrt(c_.mg - c_.dntp);
         strandTerm_ = kR * std::log(c_.primerNM / 2e9);
+        selfStrandTerm_ = strandTerm_ + kR * std::log(2.0);
     }
     saltS_ = 0.368 * std::log(mon / 1000);
     bounds_ = std::make_shared<const BoundSet>(T_, saltS_);
+}
+
+double ThermoFolder::strandTermOf(std::string_view seq1, std::string_view seq2) const {
+    // Two copies of a self-complementary primer pair with each other: they
+    // melt with the whole strand concentration (R ln C_T, not R ln C_T/4;
+    // SantaLucia 1998).
+    return selfComplementary(seq1, seq2) ? selfStrandTerm_ : strandTerm_;
 }
 
 FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
@@ -758,7 +767,7 @@ double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2, Dimer
     const LoopBounds* bounds = boundsFor(bounds_.get(), choice_);
     bool found;
     if (choice_ == StructureChoice::HighestTm) {
-        found = !solve(f, e, bounds, choice_, strandTerm_, h, s).empty();
+        found = !solve(f, e, bounds, choice_, strandTermOf(seq1, seq2), h, s).empty();
     } else {
         f.ntthal = choice_ == StructureChoice::Ntthal;
         found = f.mostStable(e, bounds, h, s) >= 0;
@@ -774,19 +783,14 @@ FoldResult ThermoFolder::dimer(std::string_view seq1, std::string_view seq2, Dim
     Folding f(work, work.a, work.b, false, saltS_, mode == DimerMode::End1);
     f.prune = prune_;
     double h = 0, s = 0;
-    const std::vector<int> chain =
-        solve(f, energiesOf(bounds_.get()), boundsFor(bounds_.get(), choice_), choice_, strandTerm_, h, s);
+    const std::vector<int> chain = solve(f, energiesOf(bounds_.get()), boundsFor(bounds_.get(), choice_),
+                                         choice_, strandTermOf(seq1, seq2), h, s);
     if (chain.empty()) return r;
     r.found = true;
     r.dH = h;
     r.dS = s;
     r.dG = h - T_ * s / 1000;
-    // Two copies of a self-complementary primer: ntthal melts them with the
-    // whole strand concentration (R ln C, not R ln C/4).
-    const double strandTerm = choice_ == StructureChoice::Ntthal && selfComplementary(seq1, seq2)
-                                  ? strandTerm_ + kR * std::log(4.0)
-                                  : strandTerm_;
-    r.tm = 1000 * h / (r.dS + strandTerm) - kKelvin;
+    r.tm = 1000 * h / (r.dS + strandTermOf(seq1, seq2)) - kKelvin;
     const int m = f.m;
     for (const int cell : chain)
         r.pairs.emplace_back(cell / m, cell % m);

@@ -292,13 +292,15 @@ TEST(ThermoFolder, HighestTmChoiceMeltsHighest) {
 namespace kelvora {
 namespace {
 
-// Under the ntthal choice two copies of a self-complementary primer melt
-// with the whole strand concentration, as ntthal's Tm (50 mM, 50 nM); any
-// other pair, and every pair under the default, with a quarter of it.
-TEST(ThermoFolder, NtthalMeltsSelfComplementaryPairsWithTheWholeConcentration) {
-    ThermoFolder byNtthal(primer3Conditions(50));
-    byNtthal.setChoice(StructureChoice::Ntthal);
-    const ThermoFolder byDefault(primer3Conditions(50));
+// Two copies of a self-complementary primer melt with the whole strand
+// concentration, Tm = dH / (dS + R ln C_T) (SantaLucia 1998), under the
+// default and the ntthal choice alike; any other pair with a quarter of it.
+// ntthal's Tm of the homodimer (50 mM, 50 nM) within rounding under the
+// ntthal choice, within the default's initiation entropy under the default.
+// With the SantaLucia 1998 salt method a pair of two primers melts with half
+// the concentration of one (C_T / 4 with C_T = 2 C), a self-complementary
+// primer with all of it.
+TEST(ThermoFolder, SelfComplementaryPairsMeltWithTheWholeConcentration) {
     struct Row {
         const char* seq;
         double tm; // ntthal's homodimer Tm
@@ -309,16 +311,28 @@ TEST(ThermoFolder, NtthalMeltsSelfComplementaryPairsWithTheWholeConcentration) {
         {"GAATTC", -18.3058, true},
         {"GCTGCATGCAGCCG", 42.881, false},
     };
-    for (const auto& r : rows) {
-        const FoldResult n = byNtthal.dimer(r.seq, r.seq), d = byDefault.dimer(r.seq, r.seq);
-        EXPECT_NEAR(n.tm, r.tm, 0.01) << r.seq;
-        const double quarter = 1000 * n.dH / (n.dS + 1.987 * std::log(50e-9 / 4)) - 273.15;
-        if (r.self)
-            EXPECT_GT(n.tm, quarter + 1) << r.seq;
-        else
-            EXPECT_NEAR(n.tm, quarter, 1e-9) << r.seq;
-        EXPECT_NEAR(1000 * d.dH / (d.dS + 1.987 * std::log(50e-9 / 4)) - 273.15, d.tm, 1e-9) << r.seq;
+    auto tmAt = [](const FoldResult& r, double strands) {
+        return 1000 * r.dH / (r.dS + 1.987 * std::log(strands)) - 273.15;
+    };
+    for (const StructureChoice choice : {StructureChoice::LowestDG, StructureChoice::Ntthal}) {
+        ThermoFolder folder(primer3Conditions(50));
+        folder.setChoice(choice);
+        for (const auto& r : rows) {
+            const FoldResult d = folder.dimer(r.seq, r.seq);
+            ASSERT_TRUE(d.found) << r.seq;
+            EXPECT_NEAR(d.tm, tmAt(d, r.self ? 50e-9 : 50e-9 / 4), 1e-9) << r.seq;
+            EXPECT_NEAR(d.tm, r.tm, choice == StructureChoice::Ntthal ? 0.01 : 0.2) << r.seq;
+        }
     }
+    ReactionConditions c;
+    c.na = 50;
+    c.primerNM = 200;
+    c.method = SaltMethod::SantaLucia1998;
+    const ThermoFolder folder(c);
+    const FoldResult self = folder.dimer("GCTGCATGCAGC", "GCTGCATGCAGC");
+    const FoldResult pair = folder.dimer("GCTGCATGCAGCCG", "GCTGCATGCAGCCG");
+    EXPECT_NEAR(self.tm, tmAt(self, 200e-9), 1e-9);
+    EXPECT_NEAR(pair.tm, tmAt(pair, 100e-9), 1e-9);
 }
 
 } // namespace
