@@ -221,7 +221,9 @@ struct LoopBounds {
 };
 
 HS initiation(int top) {
-    // Terminal pair of a helix (SantaLucia 1998): A.T or G.C.
+    // Terminal pair of a helix (SantaLucia 1998): A.T or G.C. A duplex's two
+    // ends sum to the initiation of SantaLucia & Hicks (2004) with its
+    // terminal A.T terms but for 0.1 cal/(K mol) of entropy, taken apart.
     return top == 0 || top == 3 ? HS{2.3, 4.1, true} : HS{0.1, -2.8, true};
 }
 
@@ -330,7 +332,7 @@ struct Energies {
                         const char leftEnd = a < 4 && b < 4 ? kNtthalEnd[y][b * 4 + a] : ' ';
                         double g = 0, h = 0;
                         add(init[x], g, h);
-                        if (nt) add(initLess, g, h);
+                        add(initLess, g, h);
                         bestEnd(dangle5[a][x], dangle3[b][x], left, leftEnd, nt, g, h);
                         duplexLeft[nt][a][x][b] = {g, h, true};
                         for (int first = 0; first < 2; ++first) {
@@ -459,7 +461,7 @@ class Folding {
     const std::vector<int>& B;
     const int n, m;
     bool prune = true;
-    bool ntthal = false; // the conventions of primer3's ntthal (duplex ends, initiation)
+    bool ntthal = false; // the conventions of primer3's ntthal (duplex ends, salt steps)
 
   private:
     Scratch& s_;

@@ -40,11 +40,11 @@ enum class DimerMode { Any, End1 };
 // Ntthal: the lowest free energy with the conventions of primer3's ntthal,
 // for comparisons with that program: the terms of a duplex end where a base
 // on either strand stays unpaired (a fixed choice between the terminal
-// mismatch and the two dangling ends, sometimes neither), the initiation
-// entropy of SantaLucia & Hicks (2004), one salt step (not two) across a
-// single mismatch, and the best duplex reported even when its free energy is
-// above zero. Otherwise a structure is reported only when its free energy is
-// below zero. Under every choice two copies of a self-complementary primer
+// mismatch and the two dangling ends, sometimes neither), one salt step (not
+// two) across a single mismatch, and the best duplex reported even when its
+// free energy is above zero. Otherwise a structure is reported only when its
+// free energy is below zero. Under every choice a duplex takes the initiation
+// of SantaLucia & Hicks (2004), and two copies of a self-complementary primer
 // melt with the whole strand concentration (a quarter of it for any other
 // pair).
 enum class StructureChoice { LowestDG, HighestTm, Ntthal };
