@@ -275,14 +275,21 @@ struct Energies {
     Term mismatch[5][5][5][5]; // g is +infinity where the table has no entry
     Term terminal[5][5][5][5];
     Term dangle5[5][5], dangle3[5][5];
-    Term init[5];                   // the terminal pair of a duplex, by its upper base
-    Term initLess;                  // what the 2004 initiation takes from the two 1998 terminal pairs
-    Term triloopAT;                 // an A-T pair closing a loop of three
-    double stackStep[5][5];         // a stack and its salt term
-    double bulge1Step[5][5];        // a one-base bulge (with the stack across it) and its salt term
-    double bulgeStep[kMaxLoop + 1]; // a bulge of two bases or more and its salt term
+    Term init[5];           // the terminal pair of a duplex, by its upper base
+    Term initLess;          // what the 2004 initiation takes from the two 1998 terminal pairs
+    Term triloopAT;         // an A-T pair closing a loop of three
+    double stackStep[5][5]; // a stack and its salt term
     double interior[kMaxLoop + 1][kMaxLoop + 1]; // the loop term of an internal loop, n1 by n2 bases
     double hairpinLoop[kMaxLoop + 1];            // the loop term of a hairpin loop
+    // Every loop of n1 by n2 bases (n1 + n2 >= 1) as one sum, ((term + left)
+    // + right) + salt, each part by its kind: a bulge of two bases or more
+    // (the loop term, nothing left or right), a one-base bulge (the loop term
+    // and the stack across it), a single mismatch (no loop term, the two
+    // mismatch terms, its salt steps), an internal loop (the loop term and
+    // the terminal mismatch inside either pair).
+    enum LoopKind : unsigned char { Bulge, Bulge1, Mismatch, Internal };
+    double loopTerm[kMaxLoop + 1][kMaxLoop + 1];
+    LoopKind loopKind[kMaxLoop + 1][kMaxLoop + 1];
     // The terms of the ends of a stem, which depend on the end pair and the
     // bases next to it only: by ntthal's conventions or not (first index),
     // the base before the pair on either strand and the pair's upper base
@@ -304,7 +311,6 @@ struct Energies {
                 dangle5[a][b] = term(t.dangle5[a][b]);
                 dangle3[a][b] = term(t.dangle3[a][b]);
                 stackStep[a][b] = stack[a][b].g + saltG;
-                bulge1Step[a][b] = (kBulgeLoopG[1] * loopScale + stack[a][b].g) + saltG;
                 for (int c = 0; c < 5; ++c)
                     for (int d = 0; d < 5; ++d) {
                         mismatch[a][b][c][d] = term(t.mismatch[a][b][c][d]);
@@ -316,13 +322,22 @@ struct Energies {
         initLess = term(HS{0, -0.1, true});
         triloopAT = term(HS{2.2, 6.9, true});
         for (int k = 0; k <= kMaxLoop; ++k) {
-            bulgeStep[k] = kBulgeLoopG[k] * loopScale + saltG;
             hairpinLoop[k] = kHairpinLoopG[k] * loopScale;
             for (int l = 0; l <= kMaxLoop; ++l)
                 interior[k][l] = k + l <= kMaxLoop
                                      ? (kInteriorLoopG[k + l] + kAsymmetryG * std::abs(k - l)) * loopScale
                                      : kInf;
         }
+        for (int k = 0; k <= kMaxLoop; ++k)
+            for (int l = 0; l <= kMaxLoop; ++l) {
+                loopKind[k][l] = k == 0 || l == 0   ? (k + l == 1 ? Bulge1 : Bulge)
+                                 : k == 1 && l == 1 ? Mismatch
+                                                    : Internal;
+                loopTerm[k][l] = k + l > kMaxLoop             ? kInf
+                                 : loopKind[k][l] == Mismatch ? 0
+                                 : loopKind[k][l] == Internal ? interior[k][l]
+                                                              : kBulgeLoopG[k + l] * loopScale;
+            }
         for (int nt = 0; nt < 2; ++nt)
             for (int a = 0; a < 5; ++a)
                 for (int x = 0; x < 4; ++x)
@@ -363,10 +378,12 @@ struct Cell {
 // A cell that holds a structure, with the terms a loop closed on it takes
 // from its bases.
 struct LiveCell {
-    double g;    // the cell's free energy
-    double rInt; // the terminal mismatch inside the pair that closes an internal loop on it
-    double rMm;  // the single mismatch before it (+infinity where none)
-    int q;       // its column
+    double g; // the cell's free energy
+    // By the kind of loop (Energies::LoopKind): nothing for a bulge, the
+    // single mismatch before the pair (+infinity where none), the terminal
+    // mismatch inside the pair that closes an internal loop on it.
+    double right[4];
+    int q; // its column
 };
 
 // The tables of a search, kept from one search to the next in each thread.
@@ -490,7 +507,9 @@ class Folding {
             list.clear();
         for (int j = m - 1; j >= 0; --j)
             if (B[j] < 4) s_.partners[3 - B[j]].push_back(j);
-        const double mismatchSalt = (ntthal ? 1 : 2) * E.saltG;
+        // The salt steps of a loop by its kind: one, or across a single
+        // mismatch two (one under ntthal's count).
+        const double salt[4] = {E.saltG, E.saltG, (ntthal ? 1 : 2) * E.saltG, E.saltG};
         const double* const rowBound = bounds_->row.data();
         bestG = kInf;
         bestH = 0;
@@ -515,13 +534,14 @@ class Folding {
                 // With the last base of A required to pair, a structure can
                 // only end at that base.
                 if (!end1_ || i == n - 1) endRight(i, j, cg, ch);
-                // The terms the pair gives a loop it closes on its right.
-                double lInt = 0, lMm = kInf;
+                // The terms the pair gives a loop it closes on its right, by the
+                // kind of loop (the stack across a one-base bulge set per row).
+                double left[4] = {0, 0, kInf, 0};
                 // The stacked pair first, so the bounds below prune from the start.
                 if (i + 1 < n && j + 1 < m) {
                     const int b1 = B[j + 1];
-                    lInt = E.terminal[a][a1][B[j]][b1].g;
-                    lMm = E.mismatch[a][a1][B[j]][b1].g;
+                    left[Energies::Internal] = E.terminal[a][a1][B[j]][b1].g;
+                    left[Energies::Mismatch] = E.mismatch[a][a1][B[j]][b1].g;
                     const Cell& in = cells[static_cast<std::size_t>((i + 1) * m + j + 1)];
                     if (in.g < kInf && E.stackStep[a][a1] + in.g < cg) {
                         cg = E.stackStep[a][a1] + in.g;
@@ -551,28 +571,17 @@ class Folding {
                     const LiveCell* const end = row + liveCount[p];
                     while (row < end && row->q > qMax)
                         ++row;
-                    auto consider = [&](double total, int q) {
+                    left[Energies::Bulge1] = E.stack[a][A[p]].g;
+                    const double* term = E.loopTerm[n1];
+                    const Energies::LoopKind* kind = E.loopKind[n1];
+                    // q = j + 1 with n1 = 0: the stack, done above.
+                    for (const int qLow = n1 == 0 ? j + 2 : j + 1; row < end && row->q >= qLow; ++row) {
+                        const int n2 = row->q - j - 1, k = kind[n2];
+                        const double total = (((term[n2] + left[k]) + row->right[k]) + salt[k]) + row->g;
                         if (total < cg) {
                             cg = total;
-                            next = p * m + q;
+                            next = p * m + row->q;
                         }
-                    };
-                    if (n1 > 0) {
-                        const double* loop = E.interior[n1];
-                        for (const int qLow = n1 == 1 ? j + 3 : j + 2; row < end && row->q >= qLow; ++row)
-                            consider((((loop[row->q - j - 1] + lInt) + row->rInt) + E.saltG) + row->g,
-                                     row->q);
-                        if (n1 == 1 && row < end && row->q == j + 2) {
-                            consider(((lMm + row->rMm) + mismatchSalt) + row->g, row->q);
-                            ++row;
-                        }
-                        if (row < end && row->q == j + 1)
-                            consider((n1 == 1 ? E.bulge1Step[a][A[p]] : E.bulgeStep[n1]) + row->g, row->q);
-                    } else {
-                        for (; row < end && row->q >= j + 3; ++row)
-                            consider(E.bulgeStep[row->q - j - 1] + row->g, row->q);
-                        if (row < end && row->q == j + 2) consider(E.bulge1Step[a][A[p]] + row->g, row->q);
-                        // q = j + 1: the stack, done above
                     }
                 }
                 if (cg == kInf) continue;
@@ -582,13 +591,16 @@ class Folding {
                                    static_cast<std::size_t>(liveCount[i]++)];
                 l.g = cg;
                 l.q = j;
-                l.rInt = i > 0 && j > 0 ? E.terminal[B[j]][B[j - 1]][a][A[i - 1]].g : 0;
-                l.rMm = i > 0 && j > 0 ? E.mismatch[A[i - 1]][a][B[j - 1]][B[j]].g : kInf;
+                l.right[Energies::Bulge] = 0;
+                l.right[Energies::Bulge1] = 0;
+                l.right[Energies::Mismatch] =
+                    i > 0 && j > 0 ? E.mismatch[A[i - 1]][a][B[j - 1]][B[j]].g : kInf;
+                l.right[Energies::Internal] = i > 0 && j > 0 ? E.terminal[B[j]][B[j - 1]][a][A[i - 1]].g : 0;
                 rowMin[i] = std::min(rowMin[i], cg);
-                const Term& left = endLeft(i, j);
-                if (cg + left.g < bestG) {
-                    bestG = cg + left.g;
-                    bestH = ch + left.h;
+                const Term& start = endLeft(i, j);
+                if (cg + start.g < bestG) {
+                    bestG = cg + start.g;
+                    bestH = ch + start.h;
                     best = i * m + j;
                 }
             }
