@@ -401,6 +401,22 @@ Scratch& scratch() {
     return s;
 }
 
+// The scratch of one search; the tables of a long sequence are let go
+// after it, those of primers kept for the next.
+class ScratchUse {
+  public:
+    ScratchUse() : s_(scratch()) {}
+    ~ScratchUse() {
+        if (s_.cells.capacity() > (std::size_t{1} << 16)) s_ = Scratch{};
+    }
+    ScratchUse(const ScratchUse&) = delete;
+    ScratchUse& operator=(const ScratchUse&) = delete;
+    Scratch& operator*() const { return s_; }
+
+  private:
+    Scratch& s_;
+};
+
 // A folding problem in one frame: the upper strand A read 5'->3' and the
 // lower strand B read 3'->5', A[i] facing B[j]. A dimer: A = seq1, B = seq2
 // reversed. A hairpin: A = the sequence, B = the same reversed (B[j] is
@@ -739,7 +755,8 @@ double ThermoFolder::strandTermOf(std::string_view seq1, std::string_view seq2) 
 
 FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
     FoldResult r;
-    Scratch& work = scratch();
+    const ScratchUse use;
+    Scratch& work = *use;
     codes(sequence, false, work.a);
     codes(sequence, true, work.b);
     Folding f(work, work.a, work.b, true, saltS_);
@@ -771,7 +788,8 @@ FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
 double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2, DimerMode mode) const {
     // One order for both: dimerDG(a, b) == dimerDG(b, a) to the last bit.
     if (mode == DimerMode::Any && seq2 < seq1) std::swap(seq1, seq2);
-    Scratch& work = scratch();
+    const ScratchUse use;
+    Scratch& work = *use;
     codes(seq1, false, work.a);
     codes(seq2, true, work.b);
     Folding f(work, work.a, work.b, false, saltS_, mode == DimerMode::End1);
@@ -791,7 +809,8 @@ double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2, Dimer
 
 FoldResult ThermoFolder::dimer(std::string_view seq1, std::string_view seq2, DimerMode mode) const {
     FoldResult r;
-    Scratch& work = scratch();
+    const ScratchUse use;
+    Scratch& work = *use;
     codes(seq1, false, work.a);
     codes(seq2, true, work.b);
     Folding f(work, work.a, work.b, false, saltS_, mode == DimerMode::End1);
