@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -173,10 +176,6 @@ const Tables& tables() {
     return t;
 }
 
-// A folding problem in one frame: the upper strand A read 5'->3' and the
-// lower strand B read 3'->5', A[i] facing B[j]. A dimer: A = seq1, B = seq2
-// reversed. A hairpin: A = the sequence, B = the same reversed (B[j] is
-// A[n-1-j]).
 // The lowest free energy a loop step can have at T, whatever the bases: by
 // the numbers n1, n2 of unpaired bases on either strand (n1 + n2 >= 1), and
 // per n1 the lowest over n2.
@@ -221,31 +220,232 @@ struct LoopBounds {
     }
 };
 
+HS initiation(int top) {
+    // Terminal pair of a helix (SantaLucia 1998): A.T or G.C. A duplex's two
+    // ends sum to the initiation of SantaLucia & Hicks (2004) with its
+    // terminal A.T terms but for 0.1 cal/(K mol) of entropy, taken apart.
+    return top == 0 || top == 3 ? HS{2.3, 4.1, true} : HS{0.1, -2.8, true};
+}
+
+// A table entry at one temperature: free energy, enthalpy (kcal/mol), and
+// whether the table has it (an entry it lacks counts 0).
+struct Term {
+    double g = 0, h = 0;
+    bool ok = false;
+};
+
+void add(const Term& e, double& g, double& h) {
+    g += e.g;
+    h += e.h;
+}
+
+// At an end with a base on either strand that do not pair: under ntthal's
+// conventions the term kNtthalEnd names (end), else the lowest.
+void bestEnd(const Term& d5, const Term& d3, const Term& tm, char end, bool ntthal, double& g, double& h) {
+    if (ntthal && tm.ok && d5.ok && d3.ok) {
+        if (end == 'T') {
+            add(tm, g, h);
+        } else if (end == 'D') {
+            add(d5, g, h);
+            add(d3, g, h);
+        }
+        return;
+    }
+    double bg = 0, bh = 0;
+    auto consider = [&](double eg, double eh) {
+        if (eg < bg) {
+            bg = eg;
+            bh = eh;
+        }
+    };
+    if (tm.ok) consider(tm.g, tm.h);
+    if (d5.ok) consider(d5.g, d5.h);
+    if (d3.ok) consider(d3.g, d3.h);
+    if (d5.ok && d3.ok && tm.ok) consider(d5.g + d3.g, d5.h + d3.h); // two bases that do not pair
+    g += bg;
+    h += bh;
+}
+
+// The tables at one temperature, and the terms of a step from pair to pair
+// made of them. Each sum is made in the order the model adds its terms, so
+// that a total is the same to the last bit however the search reaches it.
+struct Energies {
+    double T, saltG, loopScale;
+    Term stack[5][5];
+    Term mismatch[5][5][5][5]; // g is +infinity where the table has no entry
+    Term terminal[5][5][5][5];
+    Term dangle5[5][5], dangle3[5][5];
+    Term init[5];           // the terminal pair of a duplex, by its upper base
+    Term initLess;          // what the 2004 initiation takes from the two 1998 terminal pairs
+    Term triloopAT;         // an A-T pair closing a loop of three
+    double stackStep[5][5]; // a stack and its salt term
+    double interior[kMaxLoop + 1][kMaxLoop + 1]; // the loop term of an internal loop, n1 by n2 bases
+    double hairpinLoop[kMaxLoop + 1];            // the loop term of a hairpin loop
+    // Every loop of n1 by n2 bases (n1 + n2 >= 1) as one sum, ((term + left)
+    // + right) + salt, each part by its kind: a bulge of two bases or more
+    // (the loop term, nothing left or right), a one-base bulge (the loop term
+    // and the stack across it), a single mismatch (no loop term, the two
+    // mismatch terms, its salt steps), an internal loop (the loop term and
+    // the terminal mismatch inside either pair).
+    enum LoopKind : unsigned char { Bulge, Bulge1, Mismatch, Internal };
+    double loopTerm[kMaxLoop + 1][kMaxLoop + 1];
+    LoopKind loopKind[kMaxLoop + 1][kMaxLoop + 1];
+    // The terms of the ends of a stem, which depend on the end pair and the
+    // bases next to it only: by ntthal's conventions or not (first index),
+    // the base before the pair on either strand and the pair's upper base
+    // (4: none). The end facing lower indexes of a duplex, of a hairpin
+    // (then second by whether the stem ends at the 3' end base), and the end
+    // facing higher indexes of a duplex.
+    Term duplexLeft[2][5][4][5];     // [ntthal][A[i-1]][A[i]][B[j-1]]
+    Term hairpinLeft[2][2][5][4][5]; // [ntthal][j == 0][A[i-1]][A[i]][B[j-1]]
+    Term duplexRight[2][4][5][5];    // [ntthal][A[i]][A[i+1]][B[j+1]]
+
+    Energies(double temperature, double saltS)
+        : T(temperature), saltG(-temperature * saltS / 1000), loopScale(temperature / 310.15) {
+        const Tables& t = tables();
+        auto term = [this](const HS& e) { return Term{e.h - T * e.s / 1000, e.h, e.ok}; };
+        for (int a = 0; a < 5; ++a) {
+            init[a] = term(initiation(a));
+            for (int b = 0; b < 5; ++b) {
+                stack[a][b] = term(t.stack[a][b]);
+                dangle5[a][b] = term(t.dangle5[a][b]);
+                dangle3[a][b] = term(t.dangle3[a][b]);
+                stackStep[a][b] = stack[a][b].g + saltG;
+                for (int c = 0; c < 5; ++c)
+                    for (int d = 0; d < 5; ++d) {
+                        mismatch[a][b][c][d] = term(t.mismatch[a][b][c][d]);
+                        if (!mismatch[a][b][c][d].ok) mismatch[a][b][c][d].g = kInf;
+                        terminal[a][b][c][d] = term(t.terminal[a][b][c][d]);
+                    }
+            }
+        }
+        initLess = term(HS{0, -0.1, true});
+        triloopAT = term(HS{2.2, 6.9, true});
+        for (int k = 0; k <= kMaxLoop; ++k) {
+            hairpinLoop[k] = kHairpinLoopG[k] * loopScale;
+            for (int l = 0; l <= kMaxLoop; ++l)
+                interior[k][l] = k + l <= kMaxLoop
+                                     ? (kInteriorLoopG[k + l] + kAsymmetryG * std::abs(k - l)) * loopScale
+                                     : kInf;
+        }
+        for (int k = 0; k <= kMaxLoop; ++k)
+            for (int l = 0; l <= kMaxLoop; ++l) {
+                loopKind[k][l] = k == 0 || l == 0   ? (k + l == 1 ? Bulge1 : Bulge)
+                                 : k == 1 && l == 1 ? Mismatch
+                                                    : Internal;
+                loopTerm[k][l] = k + l > kMaxLoop             ? kInf
+                                 : loopKind[k][l] == Mismatch ? 0
+                                 : loopKind[k][l] == Internal ? interior[k][l]
+                                                              : kBulgeLoopG[k + l] * loopScale;
+            }
+        for (int nt = 0; nt < 2; ++nt)
+            for (int a = 0; a < 5; ++a)
+                for (int x = 0; x < 4; ++x)
+                    for (int b = 0; b < 5; ++b) {
+                        const int y = 3 - x; // the base that pairs with x
+                        const Term left = a < 4 && b < 4 ? terminal[y][b][x][a] : Term{};
+                        const char leftEnd = a < 4 && b < 4 ? kNtthalEnd[y][b * 4 + a] : ' ';
+                        double g = 0, h = 0;
+                        add(init[x], g, h);
+                        add(initLess, g, h);
+                        bestEnd(dangle5[a][x], dangle3[b][x], left, leftEnd, nt, g, h);
+                        duplexLeft[nt][a][x][b] = {g, h, true};
+                        for (int first = 0; first < 2; ++first) {
+                            g = 0;
+                            h = 0;
+                            if (first) g -= saltG;
+                            bestEnd(dangle5[a][x], dangle3[b][x], left, leftEnd, nt, g, h);
+                            hairpinLeft[nt][first][a][x][b] = {g, h, true};
+                        }
+                        // Turned half a turn, the right end is a left end with the strands swapped.
+                        g = 0;
+                        h = 0;
+                        add(init[x], g, h);
+                        bestEnd(dangle5[b][y], dangle3[a][y], a < 4 && b < 4 ? terminal[x][a][y][b] : Term{},
+                                a < 4 && b < 4 ? kNtthalEnd[x][a * 4 + b] : ' ', nt, g, h);
+                        duplexRight[nt][x][a][b] = {g, h, true};
+                    }
+    }
+};
+
+// A pair of the table: the free energy and enthalpy of the best structure
+// from it to the right, and the next pair of that structure.
+struct Cell {
+    double g = kInf, h = 0;
+    int next = -1; // index of the next pair inward / to the right, -1 at the end
+};
+
+// A cell that holds a structure, with the terms a loop closed on it takes
+// from its bases.
+struct LiveCell {
+    double g; // the cell's free energy
+    // By the kind of loop (Energies::LoopKind): nothing for a bulge, the
+    // single mismatch before the pair (+infinity where none), the terminal
+    // mismatch inside the pair that closes an internal loop on it.
+    double right[4];
+    int q; // its column
+};
+
+// The tables of a search, kept from one search to the next in each thread.
+struct Scratch {
+    std::vector<int> a, b;
+    std::vector<Cell> cells;
+    std::vector<LiveCell> live;   // per row, the cells that hold a structure, from high to low column
+    std::vector<int> liveCount;   // their number per row
+    std::vector<double> rowMin;   // the lowest free energy in each row
+    std::vector<int> partners[4]; // per base, the columns whose base pairs with it, from high to low
+};
+
+Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+}
+
+// The scratch of one search; the tables of a long sequence are let go
+// after it, those of primers kept for the next.
+class ScratchUse {
+  public:
+    ScratchUse() : s_(scratch()) {}
+    ~ScratchUse() {
+        if (s_.cells.capacity() > (std::size_t{1} << 16)) s_ = Scratch{};
+    }
+    ScratchUse(const ScratchUse&) = delete;
+    ScratchUse& operator=(const ScratchUse&) = delete;
+    Scratch& operator*() const { return s_; }
+
+  private:
+    Scratch& s_;
+};
+
+// A folding problem in one frame: the upper strand A read 5'->3' and the
+// lower strand B read 3'->5', A[i] facing B[j]. A dimer: A = seq1, B = seq2
+// reversed. A hairpin: A = the sequence, B = the same reversed (B[j] is
+// A[n-1-j]).
 class Folding {
   public:
-    Folding(const std::vector<int>& a, const std::vector<int>& b, bool hairpin, double saltS,
+    Folding(Scratch& s, const std::vector<int>& a, const std::vector<int>& b, bool hairpin, double saltS,
             bool endPaired = false)
-        : A(a), B(b), n(static_cast<int>(a.size())), m(static_cast<int>(b.size())), hp(hairpin),
+        : A(a), B(b), n(static_cast<int>(a.size())), m(static_cast<int>(b.size())), s_(s), hp(hairpin),
           end1_(endPaired), saltS_(saltS) {}
 
-    // The structure of lowest free energy at T (kelvin): its first pair (-1
-    // when no structure is below the unfolded strands), dH and dS (salt term
-    // included).
-    int mostStable(double T, const LoopBounds* bounds, double& dH, double& dS) {
-        setTemperature(T, bounds);
+    // The structure of lowest free energy at the temperature of e: its first
+    // pair (-1 when no structure is below the unfolded strands), dH and dS
+    // (salt term included).
+    int mostStable(const Energies& e, const LoopBounds* bounds, double& dH, double& dS) {
+        setTemperature(e, bounds);
         double g, h;
         const int cell = run(g, h);
         // ntthal reports the best duplex even above zero (a hairpin only below).
         if (cell < 0 || (!(g < 0) && !(ntthal && !hp))) return -1;
         dH = h;
-        dS = (h - g) * 1000 / T;
+        dS = (h - g) * 1000 / e.T;
         return cell;
     }
 
     // The cells of the structure that starts at cell, its first pair first.
     std::vector<int> trace(int cell) const {
         std::vector<int> chain;
-        for (; cell >= 0; cell = cells[static_cast<std::size_t>(cell)].next)
+        for (; cell >= 0; cell = s_.cells[static_cast<std::size_t>(cell)].next)
             chain.push_back(cell);
         return chain;
     }
@@ -255,13 +455,21 @@ class Folding {
     // hairpin), found exactly by Dinkelbach's iteration: the structure of
     // lowest free energy at the Tm of the current one either is that one or
     // melts higher (up to kHighestTmK). Its cells (empty when nothing
-    // pairs), dH and dS.
-    std::vector<int> highestTm(double T0, const LoopBounds* bounds0, double strandS, double& dH, double& dS) {
+    // pairs), dH and dS. e0 and bounds0 are those of the first temperature.
+    std::vector<int> highestTm(const Energies& e0, const LoopBounds* bounds0, double strandS, double& dH,
+                               double& dS) {
         std::vector<int> best;
-        double T = T0;
+        double T = e0.T;
         for (int round = 0; round < 50; ++round) {
-            LoopBounds local(T, saltS_, ntthal ? 1 : 2);
-            setTemperature(T, round == 0 ? bounds0 : &local);
+            std::unique_ptr<LoopBounds> localBounds;
+            std::unique_ptr<Energies> localEnergies;
+            if (round == 0) {
+                setTemperature(e0, bounds0);
+            } else {
+                localBounds = std::make_unique<LoopBounds>(T, saltS_, ntthal ? 1 : 2);
+                localEnergies = std::make_unique<Energies>(T, saltS_);
+                setTemperature(*localEnergies, localBounds.get());
+            }
             double g, h;
             const int cell = run(g, h);
             if (cell < 0) break;
@@ -282,233 +490,191 @@ class Folding {
         return best;
     }
 
-    void setTemperature(double T, const LoopBounds* bounds) {
-        T_ = T;
-        saltG_ = -T * saltS_ / 1000;
-        loopScale_ = T / 310.15; // the loop terms are entropies: their free energy grows with T
-        bounds_ = bounds;
-    }
-
-    struct Cell {
-        double g = kInf, h = 0;
-        int next = -1; // index of the next pair inward / to the right, -1 at the end
-    };
-
-    // Fills the table; returns the best total and its first pair (-1 when none).
-    int run(double& bestG, double& bestH) {
-        cells.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(m), Cell{});
-        live.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(m));
-        liveCount.assign(static_cast<std::size_t>(n), 0);
-        rowMin.assign(static_cast<std::size_t>(n), kInf);
-        bestG = kInf;
-        bestH = 0;
-        int best = -1;
-        for (int i = n - 1; i >= 0; --i)
-            for (int j = m - 1; j >= 0; --j) {
-                if (!pairs(A[i], B[j])) continue;
-                if (hp && n - 1 - j - i - 1 < 3) continue;
-                Cell c;
-                // With the last base of A required to pair, a structure can
-                // only end at that base.
-                if (!end1_ || i == n - 1) endRight(i, j, c.g, c.h);
-                // The stacked pair first, so the bounds below prune from the start.
-                if (i + 1 < n && j + 1 < m) {
-                    const Cell& in = cells[static_cast<std::size_t>((i + 1) * m + j + 1)];
-                    double g, h;
-                    if (in.g < kInf && step(i, j, i + 1, j + 1, g, h) && g + in.g < c.g) {
-                        c.g = g + in.g;
-                        c.h = h + in.h;
-                        c.next = (i + 1) * m + j + 1;
-                    }
-                }
-                // Loops: only the cells already known to hold a structure (row p's
-                // list runs from high q to low q), and only where the lowest free
-                // energy the loop could have leaves room to beat the best so far.
-                const int pMax = std::min(n - 1, i + kMaxLoop + 1);
-                for (int p = i + 1; p <= pMax; ++p) {
-                    const int n1 = p - i - 1;
-                    if (bounds_->row[static_cast<std::size_t>(n1)] + rowMin[static_cast<std::size_t>(p)] >=
-                        c.g)
-                        continue;
-                    const double* cellBound =
-                        bounds_->cell.data() + static_cast<std::size_t>(n1) * (kMaxLoop + 1);
-                    const int qMax = j + kMaxLoop - n1 + 1;
-                    const int* row = live.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(m);
-                    for (int k = 0, count = liveCount[static_cast<std::size_t>(p)]; k < count; ++k) {
-                        const int q = row[k];
-                        if (q > qMax) continue;
-                        if (q <= j) break;
-                        if (n1 == 0 && q == j + 1) continue; // the stack, done above
-                        const Cell& in = cells[static_cast<std::size_t>(p * m + q)];
-                        if (prune && cellBound[q - j - 1] + in.g >= c.g) continue;
-                        double g, h;
-                        if (!step(i, j, p, q, g, h)) continue;
-                        if (g + in.g < c.g) {
-                            c.g = g + in.g;
-                            c.h = h + in.h;
-                            c.next = p * m + q;
-                        }
-                    }
-                }
-                if (c.g == kInf) continue;
-                cells[static_cast<std::size_t>(i * m + j)] = c;
-                live[static_cast<std::size_t>(i) * static_cast<std::size_t>(m) +
-                     static_cast<std::size_t>(liveCount[static_cast<std::size_t>(i)]++)] = j;
-                rowMin[static_cast<std::size_t>(i)] = std::min(rowMin[static_cast<std::size_t>(i)], c.g);
-                double g, h;
-                endLeft(i, j, g, h);
-                if (c.g + g < bestG) {
-                    bestG = c.g + g;
-                    bestH = c.h + h;
-                    best = i * m + j;
-                }
-            }
-        return best;
-    }
-
-    std::vector<Cell> cells;
-    std::vector<int> live;      // per row, the columns of the cells that hold a structure
-    std::vector<int> liveCount; // their number per row
-    std::vector<double> rowMin; // the lowest free energy in each row
     const std::vector<int>& A;
     const std::vector<int>& B;
     const int n, m;
+    bool prune = true;
+    bool ntthal = false; // the conventions of primer3's ntthal (duplex ends, salt steps)
 
   private:
+    Scratch& s_;
     bool hp;
     bool end1_;
-    double saltS_, T_ = 310.15, saltG_ = 0;
+    double saltS_;
+    const Energies* e_ = nullptr;
     const LoopBounds* bounds_ = nullptr;
 
-  public:
-    bool prune = true;
-    bool ntthal = false; // the conventions of primer3's ntthal (duplex ends, initiation)
-
-  private:
-    double loopScale_ = 1;
-
-    double G(const HS& e) const { return e.h - T_ * e.s / 1000; }
-    void add(const HS& e, double& g, double& h) const {
-        g += G(e);
-        h += e.h;
-    }
-    static HS initiation(int top) {
-        // Terminal pair of a helix (SantaLucia 1998): A.T or G.C.
-        return top == 0 || top == 3 ? HS{2.3, 4.1, true} : HS{0.1, -2.8, true};
+    void setTemperature(const Energies& e, const LoopBounds* bounds) {
+        e_ = &e;
+        bounds_ = bounds;
     }
 
-    // Best of: nothing, one dangling base, a terminal mismatch, on the side
-    // of the pair facing lower indexes (the 5' side of A).
-    void endLeft(int i, int j, double& g, double& h) const {
-        const Tables& t = tables();
-        g = 0;
-        h = 0;
-        if (!hp) add(initiation(A[i]), g, h);
-        // SantaLucia & Hicks (2004) give a duplex's initiation an entropy
-        // 0.1 cal/(K mol) lower than the two terminal pairs of 1998 sum to.
-        if (!hp && ntthal) add(HS{0, -0.1, true}, g, h);
+    // Fills the table; returns the best total and its first pair (-1 when none).
+    int run(double& bestG, double& bestH) {
+        const Energies& E = *e_;
+        const auto nm = static_cast<std::size_t>(n) * static_cast<std::size_t>(m);
+        std::vector<Cell>& cells = s_.cells;
+        cells.assign(nm, Cell{});
+        if (s_.live.size() < nm) s_.live.resize(nm);
+        LiveCell* const live = s_.live.data();
+        int* const liveCount = (s_.liveCount.assign(static_cast<std::size_t>(n), 0), s_.liveCount.data());
+        double* const rowMin = (s_.rowMin.assign(static_cast<std::size_t>(n), kInf), s_.rowMin.data());
+        for (auto& list : s_.partners)
+            list.clear();
+        for (int j = m - 1; j >= 0; --j)
+            if (B[j] < 4) s_.partners[3 - B[j]].push_back(j);
+        // The salt steps of a loop by its kind: one, or across a single
+        // mismatch two (one under ntthal's count).
+        const double salt[4] = {E.saltG, E.saltG, (ntthal ? 1 : 2) * E.saltG, E.saltG};
+        const double* const rowBound = bounds_->row.data();
+        bestG = kInf;
+        bestH = 0;
+        int best = -1;
+        for (int i = n - 1; i >= 0; --i) {
+            const int a = A[i];
+            if (a >= 4) continue;
+            const int a1 = i + 1 < n ? A[i + 1] : 4;
+            const int pMax = std::min(n - 1, i + kMaxLoop + 1);
+            // The lowest free energy a loop to row p could reach, whatever
+            // the column (the same for every cell of row i).
+            double reach[kMaxLoop + 1];
+            double reachMin = kInf;
+            for (int p = i + 1; p <= pMax; ++p) {
+                reach[p - i - 1] = rowBound[p - i - 1] + rowMin[p];
+                reachMin = std::min(reachMin, reach[p - i - 1]);
+            }
+            for (const int j : s_.partners[a]) {
+                if (hp && n - 1 - j - i - 1 < 3) continue;
+                double cg = kInf, ch = 0;
+                int next = -1;
+                // With the last base of A required to pair, a structure can
+                // only end at that base.
+                if (!end1_ || i == n - 1) endRight(i, j, cg, ch);
+                // The terms the pair gives a loop it closes on its right, by the
+                // kind of loop (the stack across a one-base bulge set per row).
+                double left[4] = {0, 0, kInf, 0};
+                // The stacked pair first, so the bounds below prune from the start.
+                if (i + 1 < n && j + 1 < m) {
+                    const int b1 = B[j + 1];
+                    left[Energies::Internal] = E.terminal[a][a1][B[j]][b1].g;
+                    left[Energies::Mismatch] = E.mismatch[a][a1][B[j]][b1].g;
+                    const Cell& in = cells[static_cast<std::size_t>((i + 1) * m + j + 1)];
+                    if (in.g < kInf && E.stackStep[a][a1] + in.g < cg) {
+                        cg = E.stackStep[a][a1] + in.g;
+                        next = (i + 1) * m + j + 1;
+                    }
+                }
+                // The rows a loop could reach with a lower free energy than the
+                // best so far (bit n1 for row i + 1 + n1), found without a branch
+                // per row; those are checked again below as the best improves.
+                std::uint32_t rows = 0;
+                if (!prune)
+                    rows = (1u << (pMax - i)) - 1;
+                else if (reachMin < cg)
+                    for (int k = 0; k < pMax - i; ++k)
+                        rows |= static_cast<std::uint32_t>(reach[k] < cg) << k;
+                // Loops: only the cells already known to hold a structure (row p's
+                // list runs from high q to low q), and only rows where the lowest
+                // free energy a loop could have leaves room to beat the best so
+                // far. Within a row, from high q to low q: internal loops, then the
+                // single mismatch or a one-base bulge (q = j + 2), then a bulge on
+                // the upper strand (q = j + 1).
+                for (; rows != 0; rows &= rows - 1) {
+                    const int n1 = std::countr_zero(rows), p = i + 1 + n1;
+                    if (prune && reach[n1] >= cg) continue;
+                    const int qMax = j + kMaxLoop - n1 + 1;
+                    const LiveCell* row = live + static_cast<std::size_t>(p) * static_cast<std::size_t>(m);
+                    const LiveCell* const end = row + liveCount[p];
+                    while (row < end && row->q > qMax)
+                        ++row;
+                    left[Energies::Bulge1] = E.stack[a][A[p]].g;
+                    const double* term = E.loopTerm[n1];
+                    const Energies::LoopKind* kind = E.loopKind[n1];
+                    // q = j + 1 with n1 = 0: the stack, done above.
+                    for (const int qLow = n1 == 0 ? j + 2 : j + 1; row < end && row->q >= qLow; ++row) {
+                        const int n2 = row->q - j - 1, k = kind[n2];
+                        const double total = (((term[n2] + left[k]) + row->right[k]) + salt[k]) + row->g;
+                        if (total < cg) {
+                            cg = total;
+                            next = p * m + row->q;
+                        }
+                    }
+                }
+                if (cg == kInf) continue;
+                if (next >= 0) ch = stepH(i, j, next / m, next % m) + cells[static_cast<std::size_t>(next)].h;
+                cells[static_cast<std::size_t>(i * m + j)] = Cell{cg, ch, next};
+                LiveCell& l = live[static_cast<std::size_t>(i) * static_cast<std::size_t>(m) +
+                                   static_cast<std::size_t>(liveCount[i]++)];
+                l.g = cg;
+                l.q = j;
+                l.right[Energies::Bulge] = 0;
+                l.right[Energies::Bulge1] = 0;
+                l.right[Energies::Mismatch] =
+                    i > 0 && j > 0 ? E.mismatch[A[i - 1]][a][B[j - 1]][B[j]].g : kInf;
+                l.right[Energies::Internal] = i > 0 && j > 0 ? E.terminal[B[j]][B[j - 1]][a][A[i - 1]].g : 0;
+                rowMin[i] = std::min(rowMin[i], cg);
+                const Term& start = endLeft(i, j);
+                if (cg + start.g < bestG) {
+                    bestG = cg + start.g;
+                    bestH = ch + start.h;
+                    best = i * m + j;
+                }
+            }
+        }
+        return best;
+    }
+
+    // The enthalpy of the step from the pair (i, j) to the next pair (p, q).
+    double stepH(int i, int j, int p, int q) const {
+        const Energies& E = *e_;
+        const int n1 = p - i - 1, n2 = q - j - 1;
+        if (n1 == 0 && n2 == 0) return E.stack[A[i]][A[p]].h;
+        if (n1 == 1 && n2 == 1)
+            return E.mismatch[A[i]][A[i + 1]][B[j]][B[j + 1]].h +
+                   E.mismatch[A[i + 1]][A[p]][B[j + 1]][B[q]].h;
+        if (n1 == 0 || n2 == 0) return n1 + n2 == 1 ? E.stack[A[i]][A[p]].h : 0;
+        return E.terminal[A[i]][A[i + 1]][B[j]][B[j + 1]].h + E.terminal[B[q]][B[q - 1]][A[p]][A[p - 1]].h;
+    }
+
+    // The end facing lower indexes (the 5' side of A): the initiation of a
+    // duplex, and the best of nothing, one dangling base, a terminal
+    // mismatch, two dangling bases.
+    const Term& endLeft(int i, int j) const {
+        const int a = i > 0 ? A[i - 1] : 4, b = j > 0 ? B[j - 1] : 4;
         // The salt term of a stem of k pairs counts k - 1 steps, as a duplex's,
         // but k - 2 when the stem ends at the 3' end base (primer3's count).
-        if (hp && j == 0) g -= saltG_;
-        const int a = i > 0 ? A[i - 1] : 4, b = j > 0 ? B[j - 1] : 4;
-        bestEnd(t.dangle5[a][A[i]], t.dangle3[b][A[i]], a < 4 && b < 4 ? t.terminal[B[j]][b][A[i]][a] : HS{},
-                a < 4 && b < 4 ? kNtthalEnd[B[j]][b * 4 + a] : ' ', g, h);
+        return hp ? e_->hairpinLeft[ntthal][j == 0][a][A[i]][b] : e_->duplexLeft[ntthal][a][A[i]][b];
     }
     // The same on the side facing higher indexes; for a hairpin the loop.
     void endRight(int i, int j, double& g, double& h) const {
-        const Tables& t = tables();
-        g = 0;
-        h = 0;
-        if (hp) {
-            const int loop = n - 1 - j - i - 1;
-            if (loop > kMaxLoop) {
-                g = kInf;
-                return;
-            }
-            g = kHairpinLoopG[loop] * loopScale_;
-            if (loop > 3)
-                add(t.terminal[A[i]][A[i + 1]][B[j]][B[j + 1]], g, h);
-            else if (A[i] == 0 || A[i] == 3)
-                add(HS{2.2, 6.9, true}, g, h); // A-T closing a triloop
+        const Energies& E = *e_;
+        if (!hp) {
+            const Term& t = E.duplexRight[ntthal][A[i]][i + 1 < n ? A[i + 1] : 4][j + 1 < m ? B[j + 1] : 4];
+            g = t.g;
+            h = t.h;
             return;
         }
-        add(initiation(A[i]), g, h);
-        const int a = i + 1 < n ? A[i + 1] : 4, b = j + 1 < m ? B[j + 1] : 4;
-        // Turned half a turn, the right end is a left end with the strands swapped.
-        bestEnd(t.dangle5[b][B[j]], t.dangle3[a][B[j]], a < 4 && b < 4 ? t.terminal[A[i]][a][B[j]][b] : HS{},
-                a < 4 && b < 4 ? kNtthalEnd[A[i]][a * 4 + b] : ' ', g, h);
-    }
-    // At an end with a base on either strand that do not pair: under
-    // ntthal the term kNtthalEnd names (end), else the lowest.
-    void bestEnd(const HS& d5, const HS& d3, const HS& tm, char end, double& g, double& h) const {
-        if (ntthal && tm.ok && d5.ok && d3.ok) {
-            if (end == 'T') {
-                add(tm, g, h);
-            } else if (end == 'D') {
-                add(d5, g, h);
-                add(d3, g, h);
-            }
-            return;
-        }
-        double bg = 0, bh = 0;
-        auto consider = [&](double eg, double eh) {
-            if (eg < bg) {
-                bg = eg;
-                bh = eh;
-            }
-        };
-        if (tm.ok) consider(G(tm), tm.h);
-        if (d5.ok) consider(G(d5), d5.h);
-        if (d3.ok) consider(G(d3), d3.h);
-        if (d5.ok && d3.ok && tm.ok) consider(G(d5) + G(d3), d5.h + d3.h); // two bases that do not pair
-        g += bg;
-        h += bh;
-    }
-
-    // From the pair (i, j) to the next pair (p, q).
-    bool step(int i, int j, int p, int q, double& g, double& h) const {
-        const Tables& t = tables();
-        const int n1 = p - i - 1, n2 = q - j - 1;
         g = 0;
         h = 0;
-        if (n1 == 0 && n2 == 0) {
-            add(t.stack[A[i]][A[p]], g, h);
-            g += saltG_;
-            return true;
+        const int loop = n - 1 - j - i - 1;
+        if (loop > kMaxLoop) {
+            g = kInf;
+            return;
         }
-        if (n1 == 1 && n2 == 1) {
-            const HS& l = t.mismatch[A[i]][A[i + 1]][B[j]][B[j + 1]];
-            const HS& r = t.mismatch[A[i + 1]][A[p]][B[j + 1]][B[q]];
-            if (!l.ok || !r.ok) return false;
-            add(l, g, h);
-            add(r, g, h);
-            // Two nearest-neighbour steps, each with its salt term; ntthal
-            // counts the salt of one step from pair to pair.
-            g += (ntthal ? 1 : 2) * saltG_;
-            return true;
-        }
-        if (n1 == 0 || n2 == 0) {
-            const int k = n1 + n2;
-            g += kBulgeLoopG[k] * loopScale_;
-            if (k == 1) add(t.stack[A[i]][A[p]], g, h);
-            g += saltG_;
-            return true;
-        }
-        g += (kInteriorLoopG[n1 + n2] + kAsymmetryG * std::abs(n1 - n2)) * loopScale_;
-        const HS& l = t.terminal[A[i]][A[i + 1]][B[j]][B[j + 1]];
-        const HS& r = t.terminal[B[q]][B[q - 1]][A[p]][A[p - 1]];
-        if (l.ok) add(l, g, h);
-        if (r.ok) add(r, g, h);
-        g += saltG_;
-        return true;
+        g = E.hairpinLoop[loop];
+        if (loop > 3)
+            add(E.terminal[A[i]][A[i + 1]][B[j]][B[j + 1]], g, h);
+        else if (A[i] == 0 || A[i] == 3)
+            add(E.triloopAT, g, h);
     }
 };
 
-// The pruning bounds of a folder's temperature, for each count of the salt
-// steps across a single mismatch.
+// The pruning bounds and the tables of a folder's temperature, for each
+// count of the salt steps across a single mismatch.
 struct BoundSet {
     LoopBounds plain, ntthal;
-    BoundSet(double T, double saltS) : plain(T, saltS, 2), ntthal(T, saltS, 1) {}
+    Energies energies;
+    BoundSet(double T, double saltS) : plain(T, saltS, 2), ntthal(T, saltS, 1), energies(T, saltS) {}
 };
 
 const LoopBounds* boundsFor(const void* set, StructureChoice choice) {
@@ -516,11 +682,14 @@ const LoopBounds* boundsFor(const void* set, StructureChoice choice) {
     return choice == StructureChoice::Ntthal ? &b->ntthal : &b->plain;
 }
 
-std::vector<int> codes(std::string_view s, bool reversed) {
-    std::vector<int> v(s.size());
+const Energies& energiesOf(const void* set) {
+    return static_cast<const BoundSet*>(set)->energies;
+}
+
+void codes(std::string_view s, bool reversed, std::vector<int>& v) {
+    v.resize(s.size());
     for (std::size_t k = 0; k < s.size(); ++k)
         v[reversed ? s.size() - 1 - k : k] = code(s[k]);
-    return v;
 }
 
 // seq1 and seq2 the same plain sequence, its own reverse complement.
@@ -540,15 +709,15 @@ char upper(char c) {
 
 // The reported structure's cells (empty when none is below the unfolded
 // strands at T), dH and dS.
-std::vector<int> solve(Folding& f, double T, const LoopBounds* bounds, StructureChoice choice, double strandS,
-                       double& dH, double& dS) {
+std::vector<int> solve(Folding& f, const Energies& e, const LoopBounds* bounds, StructureChoice choice,
+                       double strandS, double& dH, double& dS) {
     f.ntthal = choice == StructureChoice::Ntthal;
     if (choice != StructureChoice::HighestTm) {
-        const int cell = f.mostStable(T, bounds, dH, dS);
+        const int cell = f.mostStable(e, bounds, dH, dS);
         return cell < 0 ? std::vector<int>{} : f.trace(cell);
     }
-    std::vector<int> chain = f.highestTm(T, bounds, strandS, dH, dS);
-    if (!chain.empty() && !(dH - T * dS / 1000 < 0)) chain.clear();
+    std::vector<int> chain = f.highestTm(e, bounds, strandS, dH, dS);
+    if (!chain.empty() && !(dH - e.T * dS / 1000 < 0)) chain.clear();
     return chain;
 }
 
@@ -566,22 +735,35 @@ ThermoFolder::ThermoFolder(const ReactionConditions& conditions, double temperat
         if (mg < dntp) mg = dntp;
         mon = c_.na + c_.k + 120 * std::sqrt(mg - dntp);
         strandTerm_ = kR * std::log(c_.primerNM / 4e9);
+        selfStrandTerm_ = strandTerm_ + kR * std::log(4.0);
     } else {
         mon = c_.na + c_.k + c_.tris / 2;
         if (c_.dntp < c_.mg) mon += 120 * std::sqrt(c_.mg - c_.dntp);
         strandTerm_ = kR * std::log(c_.primerNM / 2e9);
+        selfStrandTerm_ = strandTerm_ + kR * std::log(2.0);
     }
     saltS_ = 0.368 * std::log(mon / 1000);
     bounds_ = std::make_shared<const BoundSet>(T_, saltS_);
 }
 
+double ThermoFolder::strandTermOf(std::string_view seq1, std::string_view seq2) const {
+    // Two copies of a self-complementary primer pair with each other: they
+    // melt with the whole strand concentration (R ln C_T, not R ln C_T/4;
+    // SantaLucia 1998).
+    return selfComplementary(seq1, seq2) ? selfStrandTerm_ : strandTerm_;
+}
+
 FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
     FoldResult r;
-    const std::vector<int> a = codes(sequence, false), b = codes(sequence, true);
-    Folding f(a, b, true, saltS_);
+    const ScratchUse use;
+    Scratch& work = *use;
+    codes(sequence, false, work.a);
+    codes(sequence, true, work.b);
+    Folding f(work, work.a, work.b, true, saltS_);
     f.prune = prune_;
     double h = 0, s = 0;
-    const std::vector<int> chain = solve(f, T_, boundsFor(bounds_.get(), choice_), choice_, 0, h, s);
+    const std::vector<int> chain =
+        solve(f, energiesOf(bounds_.get()), boundsFor(bounds_.get(), choice_), choice_, 0, h, s);
     if (chain.empty()) return r;
     r.found = true;
     r.dH = h;
@@ -606,34 +788,42 @@ FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
 double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2, DimerMode mode) const {
     // One order for both: dimerDG(a, b) == dimerDG(b, a) to the last bit.
     if (mode == DimerMode::Any && seq2 < seq1) std::swap(seq1, seq2);
-    const std::vector<int> a = codes(seq1, false), b = codes(seq2, true);
-    Folding f(a, b, false, saltS_, mode == DimerMode::End1);
+    const ScratchUse use;
+    Scratch& work = *use;
+    codes(seq1, false, work.a);
+    codes(seq2, true, work.b);
+    Folding f(work, work.a, work.b, false, saltS_, mode == DimerMode::End1);
     f.prune = prune_;
     double h = 0, s = 0;
-    return solve(f, T_, boundsFor(bounds_.get(), choice_), choice_, strandTerm_, h, s).empty()
-               ? 0
-               : h - T_ * s / 1000;
+    const Energies& e = energiesOf(bounds_.get());
+    const LoopBounds* bounds = boundsFor(bounds_.get(), choice_);
+    bool found;
+    if (choice_ == StructureChoice::HighestTm) {
+        found = !solve(f, e, bounds, choice_, strandTermOf(seq1, seq2), h, s).empty();
+    } else {
+        f.ntthal = choice_ == StructureChoice::Ntthal;
+        found = f.mostStable(e, bounds, h, s) >= 0;
+    }
+    return found ? h - T_ * s / 1000 : 0;
 }
 
 FoldResult ThermoFolder::dimer(std::string_view seq1, std::string_view seq2, DimerMode mode) const {
     FoldResult r;
-    const std::vector<int> a = codes(seq1, false), b = codes(seq2, true);
-    Folding f(a, b, false, saltS_, mode == DimerMode::End1);
+    const ScratchUse use;
+    Scratch& work = *use;
+    codes(seq1, false, work.a);
+    codes(seq2, true, work.b);
+    Folding f(work, work.a, work.b, false, saltS_, mode == DimerMode::End1);
     f.prune = prune_;
     double h = 0, s = 0;
-    const std::vector<int> chain =
-        solve(f, T_, boundsFor(bounds_.get(), choice_), choice_, strandTerm_, h, s);
+    const std::vector<int> chain = solve(f, energiesOf(bounds_.get()), boundsFor(bounds_.get(), choice_),
+                                         choice_, strandTermOf(seq1, seq2), h, s);
     if (chain.empty()) return r;
     r.found = true;
     r.dH = h;
     r.dS = s;
     r.dG = h - T_ * s / 1000;
-    // Two copies of a self-complementary primer: ntthal melts them with the
-    // whole strand concentration (R ln C, not R ln C/4).
-    const double strandTerm = choice_ == StructureChoice::Ntthal && selfComplementary(seq1, seq2)
-                                  ? strandTerm_ + kR * std::log(4.0)
-                                  : strandTerm_;
-    r.tm = 1000 * h / (r.dS + strandTerm) - kKelvin;
+    r.tm = 1000 * h / (r.dS + strandTermOf(seq1, seq2)) - kKelvin;
     const int m = f.m;
     for (const int cell : chain)
         r.pairs.emplace_back(cell / m, cell % m);

@@ -40,12 +40,13 @@ enum class DimerMode { Any, End1 };
 // Ntthal: the lowest free energy with the conventions of primer3's ntthal,
 // for comparisons with that program: the terms of a duplex end where a base
 // on either strand stays unpaired (a fixed choice between the terminal
-// mismatch and the two dangling ends, sometimes neither), the initiation
-// entropy of SantaLucia & Hicks (2004), one salt step (not two) across a
-// single mismatch, and the Tm of two copies of a self-complementary primer
-// with the whole strand concentration, and the best duplex reported even when
-// its free energy is above zero. Otherwise a structure is reported only when
-// its free energy is below zero.
+// mismatch and the two dangling ends, sometimes neither), one salt step (not
+// two) across a single mismatch, and the best duplex reported even when its
+// free energy is above zero. Otherwise a structure is reported only when its
+// free energy is below zero. Under every choice a duplex takes the initiation
+// of SantaLucia & Hicks (2004), and two copies of a self-complementary primer
+// melt with the whole strand concentration (a quarter of it for any other
+// pair).
 enum class StructureChoice { LowestDG, HighestTm, Ntthal };
 
 // Folding under one set of conditions and one temperature. Sequences are
@@ -74,11 +75,14 @@ class ThermoFolder {
     StructureChoice choice() const { return choice_; }
 
   private:
+    double strandTermOf(std::string_view seq1, std::string_view seq2) const;
+
     ReactionConditions c_;
     double tempC_ = 37;
     double T_ = 310.15;
-    double saltS_ = 0;      // entropy added per helix step, cal/(K mol)
-    double strandTerm_ = 0; // R ln(k) of a bimolecular Tm
+    double saltS_ = 0;          // entropy added per helix step, cal/(K mol)
+    double strandTerm_ = 0;     // R ln(k) of a bimolecular Tm
+    double selfStrandTerm_ = 0; // the same for two copies of a self-complementary primer
     bool prune_ = true;
     StructureChoice choice_ = StructureChoice::LowestDG;
     std::shared_ptr<const void> bounds_; // pruning bounds of the alignment at this temperature

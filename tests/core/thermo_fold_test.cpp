@@ -43,7 +43,7 @@ TEST(ThermoFolder, DuplexEndsAgreeWithNtthal) {
     for (const auto& r : rows) {
         const FoldResult d = folder.dimer(r.s1, r.s2);
         ASSERT_TRUE(d.found) << r.s1;
-        EXPECT_NEAR(d.dG, r.dG, 0.05) << r.s1 << " " << r.s2 << "\n" << d.structure;
+        EXPECT_NEAR(d.dG, r.dG, 0.005) << r.s1 << " " << r.s2 << "\n" << d.structure;
         EXPECT_NEAR(d.dH, r.dH, 1e-9) << r.s1 << " " << r.s2;
         EXPECT_EQ(d.pairs.size(), 10u) << d.structure;
     }
@@ -53,7 +53,7 @@ TEST(ThermoFolder, PerfectDuplexAndHairpin) {
     const ThermoFolder folder(primer3Conditions(50));
     const FoldResult d = folder.dimer("ACGTTGCAATGCCGTAGCTAGC", "GCTAGCTACGGCATTGCAACGT");
     EXPECT_NEAR(d.dH, -177.5, 1e-9);
-    EXPECT_NEAR(d.dG, -22.564, 0.05); // ntthal: dG -22564.3 cal/mol, t 58.184
+    EXPECT_NEAR(d.dG, -22.564, 0.005); // ntthal: dG -22564.3 cal/mol, t 58.184
     EXPECT_NEAR(d.tm, 58.184, 0.1);
     EXPECT_EQ(d.structure,
               "5' ACGTTGCAATGCCGTAGCTAGC 3'\n   ||||||||||||||||||||||\n3' TGCAACGTTACGGCATCGATCG 5'\n");
@@ -181,8 +181,7 @@ namespace {
 // 50 mM and 1 M; duplexes with dangling ends and a bulge, with ntthal -a ANY
 // and END1; duplex ends with a base unpaired on either strand. Every row
 // holds under the ntthal choice to rounding; rows without a choice also
-// under the default, which differs by the initiation entropy and the
-// duplex-end terms.
+// under the default, which differs by the duplex-end terms.
 TEST(ThermoFolder, AgreesWithNtthalOnClearStructures) {
     std::ifstream in(std::string(KELVORA_TEST_DATA) + "/thermo_ntthal_reference.tsv");
     ASSERT_TRUE(in);
@@ -202,7 +201,7 @@ TEST(ThermoFolder, AgreesWithNtthalOnClearStructures) {
                 kind == "hairpin" ? folder.hairpin(s1)
                                   : folder.dimer(s1, s2, mode == "END1" ? DimerMode::End1 : DimerMode::Any);
             ASSERT_TRUE(r.found) << line;
-            EXPECT_NEAR(r.dG, dG, c == StructureChoice::Ntthal ? 0.005 : 0.05) << line << "\n" << r.structure;
+            EXPECT_NEAR(r.dG, dG, 0.005) << line << "\n" << r.structure;
             EXPECT_NEAR(r.dH, dH, 1e-6) << line << "\n" << r.structure;
             if (kind == "dimer")
                 EXPECT_NEAR(folder.dimerDG(s1, s2, mode == "END1" ? DimerMode::End1 : DimerMode::Any), r.dG,
@@ -292,13 +291,15 @@ TEST(ThermoFolder, HighestTmChoiceMeltsHighest) {
 namespace kelvora {
 namespace {
 
-// Under the ntthal choice two copies of a self-complementary primer melt
-// with the whole strand concentration, as ntthal's Tm (50 mM, 50 nM); any
-// other pair, and every pair under the default, with a quarter of it.
-TEST(ThermoFolder, NtthalMeltsSelfComplementaryPairsWithTheWholeConcentration) {
-    ThermoFolder byNtthal(primer3Conditions(50));
-    byNtthal.setChoice(StructureChoice::Ntthal);
-    const ThermoFolder byDefault(primer3Conditions(50));
+// Two copies of a self-complementary primer melt with the whole strand
+// concentration, Tm = dH / (dS + R ln C_T) (SantaLucia 1998), under the
+// default and the ntthal choice alike; any other pair with a quarter of it.
+// ntthal's Tm of the homodimer (50 mM, 50 nM) within rounding (these
+// duplexes have no unpaired end, where the two choices differ).
+// With the SantaLucia 1998 salt method a pair of two primers melts with half
+// the concentration of one (C_T / 4 with C_T = 2 C), a self-complementary
+// primer with all of it.
+TEST(ThermoFolder, SelfComplementaryPairsMeltWithTheWholeConcentration) {
     struct Row {
         const char* seq;
         double tm; // ntthal's homodimer Tm
@@ -309,16 +310,28 @@ TEST(ThermoFolder, NtthalMeltsSelfComplementaryPairsWithTheWholeConcentration) {
         {"GAATTC", -18.3058, true},
         {"GCTGCATGCAGCCG", 42.881, false},
     };
-    for (const auto& r : rows) {
-        const FoldResult n = byNtthal.dimer(r.seq, r.seq), d = byDefault.dimer(r.seq, r.seq);
-        EXPECT_NEAR(n.tm, r.tm, 0.01) << r.seq;
-        const double quarter = 1000 * n.dH / (n.dS + 1.987 * std::log(50e-9 / 4)) - 273.15;
-        if (r.self)
-            EXPECT_GT(n.tm, quarter + 1) << r.seq;
-        else
-            EXPECT_NEAR(n.tm, quarter, 1e-9) << r.seq;
-        EXPECT_NEAR(1000 * d.dH / (d.dS + 1.987 * std::log(50e-9 / 4)) - 273.15, d.tm, 1e-9) << r.seq;
+    auto tmAt = [](const FoldResult& r, double strands) {
+        return 1000 * r.dH / (r.dS + 1.987 * std::log(strands)) - 273.15;
+    };
+    for (const StructureChoice choice : {StructureChoice::LowestDG, StructureChoice::Ntthal}) {
+        ThermoFolder folder(primer3Conditions(50));
+        folder.setChoice(choice);
+        for (const auto& r : rows) {
+            const FoldResult d = folder.dimer(r.seq, r.seq);
+            ASSERT_TRUE(d.found) << r.seq;
+            EXPECT_NEAR(d.tm, tmAt(d, r.self ? 50e-9 : 50e-9 / 4), 1e-9) << r.seq;
+            EXPECT_NEAR(d.tm, r.tm, 0.01) << r.seq;
+        }
     }
+    ReactionConditions c;
+    c.na = 50;
+    c.primerNM = 200;
+    c.method = SaltMethod::SantaLucia1998;
+    const ThermoFolder folder(c);
+    const FoldResult self = folder.dimer("GCTGCATGCAGC", "GCTGCATGCAGC");
+    const FoldResult pair = folder.dimer("GCTGCATGCAGCCG", "GCTGCATGCAGCCG");
+    EXPECT_NEAR(self.tm, tmAt(self, 200e-9), 1e-9);
+    EXPECT_NEAR(pair.tm, tmAt(pair, 100e-9), 1e-9);
 }
 
 } // namespace

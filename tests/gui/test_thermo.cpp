@@ -164,7 +164,7 @@ class TestThermo : public QObject {
         QCOMPARE(rows->classLabel(2)->text(), QStringLiteral("Very bad"));
         f.view()->selectRow(f.model()->viewRow(f.doc->addPrimer(sequences[1], "plain", "", false)));
         QCOMPARE(rows->classLabel(1)->text(), QStringLiteral("Good"));
-        QCOMPARE(rows->classLabel(2)->text(), QStringLiteral("Bad")); // -6.25 kcal/mol
+        QCOMPARE(rows->classLabel(2)->text(), QStringLiteral("Bad")); // -6.21 kcal/mol
         // A degenerate primer: the mean over its variants, their range beside it.
         const char* degenerate = "ACGTTGCAAGGCTTRACCGN";
         f.view()->selectRow(f.model()->viewRow(f.doc->addPrimer(degenerate, "deg", "", false)));
