@@ -5,6 +5,7 @@
 #include "ui_support/failure_reporter.h"
 #include "ui_support/keyed_texts.h"
 #include "ui_support/qt_convert.h"
+#include "ui_support/row_table.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -64,18 +65,8 @@ GenomeOverviewWindow::GenomeOverviewWindow(GenomeDocument& genome, QWidget* pare
 
     model_ = new GenomeAmpliconModel(this);
     proxy_ = new QSortFilterProxyModel(this);
-    proxy_->setSourceModel(model_);
-    proxy_->setSortRole(Qt::UserRole);
-    table_ = new QTableView;
-    table_->setObjectName(QStringLiteral("GenomeAmpliconTable"));
-    table_->setAccessibleName(Tx("TGenomeAmpliconTableName"));
-    table_->setModel(proxy_);
-    table_->setSortingEnabled(true);
-    table_->sortByColumn(-1, Qt::AscendingOrder);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->verticalHeader()->hide();
-    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_ =
+        NewRowTable(model_, proxy_, QStringLiteral("GenomeAmpliconTable"), Tx("TGenomeAmpliconTableName"));
     table_->horizontalHeader()->setStretchLastSection(true);
 
     auto* controls = new QHBoxLayout;

@@ -14,6 +14,7 @@
 #include "ui_support/keyed_texts.h"
 #include "ui_support/prompts.h"
 #include "ui_support/qt_convert.h"
+#include "ui_support/row_table.h"
 #include "ui_support/sequence_view.h"
 
 #include <QAction>
@@ -193,18 +194,7 @@ void TargetPanel::buildLayout() {
 
     model_ = new AmpliconTableModel(this);
     proxy_ = new QSortFilterProxyModel(this);
-    proxy_->setSourceModel(model_);
-    proxy_->setSortRole(Qt::UserRole);
-    table_ = new QTableView;
-    table_->setObjectName(QStringLiteral("AmpliconTable"));
-    table_->setAccessibleName(Tx("TAmpliconTableName"));
-    table_->setModel(proxy_);
-    table_->setSortingEnabled(true);
-    table_->sortByColumn(-1, Qt::AscendingOrder);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->verticalHeader()->hide();
-    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_ = NewRowTable(model_, proxy_, QStringLiteral("AmpliconTable"), Tx("TAmpliconTableName"));
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
