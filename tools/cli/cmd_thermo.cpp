@@ -132,9 +132,10 @@ void printFold(std::ostream& out, const std::string& title, const FoldResult& r)
     out << "dG " << number(r.dG) << " kcal/mol, Tm " << number(r.tm) << " C\n" << r.structure;
 }
 
-// thermo --file: one line of tab-separated values a line of the file.
+// thermo --file: one line of tab-separated values a line of the file, or
+// with --json one object a line of the file (the free energies unrounded).
 void thermoFile(const std::string& path, const ReactionConditions& c, double temperature, DimerMode mode,
-                StructureChoice choice, std::ostream& out) {
+                StructureChoice choice, bool json, std::ostream& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw FileError("Cannot read the file \"" + path + "\".");
     ThermoFolder folder(c, temperature);
@@ -142,6 +143,7 @@ void thermoFile(const std::string& path, const ReactionConditions& c, double tem
     std::string line, text;
     char cell[32];
     int lineNo = 0;
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
     while (std::getline(in, line)) {
         ++lineNo;
         std::istringstream fields(line);
@@ -152,6 +154,16 @@ void thermoFile(const std::string& path, const ReactionConditions& c, double tem
             throw InputError("Line " + std::to_string(lineNo) + " holds more than two sequences.");
         RequireIupacSequence(a, "sequence on line " + std::to_string(lineNo));
         RequireIupacSequence(b, "sequence on line " + std::to_string(lineNo));
+        if (json) {
+            nlohmann::ordered_json row = {
+                {"sequence1", a},
+                {"sequence2", b.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(b)},
+                {"hairpin_dg", folder.hairpin(a).dG},
+                {"homodimer_dg", folder.dimerDG(a, a, mode)}};
+            if (!b.empty()) row["heterodimer_dg"] = folder.dimerDG(a, b, mode);
+            rows.push_back(std::move(row));
+            continue;
+        }
         text += a + "\t" + b;
         std::snprintf(cell, sizeof cell, "\t%.2f\t%.2f", folder.hairpin(a).dG, folder.dimerDG(a, a, mode));
         text += cell;
@@ -160,6 +172,12 @@ void thermoFile(const std::string& path, const ReactionConditions& c, double tem
             text += cell;
         }
         text += '\n';
+    }
+    if (json) {
+        printJson(
+            out,
+            {{"rows", std::move(rows)}, {"temperature", temperature}, {"conditions", conditionsJson(c)}});
+        return;
     }
     out << text;
 }
@@ -201,7 +219,8 @@ void addThermoCommand(CLI::App& app, Registry& registry) {
                                        : args->choose == "ntthal"   ? StructureChoice::Ntthal
                                                                     : StructureChoice::LowestDG;
         if (fileOpt->count() > 0)
-            return thermoFile(args->file, args->conditions.resolve(), args->temperature, mode, choice, out);
+            return thermoFile(args->file, args->conditions.resolve(), args->temperature, mode, choice,
+                              common.json, out);
         if (args->seq1.empty()) throw InputError("Give a sequence or --file FILE.");
         for (const std::string* s : {&args->seq1, &args->seq2}) {
             const bool first = s == &args->seq1;
