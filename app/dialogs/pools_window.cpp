@@ -7,6 +7,7 @@
 #include "core/thermo_fold.h"
 #include "design/pool_pairs.h"
 #include "documents/primer_bed.h"
+#include "ui_support/dialogs_over.h"
 #include "ui_support/failure_reporter.h"
 #include "ui_support/keyed_texts.h"
 #include "ui_support/progress_window.h"
@@ -40,30 +41,6 @@ namespace kelvora::gui {
 namespace {
 constexpr int kPairRole = Qt::UserRole;     // input index of a pair item (-1 on pool items)
 constexpr int kPoolRole = Qt::UserRole + 1; // pool of the item
-
-// The program's dialogs open over its main window, which the window manager
-// then raises (and activates once they close) above this one. While one of
-// these lives, dialogs open over this window instead, and the window is
-// brought back to the front when they are done.
-class DialogsOver {
-  public:
-    DialogsOver(Prompts& prompts, QWidget* window) : prompts_(prompts), window_(window) {
-        prompts_.setParentWindow(window_);
-    }
-    ~DialogsOver() {
-        if (QWidget* main = window_->parentWidget()) prompts_.setParentWindow(main->window());
-        if (window_->isVisible()) {
-            window_->raise();
-            window_->activateWindow();
-        }
-    }
-    DialogsOver(const DialogsOver&) = delete;
-    DialogsOver& operator=(const DialogsOver&) = delete;
-
-  private:
-    Prompts& prompts_;
-    QWidget* window_;
-};
 
 // A free energy as the window shows it (kcal/mol, two decimals).
 QString energyText(const std::optional<double>& dg) {

@@ -9,6 +9,7 @@
 #include "documents/program_version.h"
 #include "matching/primer_match.h"
 #include "ui_support/app_context.h"
+#include "ui_support/dialogs_over.h"
 #include "ui_support/documents/enzyme_list_document.h"
 #include "ui_support/documents/primer_list_document.h"
 #include "ui_support/documents/target_document.h"
@@ -25,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -137,7 +139,7 @@ DcapsWindow::DcapsWindow(AppContext& context, EnzymeListDocument& enzymes, QWidg
 }
 
 bool DcapsWindow::analyse() {
-    ctx_.prompts->setParentWindow(this);
+    const DialogsOver over(*ctx_.prompts, this, ctx_.mainWindow);
     const TargetState state = ctx_.target ? ctx_.target->state() : TargetState{};
     const std::string& text = state.text;
     DcapsMark mark;
@@ -319,7 +321,7 @@ QString DcapsWindow::selectedRowsText() const {
 }
 
 void DcapsWindow::exportResults() {
-    ctx_.prompts->setParentWindow(this);
+    const DialogsOver over(*ctx_.prompts, this, ctx_.mainWindow);
     SaveFileRequest request;
     request.title = Tx("TdCAPSExportPrompt");
     request.filter = QStringLiteral("xls (*.xls);;csv (*.csv)");
@@ -334,7 +336,7 @@ void DcapsWindow::exportResults() {
 }
 
 void DcapsWindow::savePicture() {
-    ctx_.prompts->setParentWindow(this);
+    const DialogsOver over(*ctx_.prompts, this, ctx_.mainWindow);
     SaveFileRequest request;
     request.title = Tx("TdCAPSSavePicture");
     request.filter = QStringLiteral("PNG (*.png);;SVG (*.svg)");

@@ -1,6 +1,7 @@
 #include "design/ui/enzyme_window.h"
 
 #include "design/ui/enzyme_table_model.h"
+#include "ui_support/dialogs_over.h"
 #include "ui_support/documents/enzyme_list_document.h"
 #include "ui_support/failure_reporter.h"
 #include "ui_support/keyed_texts.h"
@@ -151,7 +152,7 @@ void EnzymeWindow::applySupplierSelection() {
 }
 
 void EnzymeWindow::openList() {
-    prompts_.setParentWindow(this);
+    const DialogsOver over(prompts_, this);
     OpenFileRequest request;
     request.title = Tx("TOpenREListTitle");
     request.filter = QStringLiteral("Kelvora Restriction Enzymes list (*.krl)");
@@ -165,7 +166,7 @@ void EnzymeWindow::saveList(bool saveAs) {
 }
 
 void EnzymeWindow::closeEvent(QCloseEvent* event) {
-    prompts_.setParentWindow(this);
+    const DialogsOver over(prompts_, this);
     if (document_.isChanged() && !document_.close()) {
         event->ignore();
         return;

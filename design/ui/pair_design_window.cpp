@@ -11,6 +11,7 @@
 #include "documents/program_version.h"
 #include "matching/target.h"
 #include "ui_support/app_context.h"
+#include "ui_support/dialogs_over.h"
 #include "ui_support/documents/genome_document.h"
 #include "ui_support/documents/primer_list_document.h"
 #include "ui_support/documents/target_document.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
@@ -138,7 +140,7 @@ int PairDesignWindow::testImposedPrimer() {
     imposed_ = {};
     const int strand = imposedBox_[0]->isChecked() ? 0 : imposedBox_[1]->isChecked() ? 1 : -1;
     if (strand < 0) return 0;
-    ctx_.prompts->setParentWindow(this);
+    const DialogsOver over(*ctx_.prompts, this, ctx_.mainWindow);
     const auto& state = ctx_.target->state();
     const DesignTools tools = DesignToolsOf(ctx_);
     // Cleaned as typed target text is (blanks, numbers of a pasted file, U).
@@ -208,7 +210,7 @@ void PairDesignWindow::amplifySelection(bool fromMargin) {
 }
 
 bool PairDesignWindow::find() {
-    ctx_.prompts->setParentWindow(this);
+    const DialogsOver over(*ctx_.prompts, this, ctx_.mainWindow);
     const TargetState state = ctx_.target ? ctx_.target->state() : TargetState{};
     if (state.empty()) {
         ctx_.prompts->message(Tx("TDesignNoTarget"));
@@ -270,6 +272,7 @@ bool PairDesignWindow::find() {
     };
     std::function<void(DesignSearchOutcome)> finished = [this, meta, before](DesignSearchOutcome out) {
         if (out.result.cancelled) {
+            const DialogsOver over(*ctx_.prompts, this, ctx_.mainWindow);
             ctx_.prompts->message(out.cancelText);
             return;
         }
@@ -287,6 +290,7 @@ bool PairDesignWindow::find() {
     };
     // Candidates and pairs of a cancelled run are dropped: the list stays.
     std::function<bool(DesignSearchOutcome)> cancelled = [this](DesignSearchOutcome out) {
+        const DialogsOver over(*ctx_.prompts, this, ctx_.mainWindow);
         ctx_.prompts->message(out.cancelText);
         return true;
     };
@@ -334,7 +338,7 @@ QString PairDesignWindow::selectedRowsText() const {
 }
 
 void PairDesignWindow::exportResults() {
-    ctx_.prompts->setParentWindow(this);
+    const DialogsOver over(*ctx_.prompts, this, ctx_.mainWindow);
     SaveFileRequest request;
     request.title = Tx("TExportDesignTitle");
     request.filter = QStringLiteral("Tab-separated text (*.tsv);;CSV (*.csv)");

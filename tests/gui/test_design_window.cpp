@@ -404,6 +404,9 @@ class TestDesignWindow : public QObject {
                  QStringLiteral(
                      "Can't save: a file with the same name must already be open in another application"));
         QVERIFY(FailureLog::reports().empty());
+        // The file dialogs opened over the window; the program's next ones open over the main window.
+        QCOMPARE(f.prompts.fileParents, (std::vector<QWidget*>(3, &w)));
+        QCOMPARE(f.prompts.parentWindow, &f.main);
         w.table()->selectRow(1);
         const QString copied = w.selectedRowsText();
         QCOMPARE(copied.count(QLatin1Char('\n')), 2);
