@@ -10,6 +10,7 @@
 #include "ui_support/command_registry.h"
 #include "ui_support/documents/genome_document.h"
 #include "ui_support/documents/target_document.h"
+#include "ui_support/failure_reporter.h"
 #include "ui_support/keyed_texts.h"
 #include "ui_support/prompts.h"
 #include "ui_support/qt_convert.h"
@@ -59,8 +60,10 @@ GenomeCommands::GenomeCommands(AppContext& context, QObject* parent)
                          [this] { showOverview(); });
     connect(context_.genome, &GenomeDocument::changed, this, &GenomeCommands::refreshCommands);
     connect(context_.genome, &GenomeDocument::lastRunChanged, this, [this] {
-        refreshCommands();
-        if (context_.genome->lastRun()) showOverview();
+        Guarded(QStringLiteral("Genome.RunChanged"), [this] {
+            refreshCommands();
+            if (context_.genome->lastRun()) showOverview();
+        });
     });
     connect(&runner_, &TaskRunner::started, this, &GenomeCommands::refreshCommands);
     connect(&runner_, &TaskRunner::ended, this, &GenomeCommands::refreshCommands);
