@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/parallel.h"
+#include "core/thermo_ntthal.h"
 
 #include <algorithm>
 #include <array>
@@ -753,8 +754,82 @@ double ThermoFolder::strandTermOf(std::string_view seq1, std::string_view seq2) 
     return selfComplementary(seq1, seq2) ? selfStrandTerm_ : strandTerm_;
 }
 
+namespace {
+
+std::string hairpinDrawing(std::string_view sequence, const std::vector<std::pair<int, int>>& pairs) {
+    std::string brackets(sequence.size(), '.');
+    for (const auto& [i, j] : pairs) {
+        brackets[static_cast<std::size_t>(i)] = '(';
+        brackets[static_cast<std::size_t>(j)] = ')';
+    }
+    std::string seq(sequence);
+    for (char& c : seq)
+        c = upper(c);
+    return "5' " + seq + " 3'\n   " + brackets + "\n";
+}
+
+// Columns: the upper strand, the bars, the lower strand (seq2 read 3'->5');
+// pairs hold positions in seq1 and in seq2 read 3'->5'.
+std::string duplexDrawing(std::string_view seq1, std::string_view seq2,
+                          const std::vector<std::pair<int, int>>& pairs) {
+    std::string top, bars, bottom;
+    std::string s1(seq1), s2r(seq2.rbegin(), seq2.rend());
+    for (char& c : s1)
+        c = upper(c);
+    for (char& c : s2r)
+        c = upper(c);
+    auto pad = [&](std::size_t width) {
+        top.resize(width, ' ');
+        bars.resize(width, ' ');
+        bottom.resize(width, ' ');
+    };
+    const auto [i0, j0] = pairs.front();
+    const std::size_t lead = static_cast<std::size_t>(std::max(i0, j0));
+    top = std::string(lead - static_cast<std::size_t>(i0), ' ') + s1.substr(0, static_cast<std::size_t>(i0));
+    bottom =
+        std::string(lead - static_cast<std::size_t>(j0), ' ') + s2r.substr(0, static_cast<std::size_t>(j0));
+    bars = std::string(lead, ' ');
+    int pi = -1, pj = -1;
+    for (const auto& [i, j] : pairs) {
+        if (pi >= 0) {
+            const std::size_t w = top.size();
+            top += s1.substr(static_cast<std::size_t>(pi + 1), static_cast<std::size_t>(i - pi - 1));
+            bottom += s2r.substr(static_cast<std::size_t>(pj + 1), static_cast<std::size_t>(j - pj - 1));
+            pad(std::max(top.size(), std::max(bottom.size(), w)));
+        }
+        top += s1[static_cast<std::size_t>(i)];
+        bottom += s2r[static_cast<std::size_t>(j)];
+        bars += '|';
+        pi = i;
+        pj = j;
+    }
+    top += s1.substr(static_cast<std::size_t>(pi + 1));
+    bottom += s2r.substr(static_cast<std::size_t>(pj + 1));
+    pad(std::max(top.size(), bottom.size()));
+    auto trim = [](std::string s) {
+        while (!s.empty() && s.back() == ' ')
+            s.pop_back();
+        return s;
+    };
+    return trim("5' " + top + " 3'") + "\n" + trim("   " + bars) + "\n" + trim("3' " + bottom + " 5'") + "\n";
+}
+
+} // namespace
+
 FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
     FoldResult r;
+    if (choice_ == StructureChoice::Ntthal) {
+        NtthalStructure s = NtthalHairpin(sequence, T_, saltS_);
+        if (!s.found) return r;
+        r.found = true;
+        r.dG = s.dG;
+        r.dH = s.dH;
+        r.dS = s.dS;
+        r.tm = s.tm;
+        r.pairs = std::move(s.pairs);
+        r.structure = hairpinDrawing(sequence, r.pairs);
+        return r;
+    }
     const ScratchUse use;
     Scratch& work = *use;
     codes(sequence, false, work.a);
@@ -771,21 +846,17 @@ FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
     r.dG = h - T_ * s / 1000;
     r.tm = 1000 * h / s - kKelvin;
     const int n = static_cast<int>(sequence.size());
-    std::string brackets(sequence.size(), '.');
-    for (const int cell : chain) {
-        const int i = cell / n, j = n - 1 - cell % n;
-        r.pairs.emplace_back(i, j);
-        brackets[static_cast<std::size_t>(i)] = '(';
-        brackets[static_cast<std::size_t>(j)] = ')';
-    }
-    std::string seq(sequence);
-    for (char& c : seq)
-        c = upper(c);
-    r.structure = "5' " + seq + " 3'\n   " + brackets + "\n";
+    for (const int cell : chain)
+        r.pairs.emplace_back(cell / n, n - 1 - cell % n);
+    r.structure = hairpinDrawing(sequence, r.pairs);
     return r;
 }
 
 double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2, DimerMode mode) const {
+    if (choice_ == StructureChoice::Ntthal) {
+        const NtthalStructure s = NtthalDuplex(seq1, seq2, mode == DimerMode::End1, T_, saltS_, c_.primerNM);
+        return s.found ? s.dG : 0;
+    }
     // One order for both: dimerDG(a, b) == dimerDG(b, a) to the last bit.
     if (mode == DimerMode::Any && seq2 < seq1) std::swap(seq1, seq2);
     const ScratchUse use;
@@ -809,6 +880,18 @@ double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2, Dimer
 
 FoldResult ThermoFolder::dimer(std::string_view seq1, std::string_view seq2, DimerMode mode) const {
     FoldResult r;
+    if (choice_ == StructureChoice::Ntthal) {
+        NtthalStructure s = NtthalDuplex(seq1, seq2, mode == DimerMode::End1, T_, saltS_, c_.primerNM);
+        if (!s.found) return r;
+        r.found = true;
+        r.dG = s.dG;
+        r.dH = s.dH;
+        r.dS = s.dS;
+        r.tm = 1000 * r.dH / (r.dS + strandTermOf(seq1, seq2)) - kKelvin;
+        r.pairs = std::move(s.pairs);
+        r.structure = duplexDrawing(seq1, seq2, r.pairs);
+        return r;
+    }
     const ScratchUse use;
     Scratch& work = *use;
     codes(seq1, false, work.a);
@@ -827,48 +910,7 @@ FoldResult ThermoFolder::dimer(std::string_view seq1, std::string_view seq2, Dim
     const int m = f.m;
     for (const int cell : chain)
         r.pairs.emplace_back(cell / m, cell % m);
-    // Columns: the upper strand, the bars, the lower strand (seq2 read 3'->5').
-    std::string top, bars, bottom;
-    std::string s1(seq1), s2r(seq2.rbegin(), seq2.rend());
-    for (char& c : s1)
-        c = upper(c);
-    for (char& c : s2r)
-        c = upper(c);
-    auto pad = [&](std::size_t width) {
-        top.resize(width, ' ');
-        bars.resize(width, ' ');
-        bottom.resize(width, ' ');
-    };
-    const auto [i0, j0] = r.pairs.front();
-    const std::size_t lead = static_cast<std::size_t>(std::max(i0, j0));
-    top = std::string(lead - static_cast<std::size_t>(i0), ' ') + s1.substr(0, static_cast<std::size_t>(i0));
-    bottom =
-        std::string(lead - static_cast<std::size_t>(j0), ' ') + s2r.substr(0, static_cast<std::size_t>(j0));
-    bars = std::string(lead, ' ');
-    int pi = -1, pj = -1;
-    for (const auto& [i, j] : r.pairs) {
-        if (pi >= 0) {
-            const std::size_t w = top.size();
-            top += s1.substr(static_cast<std::size_t>(pi + 1), static_cast<std::size_t>(i - pi - 1));
-            bottom += s2r.substr(static_cast<std::size_t>(pj + 1), static_cast<std::size_t>(j - pj - 1));
-            pad(std::max(top.size(), std::max(bottom.size(), w)));
-        }
-        top += s1[static_cast<std::size_t>(i)];
-        bottom += s2r[static_cast<std::size_t>(j)];
-        bars += '|';
-        pi = i;
-        pj = j;
-    }
-    top += s1.substr(static_cast<std::size_t>(pi + 1));
-    bottom += s2r.substr(static_cast<std::size_t>(pj + 1));
-    pad(std::max(top.size(), bottom.size()));
-    auto trim = [](std::string s) {
-        while (!s.empty() && s.back() == ' ')
-            s.pop_back();
-        return s;
-    };
-    r.structure =
-        trim("5' " + top + " 3'") + "\n" + trim("   " + bars) + "\n" + trim("3' " + bottom + " 5'") + "\n";
+    r.structure = duplexDrawing(seq1, seq2, r.pairs);
     return r;
 }
 

@@ -1,0 +1,546 @@
+#include "core/thermo_ntthal.h"
+
+#include "core/thermo_ntthal_params.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kelvora {
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kKelvin = 273.15;
+constexpr double kChoiceK = 310.15;   // the search chooses its structures at 37 degrees C
+constexpr double kGas = 1.9872;       // cal/(K mol), as ntthal takes it
+constexpr int kLongestLoop = 30;      // bases in a bulge or internal loop
+constexpr int kShortestHairpin = 3;   // unpaired bases closed by a hairpin
+constexpr double kStartH = 200;       // duplex initiation, cal/mol
+constexpr double kStartS = -5.7;      // cal/(K mol)
+constexpr double kTerminalATH = 2200; // a terminal A.T pair
+constexpr double kTerminalATS = 6.9;
+constexpr double kTiny = 1e-11;                   // the entropy ntthal gives a term of nothing
+constexpr double kLoopAsymmetryS = -300 / 310.15; // per base of difference between a loop's sides
+constexpr double kUnsetS = -3224;                 // a cell's entropy before any structure
+constexpr double kLowestS = -2500;                // below it an entropy is taken as unset
+
+// A pair of enthalpy (cal/mol) and entropy (cal/(K mol)); "none" is an
+// infinite enthalpy (what ntthal writes for a missing value, entropy -1).
+struct Term {
+    double h = kInf, s = -1;
+    bool ok() const { return std::isfinite(h); }
+    Term operator+(const Term& o) const { return {h + o.h, s + o.s}; }
+    double g(double kelvin) const { return h - kelvin * s; }
+};
+
+const Term kNone{kInf, -1};
+
+int baseCode(char c) {
+    switch (c) {
+    case 'A':
+    case 'a':
+        return 0;
+    case 'C':
+    case 'c':
+        return 1;
+    case 'G':
+    case 'g':
+        return 2;
+    case 'T':
+    case 't':
+        return 3;
+    default:
+        return 4;
+    }
+}
+
+bool watsonCrick(int a, int b) {
+    return a < 4 && a + b == 3;
+}
+
+struct Params {
+    // Four bases: [upper 5'][upper 3'][lower under upper 5'][lower under upper 3'].
+    Term stack[5][5][5][5], stackMismatch[5][5][5][5], loopMismatch[5][5][5][5], endMismatch[5][5][5][5];
+    Term dangleUpper[5][5][5]; // [paired upper][its 3' neighbour, unpaired][paired lower]
+    Term dangleLower[5][5][5]; // [paired upper][paired lower][the lower's unpaired neighbour]
+    Term interior[kLongestLoop + 1], bulge[kLongestLoop + 1], hairpin[kLongestLoop + 1];
+    std::vector<Term> triloop, tetraloop; // by the bases' codes in base 4; zero when not listed
+
+    Params() : triloop(1 << 10, Term{0, 0}), tetraloop(1 << 12, Term{0, 0}) {
+        using namespace ntthal_params;
+        readFour(kStack, stack);
+        readFour(kStackMismatch, stackMismatch);
+        readFour(kLoopMismatch, loopMismatch);
+        readFour(kEndMismatch, endMismatch);
+        // A mismatch term with an unknown base in the mismatch (not in the
+        // pair) counts nothing.
+        for (int a = 0; a < 4; ++a)
+            for (int c = 0; c < 4; ++c)
+                for (int x = 0; x < 5; ++x) {
+                    loopMismatch[a][4][c][x] = loopMismatch[a][x][c][4] = Term{0, kTiny};
+                    endMismatch[a][4][c][x] = endMismatch[a][x][c][4] = Term{0, kTiny};
+                }
+        std::istringstream dangles(kDangle);
+        std::string key;
+        double h, s;
+        while (dangles >> key >> h >> s) {
+            if (key[1] == '.')
+                dangleLower[baseCode(key[0])][baseCode(key[3])][baseCode(key[4])] = {h, s};
+            else
+                dangleUpper[baseCode(key[0])][baseCode(key[1])][baseCode(key[3])] = {h, s};
+        }
+        std::istringstream loops(kLoops);
+        int size;
+        std::string v[6];
+        while (loops >> size >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5]) {
+            auto term = [&](int k) {
+                return v[k] == "inf" || v[k + 1] == "inf" ? kNone
+                                                          : Term{std::stod(v[k]), std::stod(v[k + 1])};
+            };
+            interior[size] = term(0);
+            bulge[size] = term(2);
+            hairpin[size] = term(4);
+        }
+        readBonus(kTriloops, triloop);
+        readBonus(kTetraloops, tetraloop);
+    }
+
+    static void readFour(const char* text, Term (&t)[5][5][5][5]) {
+        std::istringstream in(text);
+        std::string key;
+        double h, s;
+        while (in >> key >> h >> s)
+            t[baseCode(key[0])][baseCode(key[1])][baseCode(key[3])][baseCode(key[4])] = {h, s};
+    }
+    static void readBonus(const char* text, std::vector<Term>& t) {
+        std::istringstream in(text);
+        std::string key;
+        double h, s;
+        while (in >> key >> h >> s) {
+            std::size_t index = 0;
+            for (const char c : key)
+                index = index * 4 + static_cast<std::size_t>(baseCode(c));
+            t[index] = {h, s};
+        }
+    }
+};
+
+const Params& params() {
+    static const Params p;
+    return p;
+}
+
+Term terminalAT(int a, int b) {
+    return (a == 0 && b == 3) || (a == 3 && b == 0) ? Term{kTerminalATH, kTerminalATS} : Term{0, kTiny};
+}
+
+// Codes of a sequence, 1-based, with an unknown base before and after.
+void codesOf(std::string_view s, bool reversed, std::vector<int>& v) {
+    v.assign(s.size() + 2, 4);
+    for (std::size_t k = 0; k < s.size(); ++k)
+        v[1 + (reversed ? s.size() - 1 - k : k)] = baseCode(s[k]);
+}
+
+// The bonus of a special hairpin loop: the closing pair and the loop, from
+// position first on.
+Term loopBonus(const std::vector<int>& a, int first, int bases, const std::vector<Term>& table) {
+    std::size_t index = 0;
+    for (int k = 0; k < bases; ++k) {
+        if (a[static_cast<std::size_t>(first + k)] > 3) return Term{0, 0};
+        index = index * 4 + static_cast<std::size_t>(a[static_cast<std::size_t>(first + k)]);
+    }
+    return table[index];
+}
+
+// A sequence that is its own reverse complement (ntthal's test: bases other
+// than A, C, G, T face each other freely).
+bool palindromic(std::string_view s) {
+    const std::size_t n = s.size();
+    if (n % 2 == 1) return false;
+    for (std::size_t k = 0; k < n / 2; ++k) {
+        const int a = baseCode(s[k]), b = baseCode(s[n - 1 - k]);
+        if ((a < 4 || b < 4) && !watsonCrick(a, b)) return false;
+    }
+    return true;
+}
+
+// The duplex alignment: A is seq1 5'->3', B is seq2 3'->5' (both 1-based);
+// the cell (i, j) holds the best structure whose last pair so far is
+// A[i].B[j], without the term of the end that follows it.
+class DuplexTable {
+  public:
+    DuplexTable(const std::vector<int>& a, const std::vector<int>& b, double strandS)
+        : A(a), B(b), n1(static_cast<int>(a.size()) - 2), n2(static_cast<int>(b.size()) - 2), rc(strandS),
+          P(params()) {
+        const std::size_t cells = static_cast<std::size_t>(n1 + 1) * static_cast<std::size_t>(n2 + 1);
+        cell.assign(cells, kNone);
+        from.assign(cells, -1);
+    }
+
+    Term& at(int i, int j) { return cell[index(i, j)]; }
+    std::size_t index(int i, int j) const {
+        return static_cast<std::size_t>(i) * static_cast<std::size_t>(n2 + 1) + static_cast<std::size_t>(j);
+    }
+
+    double meltK(const Term& t) const { return (t.h + kStartH) / (t.s + kStartS + rc); }
+
+    // The term of the duplex end before the pair (i, j) (toward the start of
+    // A): a terminal mismatch, dangling bases, or only the A.T penalty,
+    // whichever melts highest among those that are stable at 37 C.
+    Term leftEnd(int i, int j) const {
+        const Term base = terminalAT(A[i], B[j]);
+        return endTerm(base, base + P.endMismatch[B[j]][B[j - 1]][A[i]][A[i - 1]],
+                       !watsonCrick(A[i - 1], B[j - 1]), P.dangleUpper[B[j]][B[j - 1]][A[i]],
+                       P.dangleLower[B[j]][A[i]][A[i - 1]]);
+    }
+    // The same after the pair (i, j).
+    Term rightEnd(int i, int j) const {
+        const Term base = terminalAT(A[i], B[j]);
+        return endTerm(base, base + P.endMismatch[A[i]][A[i + 1]][B[j]][B[j + 1]],
+                       !watsonCrick(A[i + 1], B[j + 1]), P.dangleUpper[A[i]][A[i + 1]][B[j]],
+                       P.dangleLower[A[i]][B[j]][B[j + 1]]);
+    }
+
+    Term endTerm(const Term& base, Term mismatch, bool open, const Term& upper, const Term& lower) const {
+        double mismatchG = mismatch.g(kChoiceK), chosenK = -kInf;
+        if (!mismatch.ok() || mismatchG > 0) {
+            mismatch = kNone;
+            mismatchG = 1;
+        }
+        if (open && (upper.ok() || lower.ok())) {
+            Term dangle = base;
+            if (upper.ok()) dangle = dangle + upper;
+            if (lower.ok()) dangle = dangle + lower;
+            double dangleG = dangle.g(kChoiceK);
+            if (!dangle.ok() || dangleG > 0) {
+                dangle = kNone;
+                dangleG = 1;
+            }
+            const double dangleK = meltK(dangle);
+            if (mismatch.ok() && mismatchG < 0) {
+                chosenK = meltK(mismatch);
+                if (chosenK < dangleK && dangleG < 0) {
+                    mismatch = dangle;
+                    chosenK = dangleK;
+                }
+            } else if (dangleG < 0) {
+                mismatch = dangle;
+                chosenK = dangleK;
+            }
+        }
+        if (mismatch.ok() && !(chosenK < meltK(base))) return mismatch;
+        return base;
+    }
+
+    // The step from the pair (p, q) to the pair (i, j) over a bulge, a
+    // single mismatch or an internal loop, with the structure of (p, q).
+    Term loopStep(int p, int q, int i, int j) const {
+        const int n1Loop = i - p - 1, n2Loop = j - q - 1, size = n1Loop + n2Loop;
+        const Term& before = cell[index(p, q)];
+        Term t;
+        if (n1Loop == 0 || n2Loop == 0) {
+            if (size == 1) {
+                t = P.bulge[1] + P.stack[A[p]][A[i]][B[q]][B[j]];
+                if (t.h > 0 || t.s > 0) t = kNone;
+                t = t + before;
+                if (!t.ok()) t = kNone;
+                return t;
+            }
+            t = P.bulge[size] + terminalAT(A[p], B[q]) + terminalAT(A[i], B[j]) + before;
+        } else if (size == 2) {
+            t = P.stackMismatch[A[p]][A[p + 1]][B[q]][B[q + 1]] +
+                P.stackMismatch[B[j]][B[j - 1]][A[i]][A[i - 1]] + before;
+        } else {
+            t = P.interior[size] + P.loopMismatch[A[p]][A[p + 1]][B[q]][B[q + 1]] +
+                P.loopMismatch[B[j]][B[j - 1]][A[i]][A[i - 1]] +
+                Term{0, kLoopAsymmetryS * std::abs(n1Loop - n2Loop)} + before;
+        }
+        if (!t.ok() || (t.h > 0 && t.s > 0)) t = kNone;
+        return t;
+    }
+
+    void fill() {
+        for (int i = 1; i <= n1; ++i)
+            for (int j = 1; j <= n2; ++j) {
+                if (!watsonCrick(A[i], B[j])) continue;
+                Term cur = leftEnd(i, j);
+                int source = -1;
+                if (i > 1 && j > 1) {
+                    // Continue the helix, when that melts higher than starting here.
+                    const Term right = rightEnd(i, j);
+                    const double hereK = (cur.h + kStartH + right.h) / (cur.s + kStartS + right.s + rc);
+                    const Term& prev = at(i - 1, j - 1);
+                    const Term& st = P.stack[A[i - 1]][A[i]][B[j - 1]][B[j]];
+                    Term stacked = kNone;
+                    double stackedK = -kInf;
+                    if (prev.ok() && st.ok()) {
+                        stacked = prev + st;
+                        stackedK = (stacked.h + kStartH + right.h) / (stacked.s + kStartS + right.s + rc);
+                    }
+                    if (stacked.s < kLowestS) stacked = {0, kUnsetS};
+                    if (cur.s < kLowestS) cur = {0, kUnsetS};
+                    if (stackedK > hereK) {
+                        cur = stacked;
+                        source = -2;
+                    }
+                    // Loops: by their total size, the upper strand's share
+                    // falling; each replaces the cell when its free energy is
+                    // lower.
+                    for (int d = 3; d <= kLongestLoop + 2; ++d) {
+                        int p = i - 1, q = j + 1 - d;
+                        if (q < 1) {
+                            p -= 1 - q;
+                            q = 1;
+                        }
+                        for (; p > 0 && q < j; --p, ++q) {
+                            if (!at(p, q).ok()) continue;
+                            Term t = loopStep(p, q, i, j);
+                            if (!(t.g(kChoiceK) < cur.g(kChoiceK))) continue;
+                            if (t.s < kLowestS) t = {0, kUnsetS};
+                            cur = t;
+                            source = static_cast<int>(index(p, q));
+                        }
+                    }
+                }
+                at(i, j) = cur;
+                from[index(i, j)] = source;
+            }
+    }
+
+    const std::vector<int>& A;
+    const std::vector<int>& B;
+    int n1, n2;
+    double rc;
+    const Params& P;
+    std::vector<Term> cell;
+    std::vector<int> from; // -1 the helix starts here, -2 a stack, else the cell before
+};
+
+} // namespace
+
+NtthalStructure NtthalDuplex(std::string_view seq1, std::string_view seq2, bool end1, double temperatureK,
+                             double saltS, double primerNM) {
+    NtthalStructure r;
+    if (seq1.empty() || seq2.empty()) return r;
+    thread_local std::vector<int> a, b;
+    codesOf(seq1, false, a);
+    codesOf(seq2, true, b);
+    const double rc = kGas * std::log(primerNM / (palindromic(seq1) && palindromic(seq2) ? 1e9 : 4e9));
+    DuplexTable t(a, b, rc);
+    t.fill();
+    int bi = 0, bj = 0;
+    double bestG = kInf;
+    for (int i = end1 ? t.n1 : 1; i <= t.n1; ++i)
+        for (int j = 1; j <= t.n2; ++j) {
+            const Term& c = t.at(i, j);
+            if (!c.ok()) continue;
+            const Term e = t.rightEnd(i, j);
+            const double g = (c.h + e.h + kStartH) - kChoiceK * (c.s + e.s + kStartS);
+            if (g < bestG) {
+                bestG = g;
+                bi = i;
+                bj = j;
+            }
+        }
+    if (bestG == kInf) bi = bj = 1; // nothing: ntthal looks at the first cell
+    if (!t.at(bi, bj).ok()) return r;
+    const Term e = t.rightEnd(bi, bj);
+    const double dH = t.at(bi, bj).h + e.h + kStartH;
+    double dS = t.at(bi, bj).s + e.s + kStartS;
+    for (int k = static_cast<int>(t.index(bi, bj));;) {
+        const int i = k / (t.n2 + 1), j = k % (t.n2 + 1);
+        r.pairs.emplace_back(i - 1, j - 1);
+        const int f = t.from[static_cast<std::size_t>(k)];
+        if (f == -1) break;
+        k = f == -2 ? static_cast<int>(t.index(i - 1, j - 1)) : f;
+    }
+    std::reverse(r.pairs.begin(), r.pairs.end());
+    dS += static_cast<double>(r.pairs.size() - 1) * saltS;
+    r.found = true;
+    r.dH = dH / 1000;
+    r.dS = dS;
+    r.dG = (dH - temperatureK * dS) / 1000;
+    r.tm = dH / (dS + rc) - kKelvin;
+    return r;
+}
+
+NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, double saltS) {
+    NtthalStructure r;
+    const int n = static_cast<int>(sequence.size());
+    if (n < kShortestHairpin + 2) return r;
+    thread_local std::vector<int> a;
+    codesOf(sequence, false, a);
+    const Params& P = params();
+    const auto W = static_cast<std::size_t>(n + 2);
+    auto idx = [W](int i, int j) { return static_cast<std::size_t>(i) * W + static_cast<std::size_t>(j); };
+    thread_local std::vector<Term> cell;
+    thread_local std::vector<int> from; // -1 closes a hairpin loop, -2 a stack, else the inner pair's cell
+    cell.assign(W * W, kNone);
+    from.assign(W * W, -1);
+    // Melting temperature of a unimolecular term (ntthal's tiny entropy of nothing).
+    auto meltK = [](const Term& t) { return t.h / (t.s - kTiny); };
+    const std::vector<int>& codes = a;
+    auto A = [&codes](int k) { return codes[static_cast<std::size_t>(k)]; };
+
+    for (int j = 2; j <= n; ++j)
+        for (int i = j - kShortestHairpin - 1; i >= 1; --i) {
+            if (!watsonCrick(A(i), A(j))) continue;
+            Term cur{0, kUnsetS};
+            int source = -1;
+            // The stack on the inner pair.
+            {
+                const Term& inner = cell[idx(i + 1, j - 1)];
+                const Term& st = P.stack[A(i)][A(i + 1)][A(j)][A(j - 1)];
+                Term stacked = inner + st;
+                const double hereK = meltK(cur), stackedK = meltK(stacked);
+                if (stacked.s < kLowestS) stacked = {0, kUnsetS};
+                if (stackedK > hereK) {
+                    cur = stacked;
+                    source = -2;
+                }
+            }
+            // Bulges and internal loops to an inner pair (p, q), by the
+            // loop's total size from the smallest, then the upper side's
+            // share growing; each replaces the cell when it melts higher.
+            for (int d = j - i - 3; d >= kShortestHairpin + 1 && d >= j - i - 2 - kLongestLoop; --d)
+                for (int p = i + 1; p < j - d && p <= n; ++p) {
+                    const int q = p + d;
+                    const Term& inner = cell[idx(p, q)];
+                    if (!inner.ok()) continue;
+                    const int n1Loop = p - i - 1, n2Loop = j - q - 1, size = n1Loop + n2Loop;
+                    Term t;
+                    bool strict = false;
+                    if (n1Loop == 0 || n2Loop == 0) {
+                        if (size == 1)
+                            t = P.bulge[1] + P.stack[A(i)][A(p)][A(j)][A(q)] + inner;
+                        else
+                            t = P.bulge[size] + terminalAT(A(i), A(j)) + terminalAT(A(p), A(q)) + inner;
+                    } else if (size == 2) {
+                        t = P.stackMismatch[A(i)][A(i + 1)][A(j)][A(j - 1)] +
+                            P.stackMismatch[A(q)][A(q + 1)][A(p)][A(p - 1)] + inner;
+                        strict = true;
+                    } else {
+                        t = P.interior[size] + P.loopMismatch[A(i)][A(i + 1)][A(j)][A(j - 1)] +
+                            P.loopMismatch[A(q)][A(q + 1)][A(p)][A(p - 1)] +
+                            Term{0, kLoopAsymmetryS * std::abs(n1Loop - n2Loop)} + inner;
+                    }
+                    if (!t.ok()) continue;
+                    const double newK = meltK(t), oldK = meltK(cur);
+                    if (!(newK > oldK) || (strict && !(newK - oldK >= 1e-6))) continue;
+                    if (t.s < kLowestS) t = {0, kUnsetS};
+                    cur = t;
+                    source = static_cast<int>(idx(p, q));
+                }
+            // The hairpin loop closed by (i, j), when its free energy at 37 C
+            // is not above the cell's.
+            const int loop = j - i - 1;
+            Term hp = P.hairpin[std::min(loop, kLongestLoop)];
+            if (loop > 3)
+                hp = hp + P.endMismatch[A(i)][A(i + 1)][A(j)][A(j - 1)];
+            else
+                hp = hp + terminalAT(A(i), A(j));
+            if (loop == 3) hp = hp + loopBonus(a, i, 5, P.triloop);
+            if (loop == 4) hp = hp + loopBonus(a, i, 6, P.tetraloop);
+            if (!hp.ok() || (hp.h > 0 && hp.s > 0 && (cur.h <= 0 || cur.s <= 0))) hp = kNone;
+            if (!(cur.g(kChoiceK) < hp.g(kChoiceK))) {
+                cur = hp;
+                source = -1;
+            }
+            if (cur.ok() && cur.s < kLowestS) cur = {0, kUnsetS};
+            cell[idx(i, j)] = cur;
+            from[idx(i, j)] = source;
+        }
+
+    // The strand from its 5' end to position k: the stems on it, one after
+    // the other, each with the terms of its outer ends; kept when it melts
+    // highest among the ways to end at k and is stable at the temperature.
+    struct Outer {
+        Term t = kNone;
+        int kind = 0;   // 0: as at k - 1; 1-4: a stem ends here (see below)
+        int before = 0; // the position the stems before it end at (0: none)
+        int i = 0, j = 0;
+    };
+    std::vector<Outer> outer(static_cast<std::size_t>(n + 1));
+    for (int k = 2; k <= n; ++k) {
+        // kind 1: the stem (s+1, k); 2: (s+2, k) with s+1 dangling; 3:
+        // (s+1, k-1) with k dangling; 4: (s+2, k-1) with a terminal mismatch.
+        Outer best[5];
+        double bestK[5] = {-kInf, -kInf, -kInf, -kInf, -kInf};
+        best[0] = outer[static_cast<std::size_t>(k - 1)];
+        bestK[0] = meltK(best[0].t);
+        for (int kind = 1; kind <= 4; ++kind) {
+            const int openLeft = kind == 2 || kind == 4 ? 1 : 0, openRight = kind >= 3 ? 1 : 0;
+            for (int s = 0; s <= k - kShortestHairpin - 2 - openLeft - openRight; ++s) {
+                const int i = s + 1 + openLeft, j = k - openRight;
+                const Outer& prefix = outer[static_cast<std::size_t>(s)];
+                Term t = meltK(prefix.t) >= meltK(Term{0, 0}) ? prefix.t : Term{0, 0};
+                t = t + terminalAT(A(i), A(j));
+                if (kind == 2) t = t + P.dangleLower[A(j)][A(i)][A(i - 1)];
+                if (kind == 3) t = t + P.dangleUpper[A(j)][A(j + 1)][A(i)];
+                if (kind == 4) t = t + P.endMismatch[A(j)][A(j + 1)][A(i)][A(i - 1)];
+                t = t + cell[idx(i, j)];
+                if (!t.ok() || t.h > 0 || t.s > 0) t = kNone;
+                const double tk = meltK(t);
+                if (bestK[kind] < tk && t.s > kLowestS) {
+                    bestK[kind] = tk;
+                    best[kind] = Outer{t, kind, meltK(prefix.t) >= meltK(Term{0, 0}) ? s : 0, i, j};
+                }
+            }
+        }
+        // The highest melting; a tie goes to the later kind.
+        int pick = 4;
+        for (int c = 0; c < 4; ++c) {
+            bool above = true;
+            for (int o = c + 1; o < 5; ++o)
+                above = above && bestK[c] > bestK[o];
+            if (above) {
+                pick = c;
+                break;
+            }
+        }
+        Outer& here = outer[static_cast<std::size_t>(k)];
+        here = outer[static_cast<std::size_t>(k - 1)];
+        here.kind = 0;
+        if (pick > 0 && best[pick].t.g(temperatureK) < 0) here = best[pick];
+    }
+    const Term total = outer[static_cast<std::size_t>(n)].t;
+    if (!total.ok()) return r;
+    // The pairs: back through the stems, each from its outer pair inward.
+    std::vector<char> paired(static_cast<std::size_t>(n + 1), 0);
+    for (int k = n; k > 0;) {
+        const Outer& o = outer[static_cast<std::size_t>(k)];
+        if (o.kind == 0) {
+            --k;
+            continue;
+        }
+        for (int c = static_cast<int>(idx(o.i, o.j));;) {
+            const int i = c / static_cast<int>(W), j = c % static_cast<int>(W);
+            r.pairs.emplace_back(i - 1, j - 1);
+            paired[static_cast<std::size_t>(i)] = paired[static_cast<std::size_t>(j)] = 1;
+            const int f = from[static_cast<std::size_t>(c)];
+            if (f == -1) break;
+            c = f == -2 ? static_cast<int>(idx(i + 1, j - 1)) : f;
+        }
+        k = o.before;
+    }
+    std::sort(r.pairs.begin(), r.pairs.end());
+    // The salt steps: half the paired bases, the 3' end base left out, less one.
+    int pairedBases = 0;
+    for (int k = 1; k < n; ++k)
+        pairedBases += paired[static_cast<std::size_t>(k)];
+    const double dS = total.s + (pairedBases / 2 - 1) * saltS;
+    r.found = true;
+    r.dH = total.h / 1000;
+    r.dS = dS;
+    r.dG = (total.h - temperatureK * dS) / 1000;
+    r.tm = total.h / dS - kKelvin;
+    return r;
+}
+
+} // namespace kelvora
