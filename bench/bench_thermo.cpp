@@ -1,6 +1,6 @@
 // Reaction-condition Tm of 20-mers, the dimer free energy of two 25-mers, a
-// hairpin of a 30-mer, and the free-energy matrix of 100 and 500 primers on
-// one and two threads.
+// hairpin of a 30-mer (under the default and the ntthal choice), and the free-energy matrix of 100 and 500
+// primers on one and two threads.
 #include "core/conditions.h"
 #include "core/thermo_fold.h"
 #include "core/thermo_tm.h"
@@ -72,6 +72,30 @@ void BM_Hairpin(benchmark::State& state) {
         benchmark::DoNotOptimize(folder.hairpin(list[k++ & 255]).dG);
 }
 BENCHMARK(BM_Hairpin);
+
+// The same two under the ntthal choice (ntthal's own search, without pruning).
+void BM_HeterodimerDGNtthal(benchmark::State& state) {
+    const auto list = randomPrimers(256, 25, 25, 5);
+    ThermoFolder folder(taq());
+    folder.setChoice(StructureChoice::Ntthal);
+    std::size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(folder.dimerDG(list[k & 255], list[(k + 1) & 255]));
+        ++k;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HeterodimerDGNtthal);
+
+void BM_HairpinNtthal(benchmark::State& state) {
+    const auto list = randomPrimers(256, 30, 30, 7);
+    ThermoFolder folder(taq());
+    folder.setChoice(StructureChoice::Ntthal);
+    std::size_t k = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(folder.hairpin(list[k++ & 255]).dG);
+}
+BENCHMARK(BM_HairpinNtthal);
 
 void BM_DGMatrix(benchmark::State& state) {
     const auto list = randomPrimers(static_cast<int>(state.range(0)), 18, 25, 11);

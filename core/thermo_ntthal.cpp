@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
@@ -71,6 +73,11 @@ struct Params {
     Term dangleLower[5][5][5]; // [paired upper][paired lower][the lower's unpaired neighbour]
     Term interior[kLongestLoop + 1], bulge[kLongestLoop + 1], hairpin[kLongestLoop + 1];
     std::vector<Term> triloop, tetraloop; // by the bases' codes in base 4; zero when not listed
+    // The lowest free energy at 37 C a duplex loop can add, whatever its
+    // bases: by the unpaired bases on the upper and the lower strand, and per
+    // upper count the lowest over the lower one (what the search skips by).
+    double loopFloor[kLongestLoop + 1][kLongestLoop + 1];
+    double rowFloor[kLongestLoop + 1];
 
     Params() : triloop(1 << 10, Term{0, 0}), tetraloop(1 << 12, Term{0, 0}) {
         using namespace ntthal_params;
@@ -109,6 +116,39 @@ struct Params {
         }
         readBonus(kTriloops, triloop);
         readBonus(kTetraloops, tetraloop);
+        makeFloors();
+    }
+
+    void makeFloors() {
+        auto lowest = [](const Term(&t)[5][5][5][5]) {
+            double g = kInf;
+            for (const auto& x : t)
+                for (const auto& y : x)
+                    for (const auto& z : y)
+                        for (const Term& e : z)
+                            if (e.ok()) g = std::min(g, e.g(kChoiceK));
+            return g;
+        };
+        const double stackG = lowest(stack), mismatchG = lowest(stackMismatch), loopG = lowest(loopMismatch);
+        const double atG = std::min(0.0, Term{kTerminalATH, kTerminalATS}.g(kChoiceK));
+        for (int a = 0; a <= kLongestLoop; ++a) {
+            rowFloor[a] = kInf;
+            for (int b = 0; b <= kLongestLoop; ++b) {
+                double g = kInf;
+                if (a + b == 0 || a + b > kLongestLoop)
+                    g = kInf;
+                else if (a == 0 || b == 0)
+                    g = a + b == 1 ? bulge[1].g(kChoiceK) + stackG : bulge[a + b].g(kChoiceK) + 2 * atG;
+                else if (a + b == 2)
+                    g = 2 * mismatchG;
+                else
+                    g = interior[a + b].g(kChoiceK) + 2 * loopG -
+                        kChoiceK * kLoopAsymmetryS * std::abs(a - b);
+                // A margin for the rounding of sums taken in another order.
+                loopFloor[a][b] = std::isfinite(g) ? g - 1e-6 : kInf;
+                rowFloor[a] = std::min(rowFloor[a], loopFloor[a][b]);
+            }
+        }
     }
 
     static void readFour(const char* text, Term (&t)[5][5][5][5]) {
@@ -177,10 +217,25 @@ class DuplexTable {
   public:
     DuplexTable(const std::vector<int>& a, const std::vector<int>& b, double strandS)
         : A(a), B(b), n1(static_cast<int>(a.size()) - 2), n2(static_cast<int>(b.size()) - 2), rc(strandS),
-          P(params()) {
+          P(params()), cell(buffers().cell), cellG(buffers().cellG), rowMin(buffers().rowMin),
+          live(buffers().live), liveCount(buffers().liveCount), from(buffers().from) {
         const std::size_t cells = static_cast<std::size_t>(n1 + 1) * static_cast<std::size_t>(n2 + 1);
         cell.assign(cells, kNone);
+        cellG.assign(cells, kInf);
         from.assign(cells, -1);
+        rowMin.assign(static_cast<std::size_t>(n1 + 1), kInf);
+        live.resize(cells);
+        liveCount.assign(static_cast<std::size_t>(n1 + 1), 0);
+    }
+
+    struct Buffers {
+        std::vector<Term> cell;
+        std::vector<double> cellG, rowMin;
+        std::vector<int> live, liveCount, from;
+    };
+    static Buffers& buffers() {
+        thread_local Buffers b;
+        return b;
     }
 
     Term& at(int i, int j) { return cell[index(i, j)]; }
@@ -289,28 +344,73 @@ class DuplexTable {
                         cur = stacked;
                         source = -2;
                     }
-                    // Loops: by their total size, the upper strand's share
-                    // falling; each replaces the cell when its free energy is
-                    // lower.
-                    for (int d = 3; d <= kLongestLoop + 2; ++d) {
-                        int p = i - 1, q = j + 1 - d;
-                        if (q < 1) {
-                            p -= 1 - q;
-                            q = 1;
-                        }
-                        for (; p > 0 && q < j; --p, ++q) {
-                            if (!at(p, q).ok()) continue;
-                            Term t = loopStep(p, q, i, j);
-                            if (!(t.g(kChoiceK) < cur.g(kChoiceK))) continue;
-                            if (t.s < kLowestS) t = {0, kUnsetS};
-                            cur = t;
-                            source = static_cast<int>(index(p, q));
-                        }
-                    }
+                    loops(i, j, cur, source);
                 }
                 at(i, j) = cur;
                 from[index(i, j)] = source;
+                cellG[index(i, j)] = cur.g(kChoiceK);
+                live[index(i, liveCount[static_cast<std::size_t>(i)]++)] = j;
+                rowMin[static_cast<std::size_t>(i)] =
+                    std::min(rowMin[static_cast<std::size_t>(i)], cellG[index(i, j)]);
             }
+    }
+
+    // Loops to the pair (i, j) from an earlier pair (p, q). ntthal tries them
+    // by their total size, the upper strand's share falling, and each
+    // replaces the cell when its free energy at 37 C is lower: the first of
+    // the lowest wins. The same here in any order (a tie goes to the one
+    // ntthal tries first), skipping rows and cells whose floor cannot reach
+    // the best so far. Should the winner's entropy fall below what ntthal
+    // keeps (the cell then restarts and later loops replace it), the scan is
+    // redone in ntthal's order.
+    void loops(int i, int j, Term& cur, int& source) const {
+        constexpr int kStart = std::numeric_limits<int>::max();
+        double bestG = cur.g(kChoiceK);
+        int bestOrder = kStart;
+        Term best = cur;
+        int bestSource = source;
+        for (int k = 0; k <= kLongestLoop && i - 1 - k >= 1; ++k) {
+            const int p = i - 1 - k;
+            if (rowMin[static_cast<std::size_t>(p)] + P.rowFloor[k] >= bestG) continue;
+            const int qLow = std::max(1, j - 1 - (kLongestLoop - k)), qHigh = k == 0 ? j - 2 : j - 1;
+            const int* row = live.data() + index(p, 0);
+            for (int c = liveCount[static_cast<std::size_t>(p)] - 1; c >= 0; --c) {
+                const int q = row[c];
+                if (q > qHigh) continue;
+                if (q < qLow) break;
+                const int n2 = j - q - 1;
+                if (cellG[index(p, q)] + P.loopFloor[k][n2] >= bestG) continue;
+                const Term t = loopStep(p, q, i, j);
+                const double g = t.g(kChoiceK);
+                const int order = (k + n2) * 64 + k;
+                if (g < bestG || (g == bestG && bestOrder != kStart && order < bestOrder)) {
+                    bestG = g;
+                    bestOrder = order;
+                    best = t;
+                    bestSource = static_cast<int>(index(p, q));
+                }
+            }
+        }
+        if (best.s >= kLowestS) {
+            cur = best;
+            source = bestSource;
+            return;
+        }
+        for (int d = 3; d <= kLongestLoop + 2; ++d) {
+            int p = i - 1, q = j + 1 - d;
+            if (q < 1) {
+                p -= 1 - q;
+                q = 1;
+            }
+            for (; p > 0 && q < j; --p, ++q) {
+                if (cellG[index(p, q)] == kInf) continue;
+                Term t = loopStep(p, q, i, j);
+                if (!(t.g(kChoiceK) < cur.g(kChoiceK))) continue;
+                if (t.s < kLowestS) t = {0, kUnsetS};
+                cur = t;
+                source = static_cast<int>(index(p, q));
+            }
+        }
     }
 
     const std::vector<int>& A;
@@ -318,8 +418,12 @@ class DuplexTable {
     int n1, n2;
     double rc;
     const Params& P;
-    std::vector<Term> cell;
-    std::vector<int> from; // -1 the helix starts here, -2 a stack, else the cell before
+    std::vector<Term>& cell;
+    std::vector<double>& cellG;  // the cells' free energies at 37 C (infinite: none)
+    std::vector<double>& rowMin; // the lowest of each finished row
+    std::vector<int>& live;      // per row, the columns of its cells that hold a structure, rising
+    std::vector<int>& liveCount;
+    std::vector<int>& from; // -1 the helix starts here, -2 a stack, else the cell before
 };
 
 } // namespace
