@@ -854,7 +854,8 @@ FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
 
 double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2, DimerMode mode) const {
     if (choice_ == StructureChoice::Ntthal) {
-        const NtthalStructure s = NtthalDuplex(seq1, seq2, mode == DimerMode::End1, T_, saltS_, c_.primerNM);
+        const NtthalStructure s =
+            NtthalDuplex(seq1, seq2, mode == DimerMode::End1, T_, saltS_, c_.primerNM, prune_);
         return s.found ? s.dG : 0;
     }
     // One order for both: dimerDG(a, b) == dimerDG(b, a) to the last bit.
@@ -881,7 +882,8 @@ double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2, Dimer
 FoldResult ThermoFolder::dimer(std::string_view seq1, std::string_view seq2, DimerMode mode) const {
     FoldResult r;
     if (choice_ == StructureChoice::Ntthal) {
-        NtthalStructure s = NtthalDuplex(seq1, seq2, mode == DimerMode::End1, T_, saltS_, c_.primerNM);
+        NtthalStructure s =
+            NtthalDuplex(seq1, seq2, mode == DimerMode::End1, T_, saltS_, c_.primerNM, prune_);
         if (!s.found) return r;
         r.found = true;
         r.dG = s.dG;

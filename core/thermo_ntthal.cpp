@@ -217,10 +217,12 @@ class DuplexTable {
   public:
     DuplexTable(const std::vector<int>& a, const std::vector<int>& b, double strandS)
         : A(a), B(b), n1(static_cast<int>(a.size()) - 2), n2(static_cast<int>(b.size()) - 2), rc(strandS),
-          P(params()), cell(buffers().cell), cellG(buffers().cellG), rowMin(buffers().rowMin),
-          live(buffers().live), liveCount(buffers().liveCount), from(buffers().from) {
+          P(params()), cell(buffers().cell), ends(buffers().ends), cellG(buffers().cellG),
+          rowMin(buffers().rowMin), live(buffers().live), liveCount(buffers().liveCount),
+          from(buffers().from) {
         const std::size_t cells = static_cast<std::size_t>(n1 + 1) * static_cast<std::size_t>(n2 + 1);
         cell.assign(cells, kNone);
+        ends.resize(cells);
         cellG.assign(cells, kInf);
         from.assign(cells, -1);
         rowMin.assign(static_cast<std::size_t>(n1 + 1), kInf);
@@ -229,7 +231,7 @@ class DuplexTable {
     }
 
     struct Buffers {
-        std::vector<Term> cell;
+        std::vector<Term> cell, ends;
         std::vector<double> cellG, rowMin;
         std::vector<int> live, liveCount, from;
     };
@@ -326,9 +328,10 @@ class DuplexTable {
                 if (!watsonCrick(A[i], B[j])) continue;
                 Term cur = leftEnd(i, j);
                 int source = -1;
+                const Term right = rightEnd(i, j);
+                ends[index(i, j)] = right;
                 if (i > 1 && j > 1) {
                     // Continue the helix, when that melts higher than starting here.
-                    const Term right = rightEnd(i, j);
                     const double hereK = (cur.h + kStartH + right.h) / (cur.s + kStartS + right.s + rc);
                     const Term& prev = at(i - 1, j - 1);
                     const Term& st = P.stack[A[i - 1]][A[i]][B[j - 1]][B[j]];
@@ -364,6 +367,10 @@ class DuplexTable {
     // keeps (the cell then restarts and later loops replace it), the scan is
     // redone in ntthal's order.
     void loops(int i, int j, Term& cur, int& source) const {
+        if (!skipping) {
+            loopsInOrder(i, j, cur, source);
+            return;
+        }
         constexpr int kStart = std::numeric_limits<int>::max();
         double bestG = cur.g(kChoiceK);
         int bestOrder = kStart;
@@ -396,6 +403,11 @@ class DuplexTable {
             source = bestSource;
             return;
         }
+        loopsInOrder(i, j, cur, source);
+    }
+
+    // ntthal's own way, every loop in its order.
+    void loopsInOrder(int i, int j, Term& cur, int& source) const {
         for (int d = 3; d <= kLongestLoop + 2; ++d) {
             int p = i - 1, q = j + 1 - d;
             if (q < 1) {
@@ -417,8 +429,10 @@ class DuplexTable {
     const std::vector<int>& B;
     int n1, n2;
     double rc;
+    bool skipping = true; // off: every loop is tried (the reference of the tests)
     const Params& P;
     std::vector<Term>& cell;
+    std::vector<Term>& ends;     // the term of the duplex end after each pair
     std::vector<double>& cellG;  // the cells' free energies at 37 C (infinite: none)
     std::vector<double>& rowMin; // the lowest of each finished row
     std::vector<int>& live;      // per row, the columns of its cells that hold a structure, rising
@@ -429,7 +443,7 @@ class DuplexTable {
 } // namespace
 
 NtthalStructure NtthalDuplex(std::string_view seq1, std::string_view seq2, bool end1, double temperatureK,
-                             double saltS, double primerNM) {
+                             double saltS, double primerNM, bool skipping) {
     NtthalStructure r;
     if (seq1.empty() || seq2.empty()) return r;
     thread_local std::vector<int> a, b;
@@ -437,6 +451,7 @@ NtthalStructure NtthalDuplex(std::string_view seq1, std::string_view seq2, bool 
     codesOf(seq2, true, b);
     const double rc = kGas * std::log(primerNM / (palindromic(seq1) && palindromic(seq2) ? 1e9 : 4e9));
     DuplexTable t(a, b, rc);
+    t.skipping = skipping;
     t.fill();
     int bi = 0, bj = 0;
     double bestG = kInf;
@@ -444,7 +459,7 @@ NtthalStructure NtthalDuplex(std::string_view seq1, std::string_view seq2, bool 
         for (int j = 1; j <= t.n2; ++j) {
             const Term& c = t.at(i, j);
             if (!c.ok()) continue;
-            const Term e = t.rightEnd(i, j);
+            const Term& e = t.ends[t.index(i, j)];
             const double g = (c.h + e.h + kStartH) - kChoiceK * (c.s + e.s + kStartS);
             if (g < bestG) {
                 bestG = g;

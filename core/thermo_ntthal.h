@@ -31,8 +31,10 @@ struct NtthalStructure {
 // that a hairpin is more stable than the unfolded strand); saltS: the entropy
 // added per helix step, cal/(K mol); primerNM: the strand concentration.
 NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, double saltS);
-// seq1 and seq2 5' to 3'; end1: only duplexes in which seq1's 3' end base pairs.
+// seq1 and seq2 5' to 3'; end1: only duplexes in which seq1's 3' end base
+// pairs; skipping: skip the loops that cannot change a cell (off: try every
+// one, as ntthal does; the same result).
 NtthalStructure NtthalDuplex(std::string_view seq1, std::string_view seq2, bool end1, double temperatureK,
-                             double saltS, double primerNM);
+                             double saltS, double primerNM, bool skipping = true);
 
 } // namespace kelvora

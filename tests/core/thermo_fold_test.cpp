@@ -148,7 +148,7 @@ TEST(ThermoFolder, PruningKeepsTheResults) {
                 EXPECT_NEAR(pruned.dimerDG(seqs[i], seqs[j]), full.dimerDG(seqs[i], seqs[j]), 1e-9)
                     << seqs[i] << " " << seqs[j];
         }
-        // The ntthal choice only changes the terms of the duplex ends.
+        // The ntthal choice skips loops its own way (every loop tried, in ntthal's order, when off).
         pruned.setChoice(StructureChoice::Ntthal);
         full.setChoice(StructureChoice::Ntthal);
         for (std::size_t i = 0; i < seqs.size(); i += 2) {
