@@ -179,9 +179,11 @@ namespace {
 // (tests/data/thermo_ntthal_reference.tsv): hairpin stems with loops of 5 to
 // 30 bases, a bulge, a base outside the stem on either side, at
 // 50 mM and 1 M; duplexes with dangling ends and a bulge, with ntthal -a ANY
-// and END1; duplex ends with a base unpaired on either strand. Every row
-// holds under the ntthal choice to rounding; rows without a choice also
-// under the default, which differs by the duplex-end terms.
+// and END1; duplex ends with a base unpaired on either strand; and rows
+// where ntthal's own rules show (several stems in a hairpin, loop bonuses, a
+// hairpin loop beyond 30 bases, loops in a duplex, a duplex above zero).
+// Every row holds under the ntthal choice to rounding; rows without a choice
+// also under the default.
 TEST(ThermoFolder, AgreesWithNtthalOnClearStructures) {
     std::ifstream in(std::string(KELVORA_TEST_DATA) + "/thermo_ntthal_reference.tsv");
     ASSERT_TRUE(in);
