@@ -79,20 +79,6 @@ const Entry kDanglingEnd[] = {
     {".A/TT", 2.9, 10.4},   {".C/TG", -4.4, -13.1}, {".G/TC", -5.2, -15.0}, {".T/TA", -3.8, -12.6},
 };
 
-// The term primer3's ntthal gives the end of a duplex where a base on either
-// strand stays unpaired: 'T' the terminal mismatch, 'D' the two dangling
-// ends, '0' neither; by the end pair's base on the upper strand (A, C, G, T),
-// then the upper unpaired base times 4 plus the lower one ('-' where they
-// pair). Read from ntthal's free energies of a duplex with and without the
-// two bases: each is one of the published terms, not always the one of
-// lower free energy.
-constexpr const char* kNtthalEnd[4] = {
-    "DDT-T0-TD-TD-TTT", // A.T
-    "DDD-DD-DD-DD-DDD", // C.G
-    "DDD-DD-TD-DD-DDD", // G.C
-    "TTT-TT-DT-DD-TTD", // T.A
-};
-
 // Loop free energies at 37 degrees C, kcal/mol, by number of unpaired bases
 // (SantaLucia & Hicks 2004, with the Jacobson-Stockmayer extrapolation of
 // that paper between and beyond the listed sizes); entropic (no enthalpy).
@@ -184,8 +170,7 @@ struct LoopBounds {
     std::vector<double> cell; // [n1 * (kMaxLoop + 1) + n2]
     std::vector<double> row;  // [n1]
 
-    // mismatchSaltSteps: the salt steps counted across a single mismatch.
-    LoopBounds(double T, double saltS, int mismatchSaltSteps = 2)
+    LoopBounds(double T, double saltS)
         : cell((kMaxLoop + 1) * (kMaxLoop + 1), kInf), row(kMaxLoop + 1, kInf) {
         const double saltG = -T * saltS / 1000, scale = T / 310.15;
         auto G = [T](const HS& e) { return e.h - T * e.s / 1000; };
@@ -210,7 +195,7 @@ struct LoopBounds {
                     low =
                         kBulgeLoopG[n1 + n2] * scale + (n1 + n2 == 1 ? std::min(minStack, 0.0) : 0.0) + saltG;
                 else if (n1 == 1 && n2 == 1)
-                    low = 2 * minMismatch + mismatchSaltSteps * saltG;
+                    low = 2 * minMismatch + 2 * saltG;
                 else
                     low = (kInteriorLoopG[n1 + n2] + kAsymmetryG * std::abs(n1 - n2)) * scale +
                           2 * minTerminal + saltG;
@@ -240,18 +225,8 @@ void add(const Term& e, double& g, double& h) {
     h += e.h;
 }
 
-// At an end with a base on either strand that do not pair: under ntthal's
-// conventions the term kNtthalEnd names (end), else the lowest.
-void bestEnd(const Term& d5, const Term& d3, const Term& tm, char end, bool ntthal, double& g, double& h) {
-    if (ntthal && tm.ok && d5.ok && d3.ok) {
-        if (end == 'T') {
-            add(tm, g, h);
-        } else if (end == 'D') {
-            add(d5, g, h);
-            add(d3, g, h);
-        }
-        return;
-    }
+// At an end with a base on either strand that do not pair: the lowest term.
+void bestEnd(const Term& d5, const Term& d3, const Term& tm, double& g, double& h) {
     double bg = 0, bh = 0;
     auto consider = [&](double eg, double eh) {
         if (eg < bg) {
@@ -292,14 +267,13 @@ struct Energies {
     double loopTerm[kMaxLoop + 1][kMaxLoop + 1];
     LoopKind loopKind[kMaxLoop + 1][kMaxLoop + 1];
     // The terms of the ends of a stem, which depend on the end pair and the
-    // bases next to it only: by ntthal's conventions or not (first index),
-    // the base before the pair on either strand and the pair's upper base
-    // (4: none). The end facing lower indexes of a duplex, of a hairpin
-    // (then second by whether the stem ends at the 3' end base), and the end
-    // facing higher indexes of a duplex.
-    Term duplexLeft[2][5][4][5];     // [ntthal][A[i-1]][A[i]][B[j-1]]
-    Term hairpinLeft[2][2][5][4][5]; // [ntthal][j == 0][A[i-1]][A[i]][B[j-1]]
-    Term duplexRight[2][4][5][5];    // [ntthal][A[i]][A[i+1]][B[j+1]]
+    // bases next to it only: the base before the pair on either strand and
+    // the pair's upper base (4: none). The end facing lower indexes of a
+    // duplex, of a hairpin (then first by whether the stem ends at the 3'
+    // end base), and the end facing higher indexes of a duplex.
+    Term duplexLeft[5][4][5];     // [A[i-1]][A[i]][B[j-1]]
+    Term hairpinLeft[2][5][4][5]; // [j == 0][A[i-1]][A[i]][B[j-1]]
+    Term duplexRight[4][5][5];    // [A[i]][A[i+1]][B[j+1]]
 
     Energies(double temperature, double saltS)
         : T(temperature), saltG(-temperature * saltS / 1000), loopScale(temperature / 310.15) {
@@ -339,33 +313,31 @@ struct Energies {
                                  : loopKind[k][l] == Internal ? interior[k][l]
                                                               : kBulgeLoopG[k + l] * loopScale;
             }
-        for (int nt = 0; nt < 2; ++nt)
-            for (int a = 0; a < 5; ++a)
-                for (int x = 0; x < 4; ++x)
-                    for (int b = 0; b < 5; ++b) {
-                        const int y = 3 - x; // the base that pairs with x
-                        const Term left = a < 4 && b < 4 ? terminal[y][b][x][a] : Term{};
-                        const char leftEnd = a < 4 && b < 4 ? kNtthalEnd[y][b * 4 + a] : ' ';
-                        double g = 0, h = 0;
-                        add(init[x], g, h);
-                        add(initLess, g, h);
-                        bestEnd(dangle5[a][x], dangle3[b][x], left, leftEnd, nt, g, h);
-                        duplexLeft[nt][a][x][b] = {g, h, true};
-                        for (int first = 0; first < 2; ++first) {
-                            g = 0;
-                            h = 0;
-                            if (first) g -= saltG;
-                            bestEnd(dangle5[a][x], dangle3[b][x], left, leftEnd, nt, g, h);
-                            hairpinLeft[nt][first][a][x][b] = {g, h, true};
-                        }
-                        // Turned half a turn, the right end is a left end with the strands swapped.
+        for (int a = 0; a < 5; ++a)
+            for (int x = 0; x < 4; ++x)
+                for (int b = 0; b < 5; ++b) {
+                    const int y = 3 - x; // the base that pairs with x
+                    const Term left = a < 4 && b < 4 ? terminal[y][b][x][a] : Term{};
+                    double g = 0, h = 0;
+                    add(init[x], g, h);
+                    add(initLess, g, h);
+                    bestEnd(dangle5[a][x], dangle3[b][x], left, g, h);
+                    duplexLeft[a][x][b] = {g, h, true};
+                    for (int first = 0; first < 2; ++first) {
                         g = 0;
                         h = 0;
-                        add(init[x], g, h);
-                        bestEnd(dangle5[b][y], dangle3[a][y], a < 4 && b < 4 ? terminal[x][a][y][b] : Term{},
-                                a < 4 && b < 4 ? kNtthalEnd[x][a * 4 + b] : ' ', nt, g, h);
-                        duplexRight[nt][x][a][b] = {g, h, true};
+                        if (first) g -= saltG;
+                        bestEnd(dangle5[a][x], dangle3[b][x], left, g, h);
+                        hairpinLeft[first][a][x][b] = {g, h, true};
                     }
+                    // Turned half a turn, the right end is a left end with the strands swapped.
+                    g = 0;
+                    h = 0;
+                    add(init[x], g, h);
+                    bestEnd(dangle5[b][y], dangle3[a][y], a < 4 && b < 4 ? terminal[x][a][y][b] : Term{}, g,
+                            h);
+                    duplexRight[x][a][b] = {g, h, true};
+                }
     }
 };
 
@@ -436,8 +408,7 @@ class Folding {
         setTemperature(e, bounds);
         double g, h;
         const int cell = run(g, h);
-        // ntthal reports the best duplex even above zero (a hairpin only below).
-        if (cell < 0 || (!(g < 0) && !(ntthal && !hp))) return -1;
+        if (cell < 0 || !(g < 0)) return -1;
         dH = h;
         dS = (h - g) * 1000 / e.T;
         return cell;
@@ -467,7 +438,7 @@ class Folding {
             if (round == 0) {
                 setTemperature(e0, bounds0);
             } else {
-                localBounds = std::make_unique<LoopBounds>(T, saltS_, ntthal ? 1 : 2);
+                localBounds = std::make_unique<LoopBounds>(T, saltS_);
                 localEnergies = std::make_unique<Energies>(T, saltS_);
                 setTemperature(*localEnergies, localBounds.get());
             }
@@ -495,7 +466,6 @@ class Folding {
     const std::vector<int>& B;
     const int n, m;
     bool prune = true;
-    bool ntthal = false; // the conventions of primer3's ntthal (duplex ends, salt steps)
 
   private:
     Scratch& s_;
@@ -524,9 +494,8 @@ class Folding {
             list.clear();
         for (int j = m - 1; j >= 0; --j)
             if (B[j] < 4) s_.partners[3 - B[j]].push_back(j);
-        // The salt steps of a loop by its kind: one, or across a single
-        // mismatch two (one under ntthal's count).
-        const double salt[4] = {E.saltG, E.saltG, (ntthal ? 1 : 2) * E.saltG, E.saltG};
+        // The salt steps of a loop by its kind: one, or across a single mismatch two.
+        const double salt[4] = {E.saltG, E.saltG, 2 * E.saltG, E.saltG};
         const double* const rowBound = bounds_->row.data();
         bestG = kInf;
         bestH = 0;
@@ -644,13 +613,13 @@ class Folding {
         const int a = i > 0 ? A[i - 1] : 4, b = j > 0 ? B[j - 1] : 4;
         // The salt term of a stem of k pairs counts k - 1 steps, as a duplex's,
         // but k - 2 when the stem ends at the 3' end base (primer3's count).
-        return hp ? e_->hairpinLeft[ntthal][j == 0][a][A[i]][b] : e_->duplexLeft[ntthal][a][A[i]][b];
+        return hp ? e_->hairpinLeft[j == 0][a][A[i]][b] : e_->duplexLeft[a][A[i]][b];
     }
     // The same on the side facing higher indexes; for a hairpin the loop.
     void endRight(int i, int j, double& g, double& h) const {
         const Energies& E = *e_;
         if (!hp) {
-            const Term& t = E.duplexRight[ntthal][A[i]][i + 1 < n ? A[i + 1] : 4][j + 1 < m ? B[j + 1] : 4];
+            const Term& t = E.duplexRight[A[i]][i + 1 < n ? A[i + 1] : 4][j + 1 < m ? B[j + 1] : 4];
             g = t.g;
             h = t.h;
             return;
@@ -670,17 +639,15 @@ class Folding {
     }
 };
 
-// The pruning bounds and the tables of a folder's temperature, for each
-// count of the salt steps across a single mismatch.
+// The pruning bounds and the tables of a folder's temperature.
 struct BoundSet {
-    LoopBounds plain, ntthal;
+    LoopBounds bounds;
     Energies energies;
-    BoundSet(double T, double saltS) : plain(T, saltS, 2), ntthal(T, saltS, 1), energies(T, saltS) {}
+    BoundSet(double T, double saltS) : bounds(T, saltS), energies(T, saltS) {}
 };
 
-const LoopBounds* boundsFor(const void* set, StructureChoice choice) {
-    const auto* b = static_cast<const BoundSet*>(set);
-    return choice == StructureChoice::Ntthal ? &b->ntthal : &b->plain;
+const LoopBounds* boundsOf(const void* set) {
+    return &static_cast<const BoundSet*>(set)->bounds;
 }
 
 const Energies& energiesOf(const void* set) {
@@ -712,7 +679,6 @@ char upper(char c) {
 // strands at T), dH and dS.
 std::vector<int> solve(Folding& f, const Energies& e, const LoopBounds* bounds, StructureChoice choice,
                        double strandS, double& dH, double& dS) {
-    f.ntthal = choice == StructureChoice::Ntthal;
     if (choice != StructureChoice::HighestTm) {
         const int cell = f.mostStable(e, bounds, dH, dS);
         return cell < 0 ? std::vector<int>{} : f.trace(cell);
@@ -838,7 +804,7 @@ FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
     f.prune = prune_;
     double h = 0, s = 0;
     const std::vector<int> chain =
-        solve(f, energiesOf(bounds_.get()), boundsFor(bounds_.get(), choice_), choice_, 0, h, s);
+        solve(f, energiesOf(bounds_.get()), boundsOf(bounds_.get()), choice_, 0, h, s);
     if (chain.empty()) return r;
     r.found = true;
     r.dH = h;
@@ -868,12 +834,11 @@ double ThermoFolder::dimerDG(std::string_view seq1, std::string_view seq2, Dimer
     f.prune = prune_;
     double h = 0, s = 0;
     const Energies& e = energiesOf(bounds_.get());
-    const LoopBounds* bounds = boundsFor(bounds_.get(), choice_);
+    const LoopBounds* bounds = boundsOf(bounds_.get());
     bool found;
     if (choice_ == StructureChoice::HighestTm) {
         found = !solve(f, e, bounds, choice_, strandTermOf(seq1, seq2), h, s).empty();
     } else {
-        f.ntthal = choice_ == StructureChoice::Ntthal;
         found = f.mostStable(e, bounds, h, s) >= 0;
     }
     return found ? h - T_ * s / 1000 : 0;
@@ -901,8 +866,8 @@ FoldResult ThermoFolder::dimer(std::string_view seq1, std::string_view seq2, Dim
     Folding f(work, work.a, work.b, false, saltS_, mode == DimerMode::End1);
     f.prune = prune_;
     double h = 0, s = 0;
-    const std::vector<int> chain = solve(f, energiesOf(bounds_.get()), boundsFor(bounds_.get(), choice_),
-                                         choice_, strandTermOf(seq1, seq2), h, s);
+    const std::vector<int> chain =
+        solve(f, energiesOf(bounds_.get()), boundsOf(bounds_.get()), choice_, strandTermOf(seq1, seq2), h, s);
     if (chain.empty()) return r;
     r.found = true;
     r.dH = h;

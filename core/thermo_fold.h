@@ -37,16 +37,14 @@ enum class DimerMode { Any, End1 };
 // Which structure a search reports: the one of lowest free energy at the
 // folder's temperature (the form most of the molecules take there), or the
 // one that melts highest, with its free energy at the folder's temperature;
-// Ntthal: the lowest free energy with the conventions of primer3's ntthal,
-// for comparisons with that program: the terms of a duplex end where a base
-// on either strand stays unpaired (a fixed choice between the terminal
-// mismatch and the two dangling ends, sometimes neither), one salt step (not
-// two) across a single mismatch, and the best duplex reported even when its
-// free energy is above zero. Otherwise a structure is reported only when its
-// free energy is below zero. Under every choice a duplex takes the initiation
-// of SantaLucia & Hicks (2004), and two copies of a self-complementary primer
-// melt with the whole strand concentration (a quarter of it for any other
-// pair).
+// Ntthal: the structure primer3's ntthal reports, for comparisons with that
+// program (core/thermo_ntthal.h: its parameter tables and its own search,
+// whose choices are not all by the lowest free energy; a duplex reported even
+// when its free energy is above zero). Otherwise a structure is reported only
+// when its free energy is below zero. Under every choice two copies of a
+// self-complementary primer melt with the whole strand concentration (a
+// quarter of it for any other pair); under the first two a duplex takes the
+// initiation of SantaLucia & Hicks (2004).
 enum class StructureChoice { LowestDG, HighestTm, Ntthal };
 
 // Folding under one set of conditions and one temperature. Sequences are
@@ -63,7 +61,8 @@ class ThermoFolder {
     // The most stable duplex of seq1 with seq2, both written 5' to 3'.
     FoldResult dimer(std::string_view seq1, std::string_view seq2, DimerMode mode = DimerMode::Any) const;
     // Only the free energy of dimer (no structure): what matrices use. With
-    // DimerMode::Any the same value whichever primer comes first.
+    // DimerMode::Any the same value whichever primer comes first (but under
+    // the ntthal choice, which takes them in the order given, as ntthal does).
     double dimerDG(std::string_view seq1, std::string_view seq2, DimerMode mode = DimerMode::Any) const;
 
     double temperatureC() const { return tempC_; }
