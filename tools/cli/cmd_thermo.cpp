@@ -205,8 +205,8 @@ void addThermoCommand(CLI::App& app, Registry& registry) {
     auto* chooseOpt =
         sub->add_option("--choose", args->choose,
                         "Structure reported: lowest-dg (lowest free energy at the temperature, the "
-                        "default), highest-tm (the one that melts highest) or ntthal (lowest free energy "
-                        "with the duplex-end terms primer3's ntthal applies)");
+                        "default), highest-tm (the one that melts highest) or ntthal (the one primer3's "
+                        "ntthal reports, by its parameter tables and its search)");
     addConditionsOptions(sub, args->conditions);
     registry.add(sub, [args, fileOpt, modeOpt, chooseOpt](const Common& common, std::ostream& out) {
         if (args->mode != "any" && args->mode != "end1")
