@@ -18,6 +18,7 @@ Usage: bench/thermo_vs_biopython_primer3.py [--cli PATH] [--tm N] [--fold N] [--
 Needs python3-biopython and primer3 (oligotm, ntthal).
 """
 import argparse
+import json
 import math
 import os
 import random
@@ -167,18 +168,19 @@ def fold_section(cli, n, rng, work, show):
     opts = ["--salt-method", "primer3", "--na", "50", "--primer-nm", "50"]
 
     def run(extra):
-        return subprocess.run([cli, "thermo", "--file", path] + opts + extra, capture_output=True, text=True,
-                              check=True).stdout.splitlines()
+        # unrounded (--json), so that a call at the cut-off is not decided by rounding
+        out = subprocess.run([cli, "thermo", "--file", path, "--json"] + opts + extra, capture_output=True,
+                             text=True, check=True).stdout
+        return json.loads(out)["rows"]
 
     # kelvora's free energies, by the structure reported: lowest dG (its default) or highest Tm (ntthal's)
     pairs = [(a, b) for kind, a, b in cases if kind == "dimer"]
     mine = {}
     for choice in CHOICES:
         out, end1 = run(["--choose", choice]), run(["--choose", choice, "--mode", "end1"])
-        v = [float(line.split("\t")[4]) if kind == "dimer" else float(line.split("\t")[2])
-             for (kind, a, b), line in zip(cases, out)]
+        v = [row["heterodimer_dg"] if kind == "dimer" else row["hairpin_dg"] for (kind, a, b), row in zip(cases, out)]
         # the same pairs under ntthal -a END1
-        v += [float(line.split("\t")[4]) for (kind, a, b), line in zip(cases, end1) if kind == "dimer"]
+        v += [row["heterodimer_dg"] for (kind, a, b), row in zip(cases, end1) if kind == "dimer"]
         mine[choice] = v
     cases += [("end1", a, b) for a, b in pairs]
     with ThreadPoolExecutor(2) as pool:
@@ -201,9 +203,10 @@ def fold_section(cli, n, rng, work, show):
                 # where the structure matters: either side below -5 kcal/mol
                 strong = [i for i in idx if min(m[i], theirs_dg[i]) < -5]
                 close5 = sum(abs(m[i] - theirs_dg[i]) <= 0.5 for i in strong) / max(1, len(strong))
+                worst = max(abs(m[i] - theirs_dg[i]) for i in idx)
                 print("  %-8s n=%5d  same call at -9: %6.2f%%  within 0.5 kcal/mol: %6.2f%%  Spearman: %.4f"
-                      "  (below -5: n=%d, within 0.5: %.2f%%)" %
-                      (kind, len(idx), 100 * same, 100 * close, rho, len(strong), 100 * close5))
+                      "  (below -5: n=%d, within 0.5: %.2f%%)  max |diff| %.4f" %
+                      (kind, len(idx), 100 * same, 100 * close, rho, len(strong), 100 * close5, worst))
     for choice in CHOICES:
         m = mine[choice]
         worst = sorted(range(len(cases)), key=lambda i: -abs(m[i] - clamped[i]))[:show]

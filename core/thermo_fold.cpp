@@ -785,7 +785,7 @@ std::string duplexDrawing(std::string_view seq1, std::string_view seq2,
 FoldResult ThermoFolder::hairpin(std::string_view sequence) const {
     FoldResult r;
     if (choice_ == StructureChoice::Ntthal) {
-        NtthalStructure s = NtthalHairpin(sequence, T_, saltS_);
+        NtthalStructure s = NtthalHairpin(sequence, T_, saltS_, prune_);
         if (!s.found) return r;
         r.found = true;
         r.dG = s.dG;

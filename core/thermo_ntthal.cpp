@@ -489,7 +489,7 @@ NtthalStructure NtthalDuplex(std::string_view seq1, std::string_view seq2, bool 
     return r;
 }
 
-NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, double saltS) {
+NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, double saltS, bool skipping) {
     NtthalStructure r;
     const int n = static_cast<int>(sequence.size());
     if (n < kShortestHairpin + 2) return r;
@@ -507,6 +507,15 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
     const std::vector<int>& codes = a;
     auto A = [&codes](int k) { return codes[static_cast<std::size_t>(k)]; };
 
+    // Per diagonal d (sequences under 64 bases): bit p set where p pairs with p + d.
+    thread_local std::vector<std::uint64_t> pairsAt;
+    pairsAt.assign(static_cast<std::size_t>(n + 1), 0);
+    const bool byDiagonal = skipping && n < 64;
+    if (byDiagonal)
+        for (int d = 1; d <= n; ++d)
+            for (int p = 1; p + d <= n; ++p)
+                if (watsonCrick(A(p), A(p + d)))
+                    pairsAt[static_cast<std::size_t>(d)] |= std::uint64_t{1} << p;
     for (int j = 2; j <= n; ++j)
         for (int i = j - kShortestHairpin - 1; i >= 1; --i) {
             if (!watsonCrick(A(i), A(j))) continue;
@@ -527,35 +536,51 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
             // Bulges and internal loops to an inner pair (p, q), by the
             // loop's total size from the smallest, then the upper side's
             // share growing; each replaces the cell when it melts higher.
-            for (int d = j - i - 3; d >= kShortestHairpin + 1 && d >= j - i - 2 - kLongestLoop; --d)
-                for (int p = i + 1; p < j - d && p <= n; ++p) {
-                    const int q = p + d;
-                    const Term& inner = cell[idx(p, q)];
-                    if (!inner.ok()) continue;
-                    const int n1Loop = p - i - 1, n2Loop = j - q - 1, size = n1Loop + n2Loop;
-                    Term t;
-                    bool strict = false;
-                    if (n1Loop == 0 || n2Loop == 0) {
-                        if (size == 1)
-                            t = P.bulge[1] + P.stack[A(i)][A(p)][A(j)][A(q)] + inner;
-                        else
-                            t = P.bulge[size] + terminalAT(A(i), A(j)) + terminalAT(A(p), A(q)) + inner;
-                    } else if (size == 2) {
-                        t = P.stackMismatch[A(i)][A(i + 1)][A(j)][A(j - 1)] +
-                            P.stackMismatch[A(q)][A(q + 1)][A(p)][A(p - 1)] + inner;
-                        strict = true;
-                    } else {
-                        t = P.interior[size] + P.loopMismatch[A(i)][A(i + 1)][A(j)][A(j - 1)] +
-                            P.loopMismatch[A(q)][A(q + 1)][A(p)][A(p - 1)] +
-                            Term{0, kLoopAsymmetryS * std::abs(n1Loop - n2Loop)} + inner;
-                    }
-                    if (!t.ok()) continue;
-                    const double newK = meltK(t), oldK = meltK(cur);
-                    if (!(newK > oldK) || (strict && !(newK - oldK >= 1e-6))) continue;
-                    if (t.s < kLowestS) t = {0, kUnsetS};
-                    cur = t;
-                    source = static_cast<int>(idx(p, q));
+            double curK = meltK(cur);
+            auto tryLoop = [&](int p, int q) __attribute__((always_inline)) {
+                const Term& inner = cell[idx(p, q)];
+                if (!inner.ok()) return;
+                const int n1Loop = p - i - 1, n2Loop = j - q - 1, size = n1Loop + n2Loop;
+                Term t;
+                bool strict = false;
+                if (n1Loop == 0 || n2Loop == 0) {
+                    if (size == 1)
+                        t = P.bulge[1] + P.stack[A(i)][A(p)][A(j)][A(q)] + inner;
+                    else
+                        t = P.bulge[size] + terminalAT(A(i), A(j)) + terminalAT(A(p), A(q)) + inner;
+                } else if (size == 2) {
+                    t = P.stackMismatch[A(i)][A(i + 1)][A(j)][A(j - 1)] +
+                        P.stackMismatch[A(q)][A(q + 1)][A(p)][A(p - 1)] + inner;
+                    strict = true;
+                } else {
+                    t = P.interior[size] + P.loopMismatch[A(i)][A(i + 1)][A(j)][A(j - 1)] +
+                        P.loopMismatch[A(q)][A(q + 1)][A(p)][A(p - 1)] +
+                        Term{0, kLoopAsymmetryS * std::abs(n1Loop - n2Loop)} + inner;
                 }
+                if (!t.ok()) return;
+                const double newK = meltK(t);
+                if (!(newK > curK) || (strict && !(newK - curK >= 1e-6))) return;
+                if (t.s < kLowestS) t = {0, kUnsetS};
+                cur = t;
+                curK = meltK(cur);
+                source = static_cast<int>(idx(p, q));
+            };
+            for (int d = j - i - 3; d >= kShortestHairpin + 1 && d >= j - i - 2 - kLongestLoop; --d) {
+                if (byDiagonal) {
+                    // Only the pairs of the diagonal, in the same order.
+                    std::uint64_t span = pairsAt[static_cast<std::size_t>(d)] >> (i + 1);
+                    const int width = j - d - 1 - i; // p from i + 1 to j - d - 1
+                    if (width <= 0) continue;
+                    if (width < 64) span &= (std::uint64_t{1} << width) - 1;
+                    for (; span != 0; span &= span - 1) {
+                        const int p = i + 1 + std::countr_zero(span);
+                        tryLoop(p, p + d);
+                    }
+                } else {
+                    for (int p = i + 1; p < j - d && p <= n; ++p)
+                        tryLoop(p, p + d);
+                }
+            }
             // The hairpin loop closed by (i, j), when its free energy at 37 C
             // is not above the cell's.
             const int loop = j - i - 1;
@@ -586,6 +611,9 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
         int i = 0, j = 0;
     };
     std::vector<Outer> outer(static_cast<std::size_t>(n + 1));
+    // Whether the stems up to a position count before a next stem (they do
+    // unless nothing is there).
+    std::vector<char> usable(static_cast<std::size_t>(n + 1), 0);
     for (int k = 2; k <= n; ++k) {
         // kind 1: the stem (s+1, k); 2: (s+2, k) with s+1 dangling; 3:
         // (s+1, k-1) with k dangling; 4: (s+2, k-1) with a terminal mismatch.
@@ -597,8 +625,9 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
             const int openLeft = kind == 2 || kind == 4 ? 1 : 0, openRight = kind >= 3 ? 1 : 0;
             for (int s = 0; s <= k - kShortestHairpin - 2 - openLeft - openRight; ++s) {
                 const int i = s + 1 + openLeft, j = k - openRight;
-                const Outer& prefix = outer[static_cast<std::size_t>(s)];
-                Term t = meltK(prefix.t) >= meltK(Term{0, 0}) ? prefix.t : Term{0, 0};
+                if (!cell[idx(i, j)].ok()) continue;
+                const bool after = usable[static_cast<std::size_t>(s)] != 0;
+                Term t = after ? outer[static_cast<std::size_t>(s)].t : Term{0, 0};
                 t = t + terminalAT(A(i), A(j));
                 if (kind == 2) t = t + P.dangleLower[A(j)][A(i)][A(i - 1)];
                 if (kind == 3) t = t + P.dangleUpper[A(j)][A(j + 1)][A(i)];
@@ -608,7 +637,7 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
                 const double tk = meltK(t);
                 if (bestK[kind] < tk && t.s > kLowestS) {
                     bestK[kind] = tk;
-                    best[kind] = Outer{t, kind, meltK(prefix.t) >= meltK(Term{0, 0}) ? s : 0, i, j};
+                    best[kind] = Outer{t, kind, after ? s : 0, i, j};
                 }
             }
         }
@@ -627,6 +656,7 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
         here = outer[static_cast<std::size_t>(k - 1)];
         here.kind = 0;
         if (pick > 0 && best[pick].t.g(temperatureK) < 0) here = best[pick];
+        usable[static_cast<std::size_t>(k)] = meltK(here.t) >= meltK(Term{0, 0});
     }
     const Term total = outer[static_cast<std::size_t>(n)].t;
     if (!total.ok()) return r;

@@ -30,7 +30,10 @@ struct NtthalStructure {
 // temperatureK: the temperature of the reported free energy (and of the test
 // that a hairpin is more stable than the unfolded strand); saltS: the entropy
 // added per helix step, cal/(K mol); primerNM: the strand concentration.
-NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, double saltS);
+// skipping: go straight to the inner pairs a loop can close on (off: look
+// at every position, as ntthal does; the same result).
+NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, double saltS,
+                              bool skipping = true);
 // seq1 and seq2 5' to 3'; end1: only duplexes in which seq1's 3' end base
 // pairs; skipping: skip the loops that cannot change a cell (off: try every
 // one, as ntthal does; the same result).
