@@ -75,7 +75,8 @@ struct Params {
     std::vector<Term> triloop, tetraloop; // by the bases' codes in base 4; zero when not listed
     // The lowest free energy at 37 C a duplex loop can add, whatever its
     // bases: by the unpaired bases on the upper and the lower strand, and per
-    // upper count the lowest over the lower one (what the search skips by).
+    // upper count the lowest over the lower one but for a single mismatch
+    // (which the search looks at first; what it skips by).
     double loopFloor[kLongestLoop + 1][kLongestLoop + 1];
     double rowFloor[kLongestLoop + 1];
 
@@ -146,7 +147,7 @@ struct Params {
                         kChoiceK * kLoopAsymmetryS * std::abs(a - b);
                 // A margin for the rounding of sums taken in another order.
                 loopFloor[a][b] = std::isfinite(g) ? g - 1e-6 : kInf;
-                rowFloor[a] = std::min(rowFloor[a], loopFloor[a][b]);
+                if (a != 1 || b != 1) rowFloor[a] = std::min(rowFloor[a], loopFloor[a][b]);
             }
         }
     }
@@ -218,22 +219,19 @@ class DuplexTable {
     DuplexTable(const std::vector<int>& a, const std::vector<int>& b, double strandS)
         : A(a), B(b), n1(static_cast<int>(a.size()) - 2), n2(static_cast<int>(b.size()) - 2), rc(strandS),
           P(params()), cell(buffers().cell), ends(buffers().ends), cellG(buffers().cellG),
-          rowMin(buffers().rowMin), live(buffers().live), liveCount(buffers().liveCount),
-          from(buffers().from) {
+          rowMin(buffers().rowMin), from(buffers().from) {
         const std::size_t cells = static_cast<std::size_t>(n1 + 1) * static_cast<std::size_t>(n2 + 1);
         cell.assign(cells, kNone);
         ends.resize(cells);
         cellG.assign(cells, kInf);
         from.assign(cells, -1);
         rowMin.assign(static_cast<std::size_t>(n1 + 1), kInf);
-        live.resize(cells);
-        liveCount.assign(static_cast<std::size_t>(n1 + 1), 0);
     }
 
     struct Buffers {
         std::vector<Term> cell, ends;
         std::vector<double> cellG, rowMin;
-        std::vector<int> live, liveCount, from;
+        std::vector<int> from;
     };
     static Buffers& buffers() {
         thread_local Buffers b;
@@ -323,7 +321,14 @@ class DuplexTable {
     }
 
     void fill() {
-        for (int i = 1; i <= n1; ++i)
+        for (int i = 1; i <= n1; ++i) {
+            // The lowest a loop from each earlier row could reach (the same for every column).
+            reachMin = kInf;
+            for (int k = 0; k <= kLongestLoop; ++k) {
+                reach[k] =
+                    i - 1 - k >= 1 ? rowMin[static_cast<std::size_t>(i - 1 - k)] + P.rowFloor[k] : kInf;
+                reachMin = std::min(reachMin, reach[k]);
+            }
             for (int j = 1; j <= n2; ++j) {
                 if (!watsonCrick(A[i], B[j])) continue;
                 Term cur = leftEnd(i, j);
@@ -352,10 +357,10 @@ class DuplexTable {
                 at(i, j) = cur;
                 from[index(i, j)] = source;
                 cellG[index(i, j)] = cur.g(kChoiceK);
-                live[index(i, liveCount[static_cast<std::size_t>(i)]++)] = j;
                 rowMin[static_cast<std::size_t>(i)] =
                     std::min(rowMin[static_cast<std::size_t>(i)], cellG[index(i, j)]);
             }
+        }
     }
 
     // Loops to the pair (i, j) from an earlier pair (p, q). ntthal tries them
@@ -376,26 +381,29 @@ class DuplexTable {
         int bestOrder = kStart;
         Term best = cur;
         int bestSource = source;
-        for (int k = 0; k <= kLongestLoop && i - 1 - k >= 1; ++k) {
+        auto consider = [&](int p, int q, int k, int n2) {
+            const Term t = loopStep(p, q, i, j);
+            const double g = t.g(kChoiceK);
+            const int order = (k + n2) * 64 + k;
+            if (g < bestG || (g == bestG && bestOrder != kStart && order < bestOrder)) {
+                bestG = g;
+                bestOrder = order;
+                best = t;
+                bestSource = static_cast<int>(index(p, q));
+            }
+        };
+        // The single mismatch, whose floor is far below the other loops'.
+        if (i > 2 && j > 2 && cellG[index(i - 2, j - 2)] + P.loopFloor[1][1] < bestG)
+            consider(i - 2, j - 2, 1, 1);
+        for (int k = 0; reachMin < bestG && k <= kLongestLoop && i - 1 - k >= 1; ++k) {
             const int p = i - 1 - k;
-            if (rowMin[static_cast<std::size_t>(p)] + P.rowFloor[k] >= bestG) continue;
+            if (reach[k] >= bestG) continue;
             const int qLow = std::max(1, j - 1 - (kLongestLoop - k)), qHigh = k == 0 ? j - 2 : j - 1;
-            const int* row = live.data() + index(p, 0);
-            for (int c = liveCount[static_cast<std::size_t>(p)] - 1; c >= 0; --c) {
-                const int q = row[c];
-                if (q > qHigh) continue;
-                if (q < qLow) break;
+            const double* g = cellG.data() + index(p, 0);
+            const double* floor = P.loopFloor[k];
+            for (int q = qHigh; q >= qLow; --q) {
                 const int n2 = j - q - 1;
-                if (cellG[index(p, q)] + P.loopFloor[k][n2] >= bestG) continue;
-                const Term t = loopStep(p, q, i, j);
-                const double g = t.g(kChoiceK);
-                const int order = (k + n2) * 64 + k;
-                if (g < bestG || (g == bestG && bestOrder != kStart && order < bestOrder)) {
-                    bestG = g;
-                    bestOrder = order;
-                    best = t;
-                    bestSource = static_cast<int>(index(p, q));
-                }
+                if (g[q] + floor[n2] < bestG && (k != 1 || n2 != 1)) consider(p, q, k, n2);
             }
         }
         if (best.s >= kLowestS) {
@@ -429,15 +437,16 @@ class DuplexTable {
     const std::vector<int>& B;
     int n1, n2;
     double rc;
+    double reach[kLongestLoop + 1] =
+        {}; // of the row being filled: the lowest a loop from row i - 1 - k can reach
+    double reachMin = kInf;
     bool skipping = true; // off: every loop is tried (the reference of the tests)
     const Params& P;
     std::vector<Term>& cell;
     std::vector<Term>& ends;     // the term of the duplex end after each pair
     std::vector<double>& cellG;  // the cells' free energies at 37 C (infinite: none)
     std::vector<double>& rowMin; // the lowest of each finished row
-    std::vector<int>& live;      // per row, the columns of its cells that hold a structure, rising
-    std::vector<int>& liveCount;
-    std::vector<int>& from; // -1 the helix starts here, -2 a stack, else the cell before
+    std::vector<int>& from;      // -1 the helix starts here, -2 a stack, else the cell before
 };
 
 } // namespace
