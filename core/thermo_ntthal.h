@@ -1,13 +1,14 @@
 // The secondary structures primer3's ntthal reports, for comparisons with that
-// program: the same parameter values (its tables, which differ from the
-// published ones in places: loops with an enthalpy of zero, bonus tables of
-// triloops and tetraloops, a separate table of the mismatches closing an
-// internal loop) and the same search. That search is not a plain minimum of
-// the free energy: each cell of the alignment keeps the stack or the loop that
-// melts highest, and the duplex end or hairpin loop of lower free energy at
-// 37 degrees C; a hairpin may hold several stems along the strand; a single
-// mismatch counts one salt step; the salt steps of a hairpin leave out a pair
-// at its 3' end base.
+// program: the same parameter values (its tables, which depart from the
+// published ones in places: bonus tables of triloops and tetraloops, a
+// hairpin loop beyond 30 bases at the 30-base value, no internal loop that
+// opens with two complementary bases, two mismatch entries of AC/TC) and the
+// same search. That search is not a plain minimum of the free energy: each
+// cell of the alignment keeps the stack or the loop that melts highest, and
+// the duplex end or hairpin loop of lower free energy at 37 degrees C; a
+// hairpin may hold several stems along the strand; a single mismatch counts
+// one salt step; the salt steps of a hairpin leave out a pair at its 3' end
+// base.
 #pragma once
 
 #include <string_view>
