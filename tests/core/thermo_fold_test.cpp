@@ -344,7 +344,9 @@ namespace {
 
 // Under the ntthal choice the best duplex is reported even when its free
 // energy is above zero (two 3' bases that pair with nothing under END1); the
-// default reports none there. Hairpins keep to structures below zero.
+// default reports none there. A hairpin is kept when its free energy is below
+// zero before the salt term (ntthal's test), so it may end just above zero
+// (a row of the ntthal reference table); none here.
 TEST(ThermoFolder, NtthalReportsDuplexesAboveZero) {
     ThermoFolder byNtthal(primer3Conditions(50));
     byNtthal.setChoice(StructureChoice::Ntthal);
