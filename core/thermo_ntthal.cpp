@@ -3,7 +3,6 @@
 #include "core/thermo_ntthal_params.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
