@@ -89,8 +89,9 @@ class ThermoFolder {
 
 // The dimer free energy of every pair of a set of primers (kcal/mol at the
 // folder's temperature; 0 where nothing pairs). The matrix is symmetric:
-// dg(i, j) = dg(j, i) = folder.dimerDG(primer i, primer j); the diagonal holds
-// each primer's homodimer.
+// dg(i, j) = dg(j, i) = folder.dimerDG(primer i, primer j) (i <= j: under the
+// ntthal choice the earlier primer first); the diagonal holds each primer's
+// homodimer.
 struct DimerDGMatrix {
     int size = 0;
     std::vector<double> dg; // row-major
