@@ -26,6 +26,26 @@ extern const std::array<std::string_view, kIupacCount> IUPAC_equiv;
 // Index 0..15 of a code letter (any case), or -1 for a letter outside the table.
 int iupacIndex(char c) noexcept;
 
+// 0, 1, 2, 3 for A, C, G, T (any case); -1 for every other character.
+constexpr int PlainBaseCode(char c) noexcept {
+    switch (c) {
+    case 'A':
+    case 'a':
+        return 0;
+    case 'C':
+    case 'c':
+        return 1;
+    case 'G':
+    case 'g':
+        return 2;
+    case 'T':
+    case 't':
+        return 3;
+    default:
+        return -1;
+    }
+}
+
 // Complement of one character (case kept), or 0 when it has none.
 char complementChar(char c) noexcept;
 

@@ -1,6 +1,7 @@
 #include "core/thermo_fold.h"
 
 #include "core/errors.h"
+#include "core/nucleotides.h"
 #include "core/parallel.h"
 #include "core/thermo_ntthal.h"
 
@@ -93,23 +94,10 @@ constexpr double kHairpinLoopG[kMaxLoop + 1] = {
     5.30, 5.39, 5.50, 5.58, 5.70, 5.77, 5.84, 5.91, 5.97, 6.10, 6.16, 6.22, 6.27, 6.32, 6.30};
 constexpr double kAsymmetryG = 0.3; // per base of difference between the two sides of an internal loop
 
+// 0..3 for A, C, G, T; 4 (pairs with nothing) for any other character.
 int code(char c) {
-    switch (c) {
-    case 'A':
-    case 'a':
-        return 0;
-    case 'C':
-    case 'c':
-        return 1;
-    case 'G':
-    case 'g':
-        return 2;
-    case 'T':
-    case 't':
-        return 3;
-    default:
-        return 4;
-    }
+    const int b = PlainBaseCode(c);
+    return b < 0 ? 4 : b;
 }
 
 bool pairs(int a, int b) {

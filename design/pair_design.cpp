@@ -211,25 +211,6 @@ CompositionWindow compositionBetween(std::string_view upper, int from, int to) {
     return w;
 }
 
-int baseCode(char c) {
-    switch (c) {
-    case 'A':
-    case 'a':
-        return 0;
-    case 'C':
-    case 'c':
-        return 1;
-    case 'G':
-    case 'g':
-        return 2;
-    case 'T':
-    case 't':
-        return 3;
-    default:
-        return -1;
-    }
-}
-
 // What the end-dimer search needs of a reverse primer (the query): the codes of
 // its 4-base seeds within its last 9 bases.
 struct QueryInfo {
@@ -250,12 +231,12 @@ QueryInfo queryInfo(const PrimerClass& r, bool searched) {
     QueryInfo qi;
     const int L = static_cast<int>(r.seq.size());
     for (char c : r.seq)
-        if (baseCode(c) < 0) qi.plain = false;
+        if (PlainBaseCode(c) < 0) qi.plain = false;
     if (!qi.plain) return qi;
     for (int i = std::max(1, L - 8); i <= L - 3; ++i) {
         int code = 0;
         for (int j = 0; j < 4; ++j)
-            code = code * 4 + baseCode(r.seq[static_cast<std::size_t>(i - 1 + j)]);
+            code = code * 4 + PlainBaseCode(r.seq[static_cast<std::size_t>(i - 1 + j)]);
         qi.seeds[static_cast<std::size_t>(qi.seedCount++)] = code;
     }
     // The dimer score depends only on the query's last 14 bases (the scored
@@ -269,12 +250,12 @@ PartnerInfo partnerInfo(const PrimerClass& f) {
     PartnerInfo pi;
     const std::string rc = complement(f.seq);
     for (char c : rc)
-        if (baseCode(c) < 0) pi.plain = false;
+        if (PlainBaseCode(c) < 0) pi.plain = false;
     if (!pi.plain || rc.size() < 4) return pi;
     for (std::size_t i = 0; i + 4 <= rc.size(); ++i) {
         int code = 0;
         for (std::size_t j = 0; j < 4; ++j)
-            code = code * 4 + baseCode(rc[i + j]);
+            code = code * 4 + PlainBaseCode(rc[i + j]);
         pi.words.set(static_cast<std::size_t>(code));
     }
     return pi;
