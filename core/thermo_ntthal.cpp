@@ -217,20 +217,34 @@ class DuplexTable {
   public:
     DuplexTable(const std::vector<int>& a, const std::vector<int>& b, double strandS)
         : A(a), B(b), n1(static_cast<int>(a.size()) - 2), n2(static_cast<int>(b.size()) - 2), rc(strandS),
-          P(params()), cell(buffers().cell), ends(buffers().ends), cellG(buffers().cellG),
-          rowMin(buffers().rowMin), from(buffers().from) {
+          P(params()), cell(buffers().cell), cellG(buffers().cellG), rowMin(buffers().rowMin),
+          from(buffers().from), rowMask(buffers().rowMask), endCache(buffers().ends) {
         const std::size_t cells = static_cast<std::size_t>(n1 + 1) * static_cast<std::size_t>(n2 + 1);
         cell.assign(cells, kNone);
-        ends.resize(cells);
         cellG.assign(cells, kInf);
         from.assign(cells, -1);
         rowMin.assign(static_cast<std::size_t>(n1 + 1), kInf);
+        rowMask.assign(static_cast<std::size_t>(n1 + 1), 0);
+        if (!(endCache.rc == rc)) {
+            endCache.rc = rc;
+            std::fill(std::begin(endCache.known[0]), std::end(endCache.known[0]), false);
+            std::fill(std::begin(endCache.known[1]), std::end(endCache.known[1]), false);
+        }
     }
 
+    // The end terms by the four bases around a pair (they depend on nothing
+    // else but the strand entropy), each worked out the first time it is asked for.
+    struct EndCache {
+        double rc = std::numeric_limits<double>::quiet_NaN();
+        Term term[2][625];
+        bool known[2][625] = {};
+    };
     struct Buffers {
-        std::vector<Term> cell, ends;
+        std::vector<Term> cell;
         std::vector<double> cellG, rowMin;
         std::vector<int> from;
+        std::vector<std::uint64_t> rowMask;
+        EndCache ends;
     };
     static Buffers& buffers() {
         thread_local Buffers b;
@@ -247,18 +261,34 @@ class DuplexTable {
     // The term of the duplex end before the pair (i, j) (toward the start of
     // A): a terminal mismatch, dangling bases, or only the A.T penalty,
     // whichever melts highest among those that are stable at 37 C.
-    Term leftEnd(int i, int j) const {
-        const Term base = terminalAT(A[i], B[j]);
-        return endTerm(base, base + P.endMismatch[B[j]][B[j - 1]][A[i]][A[i - 1]],
-                       !watsonCrick(A[i - 1], B[j - 1]), P.dangleUpper[B[j]][B[j - 1]][A[i]],
-                       P.dangleLower[B[j]][A[i]][A[i - 1]]);
+    const Term& leftEnd(int i, int j) const {
+        const int key = ((A[i - 1] * 5 + A[i]) * 5 + B[j - 1]) * 5 + B[j];
+        if (!endCache.known[0][key]) {
+            endCache.term[0][key] = leftEndOf(A[i - 1], A[i], B[j - 1], B[j]);
+            endCache.known[0][key] = true;
+        }
+        return endCache.term[0][key];
     }
     // The same after the pair (i, j).
-    Term rightEnd(int i, int j) const {
-        const Term base = terminalAT(A[i], B[j]);
-        return endTerm(base, base + P.endMismatch[A[i]][A[i + 1]][B[j]][B[j + 1]],
-                       !watsonCrick(A[i + 1], B[j + 1]), P.dangleUpper[A[i]][A[i + 1]][B[j]],
-                       P.dangleLower[A[i]][B[j]][B[j + 1]]);
+    const Term& rightEnd(int i, int j) const {
+        const int key = ((A[i] * 5 + A[i + 1]) * 5 + B[j]) * 5 + B[j + 1];
+        if (!endCache.known[1][key]) {
+            endCache.term[1][key] = rightEndOf(A[i], A[i + 1], B[j], B[j + 1]);
+            endCache.known[1][key] = true;
+        }
+        return endCache.term[1][key];
+    }
+    // a0 a1 on A, b0 b1 on B, a1.b1 the pair.
+    Term leftEndOf(int a0, int a1, int b0, int b1) const {
+        const Term base = terminalAT(a1, b1);
+        return endTerm(base, base + P.endMismatch[b1][b0][a1][a0], !watsonCrick(a0, b0),
+                       P.dangleUpper[b1][b0][a1], P.dangleLower[b1][a1][a0]);
+    }
+    // a1 a2 on A, b1 b2 on B, a1.b1 the pair.
+    Term rightEndOf(int a1, int a2, int b1, int b2) const {
+        const Term base = terminalAT(a1, b1);
+        return endTerm(base, base + P.endMismatch[a1][a2][b1][b2], !watsonCrick(a2, b2),
+                       P.dangleUpper[a1][a2][b1], P.dangleLower[a1][b1][b2]);
     }
 
     Term endTerm(const Term& base, Term mismatch, bool open, const Term& upper, const Term& lower) const {
@@ -333,7 +363,6 @@ class DuplexTable {
                 Term cur = leftEnd(i, j);
                 int source = -1;
                 const Term right = rightEnd(i, j);
-                ends[index(i, j)] = right;
                 if (i > 1 && j > 1) {
                     // Continue the helix, when that melts higher than starting here.
                     const double hereK = (cur.h + kStartH + right.h) / (cur.s + kStartS + right.s + rc);
@@ -358,6 +387,17 @@ class DuplexTable {
                 cellG[index(i, j)] = cur.g(kChoiceK);
                 rowMin[static_cast<std::size_t>(i)] =
                     std::min(rowMin[static_cast<std::size_t>(i)], cellG[index(i, j)]);
+                if (cellG[index(i, j)] < kInf && j < 64)
+                    rowMask[static_cast<std::size_t>(i)] |= std::uint64_t{1} << j;
+                // The duplex that ends after this pair, the first of the lowest free energy.
+                if (cur.ok() && (!end1 || i == n1)) {
+                    const double g = (cur.h + right.h + kStartH) - kChoiceK * (cur.s + right.s + kStartS);
+                    if (g < bestEndG) {
+                        bestEndG = g;
+                        bestI = i;
+                        bestJ = j;
+                    }
+                }
             }
         }
     }
@@ -400,9 +440,23 @@ class DuplexTable {
             const int qLow = std::max(1, j - 1 - (kLongestLoop - k)), qHigh = k == 0 ? j - 2 : j - 1;
             const double* g = cellG.data() + index(p, 0);
             const double* floor = P.loopFloor[k];
+            if (n2 < 63) {
+                // Only the pairs of the row (the other cells hold nothing).
+                if (qHigh < qLow) continue;
+                std::uint64_t m = rowMask[static_cast<std::size_t>(p)] & ((std::uint64_t{2} << qHigh) - 1) &
+                                  ~((std::uint64_t{1} << qLow) - 1);
+                if (k == 1) m &= ~(std::uint64_t{1} << (j - 2)); // the single mismatch, tried above
+                while (m != 0) {
+                    const int q = 63 - std::countl_zero(m);
+                    m ^= std::uint64_t{1} << q;
+                    const int n2Loop = j - q - 1;
+                    if (g[q] + floor[n2Loop] < bestG) consider(p, q, k, n2Loop);
+                }
+                continue;
+            }
             for (int q = qHigh; q >= qLow; --q) {
-                const int n2 = j - q - 1;
-                if (g[q] + floor[n2] < bestG && (k != 1 || n2 != 1)) consider(p, q, k, n2);
+                const int n2Loop = j - q - 1;
+                if (g[q] + floor[n2Loop] < bestG && (k != 1 || n2Loop != 1)) consider(p, q, k, n2Loop);
             }
         }
         if (best.s >= kLowestS) {
@@ -439,13 +493,17 @@ class DuplexTable {
     double reach[kLongestLoop + 1] =
         {}; // of the row being filled: the lowest a loop from row i - 1 - k can reach
     double reachMin = kInf;
-    bool skipping = true; // off: every loop is tried (the reference of the tests)
+    bool skipping = true;   // off: every loop is tried (the reference of the tests)
+    bool end1 = false;      // only duplexes that end at A's last base
+    double bestEndG = kInf; // the lowest duplex so far, with the end after its last pair
+    int bestI = 0, bestJ = 0;
     const Params& P;
     std::vector<Term>& cell;
-    std::vector<Term>& ends;     // the term of the duplex end after each pair
-    std::vector<double>& cellG;  // the cells' free energies at 37 C (infinite: none)
-    std::vector<double>& rowMin; // the lowest of each finished row
-    std::vector<int>& from;      // -1 the helix starts here, -2 a stack, else the cell before
+    std::vector<double>& cellG;          // the cells' free energies at 37 C (infinite: none)
+    std::vector<double>& rowMin;         // the lowest of each finished row
+    std::vector<int>& from;              // -1 the helix starts here, -2 a stack, else the cell before
+    std::vector<std::uint64_t>& rowMask; // per row, bit j set where the cell holds a structure (j < 64)
+    EndCache& endCache;
 };
 
 } // namespace
@@ -460,22 +518,10 @@ NtthalStructure NtthalDuplex(std::string_view seq1, std::string_view seq2, bool 
     const double rc = kGas * std::log(primerNM / (palindromic(seq1) && palindromic(seq2) ? 1e9 : 4e9));
     DuplexTable t(a, b, rc);
     t.skipping = skipping;
+    t.end1 = end1;
     t.fill();
-    int bi = 0, bj = 0;
-    double bestG = kInf;
-    for (int i = end1 ? t.n1 : 1; i <= t.n1; ++i)
-        for (int j = 1; j <= t.n2; ++j) {
-            const Term& c = t.at(i, j);
-            if (!c.ok()) continue;
-            const Term& e = t.ends[t.index(i, j)];
-            const double g = (c.h + e.h + kStartH) - kChoiceK * (c.s + e.s + kStartS);
-            if (g < bestG) {
-                bestG = g;
-                bi = i;
-                bj = j;
-            }
-        }
-    if (bestG == kInf) bi = bj = 1; // nothing: ntthal looks at the first cell
+    int bi = t.bestI, bj = t.bestJ;
+    if (t.bestEndG == kInf) bi = bj = 1; // nothing: ntthal looks at the first cell
     if (!t.at(bi, bj).ok()) return r;
     const Term e = t.rightEnd(bi, bj);
     const double dH = t.at(bi, bj).h + e.h + kStartH;
