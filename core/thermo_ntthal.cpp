@@ -217,13 +217,13 @@ class DuplexTable {
   public:
     DuplexTable(const std::vector<int>& a, const std::vector<int>& b, double strandS)
         : A(a), B(b), n1(static_cast<int>(a.size()) - 2), n2(static_cast<int>(b.size()) - 2), rc(strandS),
-          P(params()), cell(buffers().cell), cellG(buffers().cellG), rowMin(buffers().rowMin),
-          from(buffers().from), rowMask(buffers().rowMask), endCache(buffers().ends) {
+          P(params()), cell(buffers().cell), cellG(buffers().cellG), from(buffers().from),
+          rowMask(buffers().rowMask), upTo(buffers().upTo), endCache(buffers().ends) {
         const std::size_t cells = static_cast<std::size_t>(n1 + 1) * static_cast<std::size_t>(n2 + 1);
         cell.assign(cells, kNone);
         cellG.assign(cells, kInf);
+        upTo.resize(cells);
         from.assign(cells, -1);
-        rowMin.assign(static_cast<std::size_t>(n1 + 1), kInf);
         rowMask.assign(static_cast<std::size_t>(n1 + 1), 0);
         if (!(endCache.rc == rc)) {
             endCache.rc = rc;
@@ -241,7 +241,7 @@ class DuplexTable {
     };
     struct Buffers {
         std::vector<Term> cell;
-        std::vector<double> cellG, rowMin;
+        std::vector<double> cellG, upTo;
         std::vector<int> from;
         std::vector<std::uint64_t> rowMask;
         EndCache ends;
@@ -350,54 +350,64 @@ class DuplexTable {
     }
 
     void fill() {
+        // Per base, bit j set where B[j] pairs with it (B under 64 bases).
+        std::uint64_t pairsWith[5] = {};
+        if (n2 < 64)
+            for (int j = 1; j <= n2; ++j)
+                for (int c = 0; c < 4; ++c)
+                    if (watsonCrick(c, B[j])) pairsWith[c] |= std::uint64_t{1} << j;
         for (int i = 1; i <= n1; ++i) {
-            // The lowest a loop from each earlier row could reach (the same for every column).
-            reachMin = kInf;
-            for (int k = 0; k <= kLongestLoop; ++k) {
-                reach[k] =
-                    i - 1 - k >= 1 ? rowMin[static_cast<std::size_t>(i - 1 - k)] + P.rowFloor[k] : kInf;
-                reachMin = std::min(reachMin, reach[k]);
+            if (n2 < 64) {
+                for (std::uint64_t m = pairsWith[A[i]]; m != 0; m &= m - 1)
+                    fillCell(i, std::countr_zero(m));
+            } else {
+                for (int j = 1; j <= n2; ++j)
+                    if (watsonCrick(A[i], B[j])) fillCell(i, j);
             }
-            for (int j = 1; j <= n2; ++j) {
-                if (!watsonCrick(A[i], B[j])) continue;
-                Term cur = leftEnd(i, j);
-                int source = -1;
-                const Term right = rightEnd(i, j);
-                if (i > 1 && j > 1) {
-                    // Continue the helix, when that melts higher than starting here.
-                    const double hereK = (cur.h + kStartH + right.h) / (cur.s + kStartS + right.s + rc);
-                    const Term& prev = at(i - 1, j - 1);
-                    const Term& st = P.stack[A[i - 1]][A[i]][B[j - 1]][B[j]];
-                    Term stacked = kNone;
-                    double stackedK = -kInf;
-                    if (prev.ok() && st.ok()) {
-                        stacked = prev + st;
-                        stackedK = (stacked.h + kStartH + right.h) / (stacked.s + kStartS + right.s + rc);
-                    }
-                    if (stacked.s < kLowestS) stacked = {0, kUnsetS};
-                    if (cur.s < kLowestS) cur = {0, kUnsetS};
-                    if (stackedK > hereK) {
-                        cur = stacked;
-                        source = -2;
-                    }
-                    loops(i, j, cur, source);
-                }
-                at(i, j) = cur;
-                from[index(i, j)] = source;
-                cellG[index(i, j)] = cur.g(kChoiceK);
-                rowMin[static_cast<std::size_t>(i)] =
-                    std::min(rowMin[static_cast<std::size_t>(i)], cellG[index(i, j)]);
-                if (cellG[index(i, j)] < kInf && j < 64)
-                    rowMask[static_cast<std::size_t>(i)] |= std::uint64_t{1} << j;
-                // The duplex that ends after this pair, the first of the lowest free energy.
-                if (cur.ok() && (!end1 || i == n1)) {
-                    const double g = (cur.h + right.h + kStartH) - kChoiceK * (cur.s + right.s + kStartS);
-                    if (g < bestEndG) {
-                        bestEndG = g;
-                        bestI = i;
-                        bestJ = j;
-                    }
-                }
+            // The lowest of the row up to each column.
+            double low = kInf;
+            for (int j = 0; j <= n2; ++j) {
+                low = std::min(low, cellG[index(i, j)]);
+                upTo[index(i, j)] = low;
+            }
+        }
+    }
+
+    void fillCell(int i, int j) {
+        Term cur = leftEnd(i, j);
+        int source = -1;
+        const Term right = rightEnd(i, j);
+        if (i > 1 && j > 1) {
+            // Continue the helix, when that melts higher than starting here.
+            const double hereK = (cur.h + kStartH + right.h) / (cur.s + kStartS + right.s + rc);
+            const Term& prev = at(i - 1, j - 1);
+            const Term& st = P.stack[A[i - 1]][A[i]][B[j - 1]][B[j]];
+            Term stacked = kNone;
+            double stackedK = -kInf;
+            if (prev.ok() && st.ok()) {
+                stacked = prev + st;
+                stackedK = (stacked.h + kStartH + right.h) / (stacked.s + kStartS + right.s + rc);
+            }
+            if (stacked.s < kLowestS) stacked = {0, kUnsetS};
+            if (cur.s < kLowestS) cur = {0, kUnsetS};
+            if (stackedK > hereK) {
+                cur = stacked;
+                source = -2;
+            }
+            loops(i, j, cur, source);
+        }
+        at(i, j) = cur;
+        from[index(i, j)] = source;
+        cellG[index(i, j)] = cur.g(kChoiceK);
+        if (cellG[index(i, j)] < kInf && j < 64)
+            rowMask[static_cast<std::size_t>(i)] |= std::uint64_t{1} << j;
+        // The duplex that ends after this pair, the first of the lowest free energy.
+        if (cur.ok() && (!end1 || i == n1)) {
+            const double g = (cur.h + right.h + kStartH) - kChoiceK * (cur.s + right.s + kStartS);
+            if (g < bestEndG) {
+                bestEndG = g;
+                bestI = i;
+                bestJ = j;
             }
         }
     }
@@ -434,15 +444,24 @@ class DuplexTable {
         // The single mismatch, whose floor is far below the other loops'.
         if (i > 2 && j > 2 && cellG[index(i - 2, j - 2)] + P.loopFloor[1][1] < bestG)
             consider(i - 2, j - 2, 1, 1);
-        for (int k = 0; reachMin < bestG && k <= kLongestLoop && i - 1 - k >= 1; ++k) {
+        // The rows a loop can come from: those whose lowest cell left of the
+        // column, with the floor of the loop, is below the best so far (bit k
+        // for the row i - 1 - k; worked out for all at once, then checked
+        // again as the best falls).
+        std::uint32_t rows = 0;
+        for (int k = 0; k <= kLongestLoop && k <= i - 2; ++k) {
+            const double low = upTo[index(i - 1 - k, k == 0 ? j - 2 : j - 1)] + P.rowFloor[k];
+            rows |= static_cast<std::uint32_t>(low < bestG) << k;
+        }
+        for (; rows != 0; rows &= rows - 1) {
+            const int k = std::countr_zero(rows);
             const int p = i - 1 - k;
-            if (reach[k] >= bestG) continue;
             const int qLow = std::max(1, j - 1 - (kLongestLoop - k)), qHigh = k == 0 ? j - 2 : j - 1;
+            if (qHigh < qLow || upTo[index(p, qHigh)] + P.rowFloor[k] >= bestG) continue;
             const double* g = cellG.data() + index(p, 0);
             const double* floor = P.loopFloor[k];
             if (n2 < 63) {
                 // Only the pairs of the row (the other cells hold nothing).
-                if (qHigh < qLow) continue;
                 std::uint64_t m = rowMask[static_cast<std::size_t>(p)] & ((std::uint64_t{2} << qHigh) - 1) &
                                   ~((std::uint64_t{1} << qLow) - 1);
                 if (k == 1) m &= ~(std::uint64_t{1} << (j - 2)); // the single mismatch, tried above
@@ -490,9 +509,6 @@ class DuplexTable {
     const std::vector<int>& B;
     int n1, n2;
     double rc;
-    double reach[kLongestLoop + 1] =
-        {}; // of the row being filled: the lowest a loop from row i - 1 - k can reach
-    double reachMin = kInf;
     bool skipping = true;   // off: every loop is tried (the reference of the tests)
     bool end1 = false;      // only duplexes that end at A's last base
     double bestEndG = kInf; // the lowest duplex so far, with the end after its last pair
@@ -500,9 +516,9 @@ class DuplexTable {
     const Params& P;
     std::vector<Term>& cell;
     std::vector<double>& cellG;          // the cells' free energies at 37 C (infinite: none)
-    std::vector<double>& rowMin;         // the lowest of each finished row
     std::vector<int>& from;              // -1 the helix starts here, -2 a stack, else the cell before
     std::vector<std::uint64_t>& rowMask; // per row, bit j set where the cell holds a structure (j < 64)
+    std::vector<double>& upTo;           // the lowest of a finished row from its start to each column
     EndCache& endCache;
 };
 
