@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace kelvora {
@@ -577,42 +578,55 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
     const std::vector<int>& codes = a;
     auto A = [&codes](int k) { return codes[static_cast<std::size_t>(k)]; };
 
-    // Per diagonal d (sequences under 64 bases): bit p set where p pairs with p + d.
-    thread_local std::vector<std::uint64_t> pairsAt;
+    // Sequences under 64 bases go by bit sets: per diagonal d, bit p set
+    // where p pairs with p + d; per position j, bit i set where the cell
+    // (i, j) holds a structure.
+    thread_local std::vector<std::uint64_t> pairsAt, filled;
     pairsAt.assign(static_cast<std::size_t>(n + 1), 0);
-    const bool byDiagonal = skipping && n < 64;
-    if (byDiagonal)
+    filled.assign(static_cast<std::size_t>(n + 2), 0);
+    const bool bySets = skipping && n < 64;
+    std::uint64_t pairsWith[5] = {};
+    if (bySets) {
         for (int d = 1; d <= n; ++d)
             for (int p = 1; p + d <= n; ++p)
                 if (watsonCrick(A(p), A(p + d)))
                     pairsAt[static_cast<std::size_t>(d)] |= std::uint64_t{1} << p;
-    for (int j = 2; j <= n; ++j)
-        for (int i = j - kShortestHairpin - 1; i >= 1; --i) {
-            if (!watsonCrick(A(i), A(j))) continue;
-            Term cur{0, kUnsetS};
-            int source = -1;
-            // The stack on the inner pair.
-            {
-                const Term& inner = cell[idx(i + 1, j - 1)];
-                const Term& st = P.stack[A(i)][A(i + 1)][A(j)][A(j - 1)];
-                Term stacked = inner + st;
-                const double hereK = meltK(cur), stackedK = meltK(stacked);
-                if (stacked.s < kLowestS) stacked = {0, kUnsetS};
-                if (stackedK > hereK) {
-                    cur = stacked;
-                    source = -2;
-                }
+        for (int p = 1; p <= n; ++p)
+            for (int c = 0; c < 4; ++c)
+                if (watsonCrick(c, A(p))) pairsWith[c] |= std::uint64_t{1} << p;
+    }
+    constexpr std::integral_constant<int, 0> kBulge{};
+    constexpr std::integral_constant<int, 1> kMismatch{};
+    constexpr std::integral_constant<int, 2> kInterior{};
+    constexpr std::integral_constant<int, 3> kAnyLoop{};
+    auto fillCell = [&](int i, int j) {
+        Term cur{0, kUnsetS};
+        int source = -1;
+        // The stack on the inner pair.
+        {
+            const Term& inner = cell[idx(i + 1, j - 1)];
+            const Term& st = P.stack[A(i)][A(i + 1)][A(j)][A(j - 1)];
+            Term stacked = inner + st;
+            const double hereK = meltK(cur), stackedK = meltK(stacked);
+            if (stacked.s < kLowestS) stacked = {0, kUnsetS};
+            if (stackedK > hereK) {
+                cur = stacked;
+                source = -2;
             }
-            // Bulges and internal loops to an inner pair (p, q), by the
-            // loop's total size from the smallest, then the upper side's
-            // share growing; each replaces the cell when it melts higher.
-            double curK = meltK(cur);
-            auto tryLoop = [&](int p, int q) __attribute__((always_inline)) {
-                const Term& inner = cell[idx(p, q)];
-                if (!inner.ok()) return;
-                const int n1Loop = p - i - 1, n2Loop = j - q - 1, size = n1Loop + n2Loop;
-                Term t;
-                bool strict = false;
+        }
+        // Bulges and internal loops to an inner pair (p, q), by the
+        // loop's total size from the smallest, then the upper side's
+        // share growing; each replaces the cell when it melts higher.
+        double curK = meltK(cur);
+        const Term& closing = P.loopMismatch[A(i)][A(i + 1)][A(j)][A(j - 1)];
+        Term sizeTerm; // the loop's own term and the closing pair's, for the loops of one size
+        auto tryLoop = [&](auto kind, int p, int q) __attribute__((always_inline)) {
+            const Term& inner = cell[idx(p, q)];
+            if (!inner.ok()) return;
+            const int n1Loop = p - i - 1, n2Loop = j - q - 1, size = n1Loop + n2Loop;
+            Term t;
+            bool strict = false;
+            if constexpr (kind == 3) {
                 if (n1Loop == 0 || n2Loop == 0) {
                     if (size == 1)
                         t = P.bulge[1] + P.stack[A(i)][A(p)][A(j)][A(q)] + inner;
@@ -623,53 +637,96 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
                         P.stackMismatch[A(q)][A(q + 1)][A(p)][A(p - 1)] + inner;
                     strict = true;
                 } else {
-                    t = P.interior[size] + P.loopMismatch[A(i)][A(i + 1)][A(j)][A(j - 1)] +
-                        P.loopMismatch[A(q)][A(q + 1)][A(p)][A(p - 1)] +
+                    t = P.interior[size] + closing + P.loopMismatch[A(q)][A(q + 1)][A(p)][A(p - 1)] +
                         Term{0, kLoopAsymmetryS * std::abs(n1Loop - n2Loop)} + inner;
                 }
-                if (!t.ok()) return;
-                const double newK = meltK(t);
-                if (!(newK > curK) || (strict && !(newK - curK >= 1e-6))) return;
-                if (t.s < kLowestS) t = {0, kUnsetS};
-                cur = t;
-                curK = meltK(cur);
-                source = static_cast<int>(idx(p, q));
-            };
-            for (int d = j - i - 3; d >= kShortestHairpin + 1 && d >= j - i - 2 - kLongestLoop; --d) {
-                if (byDiagonal) {
-                    // Only the pairs of the diagonal, in the same order.
-                    std::uint64_t span = pairsAt[static_cast<std::size_t>(d)] >> (i + 1);
-                    const int width = j - d - 1 - i; // p from i + 1 to j - d - 1
-                    if (width <= 0) continue;
-                    if (width < 64) span &= (std::uint64_t{1} << width) - 1;
-                    for (; span != 0; span &= span - 1) {
-                        const int p = i + 1 + std::countr_zero(span);
-                        tryLoop(p, p + d);
+            } else if constexpr (kind == 0) {
+                if (size == 1)
+                    t = P.bulge[1] + P.stack[A(i)][A(p)][A(j)][A(q)] + inner;
+                else
+                    t = sizeTerm + terminalAT(A(p), A(q)) + inner;
+            } else if constexpr (kind == 1) {
+                t = P.stackMismatch[A(i)][A(i + 1)][A(j)][A(j - 1)] +
+                    P.stackMismatch[A(q)][A(q + 1)][A(p)][A(p - 1)] + inner;
+                strict = true;
+            } else {
+                t = sizeTerm + P.loopMismatch[A(q)][A(q + 1)][A(p)][A(p - 1)] +
+                    Term{0, kLoopAsymmetryS * std::abs(n1Loop - n2Loop)} + inner;
+            }
+            if (!t.ok()) return;
+            const double newK = meltK(t);
+            if (!(newK > curK) || (strict && !(newK - curK >= 1e-6))) return;
+            if (t.s < kLowestS) t = {0, kUnsetS};
+            cur = t;
+            curK = meltK(cur);
+            source = static_cast<int>(idx(p, q));
+        };
+        for (int d = j - i - 3; d >= kShortestHairpin + 1 && d >= j - i - 2 - kLongestLoop; --d) {
+            if (bySets) {
+                // Only the pairs of the diagonal, in the same order: p from
+                // i + 1 (a bulge) to j - d - 1 (a bulge on the other side),
+                // internal loops of one size between.
+                const int width = j - d - 1 - i, size = width - 1;
+                std::uint64_t span = pairsAt[static_cast<std::size_t>(d)] >> (i + 1);
+                if (width < 64) span &= (std::uint64_t{1} << width) - 1;
+                if (span == 0) continue;
+                if (size > 1) sizeTerm = P.bulge[size] + terminalAT(A(i), A(j));
+                if (span & 1) tryLoop(kBulge, i + 1, i + 1 + d);
+                std::uint64_t middle = span & ~std::uint64_t{1} & ~(std::uint64_t{1} << (width - 1));
+                if (middle != 0) {
+                    if (size == 2) {
+                        tryLoop(kMismatch, i + 2, i + 2 + d);
+                    } else {
+                        sizeTerm = P.interior[size] + closing;
+                        if (sizeTerm.ok())
+                            for (; middle != 0; middle &= middle - 1) {
+                                const int p = i + 1 + std::countr_zero(middle);
+                                tryLoop(kInterior, p, p + d);
+                            }
                     }
-                } else {
-                    for (int p = i + 1; p < j - d && p <= n; ++p)
-                        tryLoop(p, p + d);
                 }
+                if ((span >> (width - 1)) & 1) {
+                    if (size > 1) sizeTerm = P.bulge[size] + terminalAT(A(i), A(j));
+                    tryLoop(kBulge, j - d - 1, j - 1);
+                }
+            } else {
+                for (int p = i + 1; p < j - d && p <= n; ++p)
+                    tryLoop(kAnyLoop, p, p + d);
             }
-            // The hairpin loop closed by (i, j), when its free energy at 37 C
-            // is not above the cell's.
-            const int loop = j - i - 1;
-            Term hp = P.hairpin[std::min(loop, kLongestLoop)];
-            if (loop > 3)
-                hp = hp + P.endMismatch[A(i)][A(i + 1)][A(j)][A(j - 1)];
-            else
-                hp = hp + terminalAT(A(i), A(j));
-            if (loop == 3) hp = hp + loopBonus(a, i, 5, P.triloop);
-            if (loop == 4) hp = hp + loopBonus(a, i, 6, P.tetraloop);
-            if (!hp.ok() || (hp.h > 0 && hp.s > 0 && (cur.h <= 0 || cur.s <= 0))) hp = kNone;
-            if (!(cur.g(kChoiceK) < hp.g(kChoiceK))) {
-                cur = hp;
-                source = -1;
-            }
-            if (cur.ok() && cur.s < kLowestS) cur = {0, kUnsetS};
-            cell[idx(i, j)] = cur;
-            from[idx(i, j)] = source;
         }
+        // The hairpin loop closed by (i, j), when its free energy at 37 C
+        // is not above the cell's.
+        const int loop = j - i - 1;
+        Term hp = P.hairpin[std::min(loop, kLongestLoop)];
+        if (loop > 3)
+            hp = hp + P.endMismatch[A(i)][A(i + 1)][A(j)][A(j - 1)];
+        else
+            hp = hp + terminalAT(A(i), A(j));
+        if (loop == 3) hp = hp + loopBonus(a, i, 5, P.triloop);
+        if (loop == 4) hp = hp + loopBonus(a, i, 6, P.tetraloop);
+        if (!hp.ok() || (hp.h > 0 && hp.s > 0 && (cur.h <= 0 || cur.s <= 0))) hp = kNone;
+        if (!(cur.g(kChoiceK) < hp.g(kChoiceK))) {
+            cur = hp;
+            source = -1;
+        }
+        if (cur.ok() && cur.s < kLowestS) cur = {0, kUnsetS};
+        cell[idx(i, j)] = cur;
+        from[idx(i, j)] = source;
+        if (cur.ok()) filled[static_cast<std::size_t>(j)] |= std::uint64_t{1} << (i & 63);
+    };
+    for (int j = 2; j <= n; ++j) {
+        if (bySets) {
+            // The partners of j, from j - 4 down.
+            const int top = j - kShortestHairpin - 1;
+            if (top < 1) continue;
+            std::uint64_t m = pairsWith[A(j)] & ((std::uint64_t{2} << top) - 1);
+            for (; m != 0; m &= ~(std::uint64_t{1} << (63 - std::countl_zero(m))))
+                fillCell(63 - std::countl_zero(m), j);
+        } else {
+            for (int i = j - kShortestHairpin - 1; i >= 1; --i)
+                if (watsonCrick(A(i), A(j))) fillCell(i, j);
+        }
+    }
 
     // The strand from its 5' end to position k: the stems on it, one after
     // the other, each with the terms of its outer ends; kept when it melts
@@ -691,17 +748,19 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
         double bestK[5] = {-kInf, -kInf, -kInf, -kInf, -kInf};
         best[0] = outer[static_cast<std::size_t>(k - 1)];
         bestK[0] = meltK(best[0].t);
-        for (int kind = 1; kind <= 4; ++kind) {
-            const int openLeft = kind == 2 || kind == 4 ? 1 : 0, openRight = kind >= 3 ? 1 : 0;
-            for (int s = 0; s <= k - kShortestHairpin - 2 - openLeft - openRight; ++s) {
-                const int i = s + 1 + openLeft, j = k - openRight;
-                if (!cell[idx(i, j)].ok()) continue;
+        auto stemsOf = [&](auto kindTag) __attribute__((always_inline)) {
+            constexpr int kind = decltype(kindTag)::value;
+            constexpr int openLeft = kind == 2 || kind == 4 ? 1 : 0, openRight = kind >= 3 ? 1 : 0;
+            const int j = k - openRight;
+            auto tryStem = [&](int s) __attribute__((always_inline)) {
+                const int i = s + 1 + openLeft;
+                if (!cell[idx(i, j)].ok()) return;
                 const bool after = usable[static_cast<std::size_t>(s)] != 0;
                 Term t = after ? outer[static_cast<std::size_t>(s)].t : Term{0, 0};
                 t = t + terminalAT(A(i), A(j));
-                if (kind == 2) t = t + P.dangleLower[A(j)][A(i)][A(i - 1)];
-                if (kind == 3) t = t + P.dangleUpper[A(j)][A(j + 1)][A(i)];
-                if (kind == 4) t = t + P.endMismatch[A(j)][A(j + 1)][A(i)][A(i - 1)];
+                if constexpr (kind == 2) t = t + P.dangleLower[A(j)][A(i)][A(i - 1)];
+                if constexpr (kind == 3) t = t + P.dangleUpper[A(j)][A(j + 1)][A(i)];
+                if constexpr (kind == 4) t = t + P.endMismatch[A(j)][A(j + 1)][A(i)][A(i - 1)];
                 t = t + cell[idx(i, j)];
                 if (!t.ok() || t.h > 0 || t.s > 0) t = kNone;
                 const double tk = meltK(t);
@@ -709,8 +768,24 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
                     bestK[kind] = tk;
                     best[kind] = Outer{t, kind, after ? s : 0, i, j};
                 }
+            };
+            const int iLast = j - kShortestHairpin - 1; // the stem's 5' base, from 1 + openLeft on
+            if (iLast < 1 + openLeft) return;
+            if (bySets) {
+                // The stems that end at j, from the 5' end on.
+                std::uint64_t m = filled[static_cast<std::size_t>(j)] & ((std::uint64_t{2} << iLast) - 1) &
+                                  ~((std::uint64_t{1} << (1 + openLeft)) - 1);
+                for (; m != 0; m &= m - 1)
+                    tryStem(std::countr_zero(m) - 1 - openLeft);
+            } else {
+                for (int i = 1 + openLeft; i <= iLast; ++i)
+                    tryStem(i - 1 - openLeft);
             }
-        }
+        };
+        stemsOf(std::integral_constant<int, 1>{});
+        stemsOf(std::integral_constant<int, 2>{});
+        stemsOf(std::integral_constant<int, 3>{});
+        stemsOf(std::integral_constant<int, 4>{});
         // The highest melting; a tie goes to the later kind.
         int pick = 4;
         for (int c = 0; c < 4; ++c) {
