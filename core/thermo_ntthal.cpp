@@ -177,8 +177,21 @@ const Params& params() {
     return p;
 }
 
-Term terminalAT(int a, int b) {
-    return (a == 0 && b == 3) || (a == 3 && b == 0) ? Term{kTerminalATH, kTerminalATS} : Term{0, kTiny};
+// The penalty of an A.T pair at a helix end (the tiny entropy of nothing
+// for the others), by the two bases' codes.
+struct TerminalATTable {
+    Term t[5][5];
+    TerminalATTable() {
+        for (int a = 0; a < 5; ++a)
+            for (int b = 0; b < 5; ++b)
+                t[a][b] = (a == 0 && b == 3) || (a == 3 && b == 0) ? Term{kTerminalATH, kTerminalATS}
+                                                                   : Term{0, kTiny};
+    }
+};
+const TerminalATTable kTerminalAT;
+
+const Term& terminalAT(int a, int b) {
+    return kTerminalAT.t[a][b];
 }
 
 // Codes of a sequence, 1-based, with an unknown base before and after.
@@ -449,11 +462,12 @@ class DuplexTable {
         // column, with the floor of the loop, is below the best so far (bit k
         // for the row i - 1 - k; worked out for all at once, then checked
         // again as the best falls).
-        std::uint32_t rows = 0;
-        for (int k = 0; k <= kLongestLoop && k <= i - 2; ++k) {
-            const double low = upTo[index(i - 1 - k, k == 0 ? j - 2 : j - 1)] + P.rowFloor[k];
-            rows |= static_cast<std::uint32_t>(low < bestG) << k;
-        }
+        std::uint32_t rows = static_cast<std::uint32_t>(upTo[index(i - 1, j - 2)] + P.rowFloor[0] < bestG);
+        const int kLast = std::min(kLongestLoop, i - 2);
+        const double* low = upTo.data() + index(i - 2, j - 1); // row i - 1 - k, up to column j - 1
+        const auto stride = static_cast<std::ptrdiff_t>(n2 + 1);
+        for (int k = 1; k <= kLast; ++k, low -= stride)
+            rows |= static_cast<std::uint32_t>(*low + P.rowFloor[k] < bestG) << k;
         for (; rows != 0; rows &= rows - 1) {
             const int k = std::countr_zero(rows);
             const int p = i - 1 - k;
@@ -589,11 +603,10 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
     if (bySets) {
         for (int d = 1; d <= n; ++d)
             for (int p = 1; p + d <= n; ++p)
-                if (watsonCrick(A(p), A(p + d)))
-                    pairsAt[static_cast<std::size_t>(d)] |= std::uint64_t{1} << p;
+                pairsAt[static_cast<std::size_t>(d)] |= std::uint64_t{watsonCrick(A(p), A(p + d))} << p;
         for (int p = 1; p <= n; ++p)
             for (int c = 0; c < 4; ++c)
-                if (watsonCrick(c, A(p))) pairsWith[c] |= std::uint64_t{1} << p;
+                pairsWith[c] |= std::uint64_t{watsonCrick(c, A(p))} << p;
     }
     constexpr std::integral_constant<int, 0> kBulge{};
     constexpr std::integral_constant<int, 1> kMismatch{};
