@@ -466,8 +466,10 @@ class DuplexTable {
         const int kLast = std::min(kLongestLoop, i - 2);
         const double* low = upTo.data() + index(i - 2, j - 1); // row i - 1 - k, up to column j - 1
         const auto stride = static_cast<std::ptrdiff_t>(n2 + 1);
+        const double* rowFloor = P.rowFloor;
+        const double limit = bestG;
         for (int k = 1; k <= kLast; ++k, low -= stride)
-            rows |= static_cast<std::uint32_t>(*low + P.rowFloor[k] < bestG) << k;
+            rows |= static_cast<std::uint32_t>(*low + rowFloor[k] < limit) << k;
         for (; rows != 0; rows &= rows - 1) {
             const int k = std::countr_zero(rows);
             const int p = i - 1 - k;
