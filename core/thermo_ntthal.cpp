@@ -752,10 +752,12 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
         int before = 0; // the position the stems before it end at (0: none)
         int i = 0, j = 0;
     };
-    std::vector<Outer> outer(static_cast<std::size_t>(n + 1));
+    thread_local std::vector<Outer> outer;
+    outer.assign(static_cast<std::size_t>(n + 1), Outer{});
     // Whether the stems up to a position count before a next stem (they do
     // unless nothing is there).
-    std::vector<char> usable(static_cast<std::size_t>(n + 1), 0);
+    thread_local std::vector<char> usable;
+    usable.assign(static_cast<std::size_t>(n + 1), 0);
     for (int k = 2; k <= n; ++k) {
         // kind 1: the stem (s+1, k); 2: (s+2, k) with s+1 dangling; 3:
         // (s+1, k-1) with k dangling; 4: (s+2, k-1) with a terminal mismatch.
@@ -821,7 +823,8 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
     const Term total = outer[static_cast<std::size_t>(n)].t;
     if (!total.ok()) return r;
     // The pairs: back through the stems, each from its outer pair inward.
-    std::vector<char> paired(static_cast<std::size_t>(n + 1), 0);
+    thread_local std::vector<char> paired;
+    paired.assign(static_cast<std::size_t>(n + 1), 0);
     for (int k = n; k > 0;) {
         const Outer& o = outer[static_cast<std::size_t>(k)];
         if (o.kind == 0) {
