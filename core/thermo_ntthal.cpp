@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace kelvora {
@@ -176,8 +177,21 @@ const Params& params() {
     return p;
 }
 
-Term terminalAT(int a, int b) {
-    return (a == 0 && b == 3) || (a == 3 && b == 0) ? Term{kTerminalATH, kTerminalATS} : Term{0, kTiny};
+// The penalty of an A.T pair at a helix end (the tiny entropy of nothing
+// for the others), by the two bases' codes.
+struct TerminalATTable {
+    Term t[5][5];
+    TerminalATTable() {
+        for (int a = 0; a < 5; ++a)
+            for (int b = 0; b < 5; ++b)
+                t[a][b] = (a == 0 && b == 3) || (a == 3 && b == 0) ? Term{kTerminalATH, kTerminalATS}
+                                                                   : Term{0, kTiny};
+    }
+};
+const TerminalATTable kTerminalAT;
+
+const Term& terminalAT(int a, int b) {
+    return kTerminalAT.t[a][b];
 }
 
 // Codes of a sequence, 1-based, with an unknown base before and after.
@@ -217,20 +231,34 @@ class DuplexTable {
   public:
     DuplexTable(const std::vector<int>& a, const std::vector<int>& b, double strandS)
         : A(a), B(b), n1(static_cast<int>(a.size()) - 2), n2(static_cast<int>(b.size()) - 2), rc(strandS),
-          P(params()), cell(buffers().cell), ends(buffers().ends), cellG(buffers().cellG),
-          rowMin(buffers().rowMin), from(buffers().from) {
+          P(params()), cell(buffers().cell), cellG(buffers().cellG), from(buffers().from),
+          rowMask(buffers().rowMask), upTo(buffers().upTo), endCache(buffers().ends) {
         const std::size_t cells = static_cast<std::size_t>(n1 + 1) * static_cast<std::size_t>(n2 + 1);
         cell.assign(cells, kNone);
-        ends.resize(cells);
         cellG.assign(cells, kInf);
+        upTo.resize(cells);
         from.assign(cells, -1);
-        rowMin.assign(static_cast<std::size_t>(n1 + 1), kInf);
+        rowMask.assign(static_cast<std::size_t>(n1 + 1), 0);
+        if (!(endCache.rc == rc)) {
+            endCache.rc = rc;
+            std::fill(std::begin(endCache.known[0]), std::end(endCache.known[0]), false);
+            std::fill(std::begin(endCache.known[1]), std::end(endCache.known[1]), false);
+        }
     }
 
+    // The end terms by the four bases around a pair (they depend on nothing
+    // else but the strand entropy), each worked out the first time it is asked for.
+    struct EndCache {
+        double rc = std::numeric_limits<double>::quiet_NaN();
+        Term term[2][625];
+        bool known[2][625] = {};
+    };
     struct Buffers {
-        std::vector<Term> cell, ends;
-        std::vector<double> cellG, rowMin;
+        std::vector<Term> cell;
+        std::vector<double> cellG, upTo;
         std::vector<int> from;
+        std::vector<std::uint64_t> rowMask;
+        EndCache ends;
     };
     static Buffers& buffers() {
         thread_local Buffers b;
@@ -247,18 +275,34 @@ class DuplexTable {
     // The term of the duplex end before the pair (i, j) (toward the start of
     // A): a terminal mismatch, dangling bases, or only the A.T penalty,
     // whichever melts highest among those that are stable at 37 C.
-    Term leftEnd(int i, int j) const {
-        const Term base = terminalAT(A[i], B[j]);
-        return endTerm(base, base + P.endMismatch[B[j]][B[j - 1]][A[i]][A[i - 1]],
-                       !watsonCrick(A[i - 1], B[j - 1]), P.dangleUpper[B[j]][B[j - 1]][A[i]],
-                       P.dangleLower[B[j]][A[i]][A[i - 1]]);
+    const Term& leftEnd(int i, int j) const {
+        const int key = ((A[i - 1] * 5 + A[i]) * 5 + B[j - 1]) * 5 + B[j];
+        if (!endCache.known[0][key]) {
+            endCache.term[0][key] = leftEndOf(A[i - 1], A[i], B[j - 1], B[j]);
+            endCache.known[0][key] = true;
+        }
+        return endCache.term[0][key];
     }
     // The same after the pair (i, j).
-    Term rightEnd(int i, int j) const {
-        const Term base = terminalAT(A[i], B[j]);
-        return endTerm(base, base + P.endMismatch[A[i]][A[i + 1]][B[j]][B[j + 1]],
-                       !watsonCrick(A[i + 1], B[j + 1]), P.dangleUpper[A[i]][A[i + 1]][B[j]],
-                       P.dangleLower[A[i]][B[j]][B[j + 1]]);
+    const Term& rightEnd(int i, int j) const {
+        const int key = ((A[i] * 5 + A[i + 1]) * 5 + B[j]) * 5 + B[j + 1];
+        if (!endCache.known[1][key]) {
+            endCache.term[1][key] = rightEndOf(A[i], A[i + 1], B[j], B[j + 1]);
+            endCache.known[1][key] = true;
+        }
+        return endCache.term[1][key];
+    }
+    // a0 a1 on A, b0 b1 on B, a1.b1 the pair.
+    Term leftEndOf(int a0, int a1, int b0, int b1) const {
+        const Term base = terminalAT(a1, b1);
+        return endTerm(base, base + P.endMismatch[b1][b0][a1][a0], !watsonCrick(a0, b0),
+                       P.dangleUpper[b1][b0][a1], P.dangleLower[b1][a1][a0]);
+    }
+    // a1 a2 on A, b1 b2 on B, a1.b1 the pair.
+    Term rightEndOf(int a1, int a2, int b1, int b2) const {
+        const Term base = terminalAT(a1, b1);
+        return endTerm(base, base + P.endMismatch[a1][a2][b1][b2], !watsonCrick(a2, b2),
+                       P.dangleUpper[a1][a2][b1], P.dangleLower[a1][b1][b2]);
     }
 
     Term endTerm(const Term& base, Term mismatch, bool open, const Term& upper, const Term& lower) const {
@@ -320,44 +364,64 @@ class DuplexTable {
     }
 
     void fill() {
+        // Per base, bit j set where B[j] pairs with it (B under 64 bases).
+        std::uint64_t pairsWith[5] = {};
+        if (n2 < 64)
+            for (int j = 1; j <= n2; ++j)
+                for (int c = 0; c < 4; ++c)
+                    if (watsonCrick(c, B[j])) pairsWith[c] |= std::uint64_t{1} << j;
         for (int i = 1; i <= n1; ++i) {
-            // The lowest a loop from each earlier row could reach (the same for every column).
-            reachMin = kInf;
-            for (int k = 0; k <= kLongestLoop; ++k) {
-                reach[k] =
-                    i - 1 - k >= 1 ? rowMin[static_cast<std::size_t>(i - 1 - k)] + P.rowFloor[k] : kInf;
-                reachMin = std::min(reachMin, reach[k]);
+            if (n2 < 64) {
+                for (std::uint64_t m = pairsWith[A[i]]; m != 0; m &= m - 1)
+                    fillCell(i, std::countr_zero(m));
+            } else {
+                for (int j = 1; j <= n2; ++j)
+                    if (watsonCrick(A[i], B[j])) fillCell(i, j);
             }
-            for (int j = 1; j <= n2; ++j) {
-                if (!watsonCrick(A[i], B[j])) continue;
-                Term cur = leftEnd(i, j);
-                int source = -1;
-                const Term right = rightEnd(i, j);
-                ends[index(i, j)] = right;
-                if (i > 1 && j > 1) {
-                    // Continue the helix, when that melts higher than starting here.
-                    const double hereK = (cur.h + kStartH + right.h) / (cur.s + kStartS + right.s + rc);
-                    const Term& prev = at(i - 1, j - 1);
-                    const Term& st = P.stack[A[i - 1]][A[i]][B[j - 1]][B[j]];
-                    Term stacked = kNone;
-                    double stackedK = -kInf;
-                    if (prev.ok() && st.ok()) {
-                        stacked = prev + st;
-                        stackedK = (stacked.h + kStartH + right.h) / (stacked.s + kStartS + right.s + rc);
-                    }
-                    if (stacked.s < kLowestS) stacked = {0, kUnsetS};
-                    if (cur.s < kLowestS) cur = {0, kUnsetS};
-                    if (stackedK > hereK) {
-                        cur = stacked;
-                        source = -2;
-                    }
-                    loops(i, j, cur, source);
-                }
-                at(i, j) = cur;
-                from[index(i, j)] = source;
-                cellG[index(i, j)] = cur.g(kChoiceK);
-                rowMin[static_cast<std::size_t>(i)] =
-                    std::min(rowMin[static_cast<std::size_t>(i)], cellG[index(i, j)]);
+            // The lowest of the row up to each column.
+            double low = kInf;
+            for (int j = 0; j <= n2; ++j) {
+                low = std::min(low, cellG[index(i, j)]);
+                upTo[index(i, j)] = low;
+            }
+        }
+    }
+
+    void fillCell(int i, int j) {
+        Term cur = leftEnd(i, j);
+        int source = -1;
+        const Term right = rightEnd(i, j);
+        if (i > 1 && j > 1) {
+            // Continue the helix, when that melts higher than starting here.
+            const double hereK = (cur.h + kStartH + right.h) / (cur.s + kStartS + right.s + rc);
+            const Term& prev = at(i - 1, j - 1);
+            const Term& st = P.stack[A[i - 1]][A[i]][B[j - 1]][B[j]];
+            Term stacked = kNone;
+            double stackedK = -kInf;
+            if (prev.ok() && st.ok()) {
+                stacked = prev + st;
+                stackedK = (stacked.h + kStartH + right.h) / (stacked.s + kStartS + right.s + rc);
+            }
+            if (stacked.s < kLowestS) stacked = {0, kUnsetS};
+            if (cur.s < kLowestS) cur = {0, kUnsetS};
+            if (stackedK > hereK) {
+                cur = stacked;
+                source = -2;
+            }
+            loops(i, j, cur, source);
+        }
+        at(i, j) = cur;
+        from[index(i, j)] = source;
+        cellG[index(i, j)] = cur.g(kChoiceK);
+        if (cellG[index(i, j)] < kInf && j < 64)
+            rowMask[static_cast<std::size_t>(i)] |= std::uint64_t{1} << j;
+        // The duplex that ends after this pair, the first of the lowest free energy.
+        if (cur.ok() && (!end1 || i == n1)) {
+            const double g = (cur.h + right.h + kStartH) - kChoiceK * (cur.s + right.s + kStartS);
+            if (g < bestEndG) {
+                bestEndG = g;
+                bestI = i;
+                bestJ = j;
             }
         }
     }
@@ -394,15 +458,41 @@ class DuplexTable {
         // The single mismatch, whose floor is far below the other loops'.
         if (i > 2 && j > 2 && cellG[index(i - 2, j - 2)] + P.loopFloor[1][1] < bestG)
             consider(i - 2, j - 2, 1, 1);
-        for (int k = 0; reachMin < bestG && k <= kLongestLoop && i - 1 - k >= 1; ++k) {
+        // The rows a loop can come from: those whose lowest cell left of the
+        // column, with the floor of the loop, is below the best so far (bit k
+        // for the row i - 1 - k; worked out for all at once, then checked
+        // again as the best falls).
+        std::uint32_t rows = static_cast<std::uint32_t>(upTo[index(i - 1, j - 2)] + P.rowFloor[0] < bestG);
+        const int kLast = std::min(kLongestLoop, i - 2);
+        const double* low = upTo.data() + index(i - 2, j - 1); // row i - 1 - k, up to column j - 1
+        const auto stride = static_cast<std::ptrdiff_t>(n2 + 1);
+        const double* rowFloor = P.rowFloor;
+        const double limit = bestG;
+        for (int k = 1; k <= kLast; ++k, low -= stride)
+            rows |= static_cast<std::uint32_t>(*low + rowFloor[k] < limit) << k;
+        for (; rows != 0; rows &= rows - 1) {
+            const int k = std::countr_zero(rows);
             const int p = i - 1 - k;
-            if (reach[k] >= bestG) continue;
             const int qLow = std::max(1, j - 1 - (kLongestLoop - k)), qHigh = k == 0 ? j - 2 : j - 1;
+            if (qHigh < qLow || upTo[index(p, qHigh)] + P.rowFloor[k] >= bestG) continue;
             const double* g = cellG.data() + index(p, 0);
             const double* floor = P.loopFloor[k];
+            if (n2 < 63) {
+                // Only the pairs of the row (the other cells hold nothing).
+                std::uint64_t m = rowMask[static_cast<std::size_t>(p)] & ((std::uint64_t{2} << qHigh) - 1) &
+                                  ~((std::uint64_t{1} << qLow) - 1);
+                if (k == 1) m &= ~(std::uint64_t{1} << (j - 2)); // the single mismatch, tried above
+                while (m != 0) {
+                    const int q = 63 - std::countl_zero(m);
+                    m ^= std::uint64_t{1} << q;
+                    const int n2Loop = j - q - 1;
+                    if (g[q] + floor[n2Loop] < bestG) consider(p, q, k, n2Loop);
+                }
+                continue;
+            }
             for (int q = qHigh; q >= qLow; --q) {
-                const int n2 = j - q - 1;
-                if (g[q] + floor[n2] < bestG && (k != 1 || n2 != 1)) consider(p, q, k, n2);
+                const int n2Loop = j - q - 1;
+                if (g[q] + floor[n2Loop] < bestG && (k != 1 || n2Loop != 1)) consider(p, q, k, n2Loop);
             }
         }
         if (best.s >= kLowestS) {
@@ -436,16 +526,17 @@ class DuplexTable {
     const std::vector<int>& B;
     int n1, n2;
     double rc;
-    double reach[kLongestLoop + 1] =
-        {}; // of the row being filled: the lowest a loop from row i - 1 - k can reach
-    double reachMin = kInf;
-    bool skipping = true; // off: every loop is tried (the reference of the tests)
+    bool skipping = true;   // off: every loop is tried (the reference of the tests)
+    bool end1 = false;      // only duplexes that end at A's last base
+    double bestEndG = kInf; // the lowest duplex so far, with the end after its last pair
+    int bestI = 0, bestJ = 0;
     const Params& P;
     std::vector<Term>& cell;
-    std::vector<Term>& ends;     // the term of the duplex end after each pair
-    std::vector<double>& cellG;  // the cells' free energies at 37 C (infinite: none)
-    std::vector<double>& rowMin; // the lowest of each finished row
-    std::vector<int>& from;      // -1 the helix starts here, -2 a stack, else the cell before
+    std::vector<double>& cellG;          // the cells' free energies at 37 C (infinite: none)
+    std::vector<int>& from;              // -1 the helix starts here, -2 a stack, else the cell before
+    std::vector<std::uint64_t>& rowMask; // per row, bit j set where the cell holds a structure (j < 64)
+    std::vector<double>& upTo;           // the lowest of a finished row from its start to each column
+    EndCache& endCache;
 };
 
 } // namespace
@@ -460,22 +551,10 @@ NtthalStructure NtthalDuplex(std::string_view seq1, std::string_view seq2, bool 
     const double rc = kGas * std::log(primerNM / (palindromic(seq1) && palindromic(seq2) ? 1e9 : 4e9));
     DuplexTable t(a, b, rc);
     t.skipping = skipping;
+    t.end1 = end1;
     t.fill();
-    int bi = 0, bj = 0;
-    double bestG = kInf;
-    for (int i = end1 ? t.n1 : 1; i <= t.n1; ++i)
-        for (int j = 1; j <= t.n2; ++j) {
-            const Term& c = t.at(i, j);
-            if (!c.ok()) continue;
-            const Term& e = t.ends[t.index(i, j)];
-            const double g = (c.h + e.h + kStartH) - kChoiceK * (c.s + e.s + kStartS);
-            if (g < bestG) {
-                bestG = g;
-                bi = i;
-                bj = j;
-            }
-        }
-    if (bestG == kInf) bi = bj = 1; // nothing: ntthal looks at the first cell
+    int bi = t.bestI, bj = t.bestJ;
+    if (t.bestEndG == kInf) bi = bj = 1; // nothing: ntthal looks at the first cell
     if (!t.at(bi, bj).ok()) return r;
     const Term e = t.rightEnd(bi, bj);
     const double dH = t.at(bi, bj).h + e.h + kStartH;
@@ -515,42 +594,54 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
     const std::vector<int>& codes = a;
     auto A = [&codes](int k) { return codes[static_cast<std::size_t>(k)]; };
 
-    // Per diagonal d (sequences under 64 bases): bit p set where p pairs with p + d.
-    thread_local std::vector<std::uint64_t> pairsAt;
+    // Sequences under 64 bases go by bit sets: per diagonal d, bit p set
+    // where p pairs with p + d; per position j, bit i set where the cell
+    // (i, j) holds a structure.
+    thread_local std::vector<std::uint64_t> pairsAt, filled;
     pairsAt.assign(static_cast<std::size_t>(n + 1), 0);
-    const bool byDiagonal = skipping && n < 64;
-    if (byDiagonal)
+    filled.assign(static_cast<std::size_t>(n + 2), 0);
+    const bool bySets = skipping && n < 64;
+    std::uint64_t pairsWith[5] = {};
+    if (bySets) {
         for (int d = 1; d <= n; ++d)
             for (int p = 1; p + d <= n; ++p)
-                if (watsonCrick(A(p), A(p + d)))
-                    pairsAt[static_cast<std::size_t>(d)] |= std::uint64_t{1} << p;
-    for (int j = 2; j <= n; ++j)
-        for (int i = j - kShortestHairpin - 1; i >= 1; --i) {
-            if (!watsonCrick(A(i), A(j))) continue;
-            Term cur{0, kUnsetS};
-            int source = -1;
-            // The stack on the inner pair.
-            {
-                const Term& inner = cell[idx(i + 1, j - 1)];
-                const Term& st = P.stack[A(i)][A(i + 1)][A(j)][A(j - 1)];
-                Term stacked = inner + st;
-                const double hereK = meltK(cur), stackedK = meltK(stacked);
-                if (stacked.s < kLowestS) stacked = {0, kUnsetS};
-                if (stackedK > hereK) {
-                    cur = stacked;
-                    source = -2;
-                }
+                pairsAt[static_cast<std::size_t>(d)] |= std::uint64_t{watsonCrick(A(p), A(p + d))} << p;
+        for (int p = 1; p <= n; ++p)
+            for (int c = 0; c < 4; ++c)
+                pairsWith[c] |= std::uint64_t{watsonCrick(c, A(p))} << p;
+    }
+    constexpr std::integral_constant<int, 0> kBulge{};
+    constexpr std::integral_constant<int, 1> kMismatch{};
+    constexpr std::integral_constant<int, 2> kInterior{};
+    constexpr std::integral_constant<int, 3> kAnyLoop{};
+    auto fillCell = [&](int i, int j) {
+        Term cur{0, kUnsetS};
+        int source = -1;
+        // The stack on the inner pair.
+        {
+            const Term& inner = cell[idx(i + 1, j - 1)];
+            const Term& st = P.stack[A(i)][A(i + 1)][A(j)][A(j - 1)];
+            Term stacked = inner + st;
+            const double hereK = meltK(cur), stackedK = meltK(stacked);
+            if (stacked.s < kLowestS) stacked = {0, kUnsetS};
+            if (stackedK > hereK) {
+                cur = stacked;
+                source = -2;
             }
-            // Bulges and internal loops to an inner pair (p, q), by the
-            // loop's total size from the smallest, then the upper side's
-            // share growing; each replaces the cell when it melts higher.
-            double curK = meltK(cur);
-            auto tryLoop = [&](int p, int q) __attribute__((always_inline)) {
-                const Term& inner = cell[idx(p, q)];
-                if (!inner.ok()) return;
-                const int n1Loop = p - i - 1, n2Loop = j - q - 1, size = n1Loop + n2Loop;
-                Term t;
-                bool strict = false;
+        }
+        // Bulges and internal loops to an inner pair (p, q), by the
+        // loop's total size from the smallest, then the upper side's
+        // share growing; each replaces the cell when it melts higher.
+        double curK = meltK(cur);
+        const Term& closing = P.loopMismatch[A(i)][A(i + 1)][A(j)][A(j - 1)];
+        Term sizeTerm; // the loop's own term and the closing pair's, for the loops of one size
+        auto tryLoop = [&](auto kind, int p, int q) __attribute__((always_inline)) {
+            const Term& inner = cell[idx(p, q)];
+            if (!inner.ok()) return;
+            const int n1Loop = p - i - 1, n2Loop = j - q - 1, size = n1Loop + n2Loop;
+            Term t;
+            bool strict = false;
+            if constexpr (kind == 3) {
                 if (n1Loop == 0 || n2Loop == 0) {
                     if (size == 1)
                         t = P.bulge[1] + P.stack[A(i)][A(p)][A(j)][A(q)] + inner;
@@ -561,53 +652,96 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
                         P.stackMismatch[A(q)][A(q + 1)][A(p)][A(p - 1)] + inner;
                     strict = true;
                 } else {
-                    t = P.interior[size] + P.loopMismatch[A(i)][A(i + 1)][A(j)][A(j - 1)] +
-                        P.loopMismatch[A(q)][A(q + 1)][A(p)][A(p - 1)] +
+                    t = P.interior[size] + closing + P.loopMismatch[A(q)][A(q + 1)][A(p)][A(p - 1)] +
                         Term{0, kLoopAsymmetryS * std::abs(n1Loop - n2Loop)} + inner;
                 }
-                if (!t.ok()) return;
-                const double newK = meltK(t);
-                if (!(newK > curK) || (strict && !(newK - curK >= 1e-6))) return;
-                if (t.s < kLowestS) t = {0, kUnsetS};
-                cur = t;
-                curK = meltK(cur);
-                source = static_cast<int>(idx(p, q));
-            };
-            for (int d = j - i - 3; d >= kShortestHairpin + 1 && d >= j - i - 2 - kLongestLoop; --d) {
-                if (byDiagonal) {
-                    // Only the pairs of the diagonal, in the same order.
-                    std::uint64_t span = pairsAt[static_cast<std::size_t>(d)] >> (i + 1);
-                    const int width = j - d - 1 - i; // p from i + 1 to j - d - 1
-                    if (width <= 0) continue;
-                    if (width < 64) span &= (std::uint64_t{1} << width) - 1;
-                    for (; span != 0; span &= span - 1) {
-                        const int p = i + 1 + std::countr_zero(span);
-                        tryLoop(p, p + d);
+            } else if constexpr (kind == 0) {
+                if (size == 1)
+                    t = P.bulge[1] + P.stack[A(i)][A(p)][A(j)][A(q)] + inner;
+                else
+                    t = sizeTerm + terminalAT(A(p), A(q)) + inner;
+            } else if constexpr (kind == 1) {
+                t = P.stackMismatch[A(i)][A(i + 1)][A(j)][A(j - 1)] +
+                    P.stackMismatch[A(q)][A(q + 1)][A(p)][A(p - 1)] + inner;
+                strict = true;
+            } else {
+                t = sizeTerm + P.loopMismatch[A(q)][A(q + 1)][A(p)][A(p - 1)] +
+                    Term{0, kLoopAsymmetryS * std::abs(n1Loop - n2Loop)} + inner;
+            }
+            if (!t.ok()) return;
+            const double newK = meltK(t);
+            if (!(newK > curK) || (strict && !(newK - curK >= 1e-6))) return;
+            if (t.s < kLowestS) t = {0, kUnsetS};
+            cur = t;
+            curK = meltK(cur);
+            source = static_cast<int>(idx(p, q));
+        };
+        for (int d = j - i - 3; d >= kShortestHairpin + 1 && d >= j - i - 2 - kLongestLoop; --d) {
+            if (bySets) {
+                // Only the pairs of the diagonal, in the same order: p from
+                // i + 1 (a bulge) to j - d - 1 (a bulge on the other side),
+                // internal loops of one size between.
+                const int width = j - d - 1 - i, size = width - 1;
+                std::uint64_t span = pairsAt[static_cast<std::size_t>(d)] >> (i + 1);
+                if (width < 64) span &= (std::uint64_t{1} << width) - 1;
+                if (span == 0) continue;
+                if (size > 1) sizeTerm = P.bulge[size] + terminalAT(A(i), A(j));
+                if (span & 1) tryLoop(kBulge, i + 1, i + 1 + d);
+                std::uint64_t middle = span & ~std::uint64_t{1} & ~(std::uint64_t{1} << (width - 1));
+                if (middle != 0) {
+                    if (size == 2) {
+                        tryLoop(kMismatch, i + 2, i + 2 + d);
+                    } else {
+                        sizeTerm = P.interior[size] + closing;
+                        if (sizeTerm.ok())
+                            for (; middle != 0; middle &= middle - 1) {
+                                const int p = i + 1 + std::countr_zero(middle);
+                                tryLoop(kInterior, p, p + d);
+                            }
                     }
-                } else {
-                    for (int p = i + 1; p < j - d && p <= n; ++p)
-                        tryLoop(p, p + d);
                 }
+                if ((span >> (width - 1)) & 1) {
+                    if (size > 1) sizeTerm = P.bulge[size] + terminalAT(A(i), A(j));
+                    tryLoop(kBulge, j - d - 1, j - 1);
+                }
+            } else {
+                for (int p = i + 1; p < j - d && p <= n; ++p)
+                    tryLoop(kAnyLoop, p, p + d);
             }
-            // The hairpin loop closed by (i, j), when its free energy at 37 C
-            // is not above the cell's.
-            const int loop = j - i - 1;
-            Term hp = P.hairpin[std::min(loop, kLongestLoop)];
-            if (loop > 3)
-                hp = hp + P.endMismatch[A(i)][A(i + 1)][A(j)][A(j - 1)];
-            else
-                hp = hp + terminalAT(A(i), A(j));
-            if (loop == 3) hp = hp + loopBonus(a, i, 5, P.triloop);
-            if (loop == 4) hp = hp + loopBonus(a, i, 6, P.tetraloop);
-            if (!hp.ok() || (hp.h > 0 && hp.s > 0 && (cur.h <= 0 || cur.s <= 0))) hp = kNone;
-            if (!(cur.g(kChoiceK) < hp.g(kChoiceK))) {
-                cur = hp;
-                source = -1;
-            }
-            if (cur.ok() && cur.s < kLowestS) cur = {0, kUnsetS};
-            cell[idx(i, j)] = cur;
-            from[idx(i, j)] = source;
         }
+        // The hairpin loop closed by (i, j), when its free energy at 37 C
+        // is not above the cell's.
+        const int loop = j - i - 1;
+        Term hp = P.hairpin[std::min(loop, kLongestLoop)];
+        if (loop > 3)
+            hp = hp + P.endMismatch[A(i)][A(i + 1)][A(j)][A(j - 1)];
+        else
+            hp = hp + terminalAT(A(i), A(j));
+        if (loop == 3) hp = hp + loopBonus(a, i, 5, P.triloop);
+        if (loop == 4) hp = hp + loopBonus(a, i, 6, P.tetraloop);
+        if (!hp.ok() || (hp.h > 0 && hp.s > 0 && (cur.h <= 0 || cur.s <= 0))) hp = kNone;
+        if (!(cur.g(kChoiceK) < hp.g(kChoiceK))) {
+            cur = hp;
+            source = -1;
+        }
+        if (cur.ok() && cur.s < kLowestS) cur = {0, kUnsetS};
+        cell[idx(i, j)] = cur;
+        from[idx(i, j)] = source;
+        if (cur.ok()) filled[static_cast<std::size_t>(j)] |= std::uint64_t{1} << (i & 63);
+    };
+    for (int j = 2; j <= n; ++j) {
+        if (bySets) {
+            // The partners of j, from j - 4 down.
+            const int top = j - kShortestHairpin - 1;
+            if (top < 1) continue;
+            std::uint64_t m = pairsWith[A(j)] & ((std::uint64_t{2} << top) - 1);
+            for (; m != 0; m &= ~(std::uint64_t{1} << (63 - std::countl_zero(m))))
+                fillCell(63 - std::countl_zero(m), j);
+        } else {
+            for (int i = j - kShortestHairpin - 1; i >= 1; --i)
+                if (watsonCrick(A(i), A(j))) fillCell(i, j);
+        }
+    }
 
     // The strand from its 5' end to position k: the stems on it, one after
     // the other, each with the terms of its outer ends; kept when it melts
@@ -618,10 +752,12 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
         int before = 0; // the position the stems before it end at (0: none)
         int i = 0, j = 0;
     };
-    std::vector<Outer> outer(static_cast<std::size_t>(n + 1));
+    thread_local std::vector<Outer> outer;
+    outer.assign(static_cast<std::size_t>(n + 1), Outer{});
     // Whether the stems up to a position count before a next stem (they do
     // unless nothing is there).
-    std::vector<char> usable(static_cast<std::size_t>(n + 1), 0);
+    thread_local std::vector<char> usable;
+    usable.assign(static_cast<std::size_t>(n + 1), 0);
     for (int k = 2; k <= n; ++k) {
         // kind 1: the stem (s+1, k); 2: (s+2, k) with s+1 dangling; 3:
         // (s+1, k-1) with k dangling; 4: (s+2, k-1) with a terminal mismatch.
@@ -629,17 +765,19 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
         double bestK[5] = {-kInf, -kInf, -kInf, -kInf, -kInf};
         best[0] = outer[static_cast<std::size_t>(k - 1)];
         bestK[0] = meltK(best[0].t);
-        for (int kind = 1; kind <= 4; ++kind) {
-            const int openLeft = kind == 2 || kind == 4 ? 1 : 0, openRight = kind >= 3 ? 1 : 0;
-            for (int s = 0; s <= k - kShortestHairpin - 2 - openLeft - openRight; ++s) {
-                const int i = s + 1 + openLeft, j = k - openRight;
-                if (!cell[idx(i, j)].ok()) continue;
+        auto stemsOf = [&](auto kindTag) __attribute__((always_inline)) {
+            constexpr int kind = decltype(kindTag)::value;
+            constexpr int openLeft = kind == 2 || kind == 4 ? 1 : 0, openRight = kind >= 3 ? 1 : 0;
+            const int j = k - openRight;
+            auto tryStem = [&](int s) __attribute__((always_inline)) {
+                const int i = s + 1 + openLeft;
+                if (!cell[idx(i, j)].ok()) return;
                 const bool after = usable[static_cast<std::size_t>(s)] != 0;
                 Term t = after ? outer[static_cast<std::size_t>(s)].t : Term{0, 0};
                 t = t + terminalAT(A(i), A(j));
-                if (kind == 2) t = t + P.dangleLower[A(j)][A(i)][A(i - 1)];
-                if (kind == 3) t = t + P.dangleUpper[A(j)][A(j + 1)][A(i)];
-                if (kind == 4) t = t + P.endMismatch[A(j)][A(j + 1)][A(i)][A(i - 1)];
+                if constexpr (kind == 2) t = t + P.dangleLower[A(j)][A(i)][A(i - 1)];
+                if constexpr (kind == 3) t = t + P.dangleUpper[A(j)][A(j + 1)][A(i)];
+                if constexpr (kind == 4) t = t + P.endMismatch[A(j)][A(j + 1)][A(i)][A(i - 1)];
                 t = t + cell[idx(i, j)];
                 if (!t.ok() || t.h > 0 || t.s > 0) t = kNone;
                 const double tk = meltK(t);
@@ -647,8 +785,24 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
                     bestK[kind] = tk;
                     best[kind] = Outer{t, kind, after ? s : 0, i, j};
                 }
+            };
+            const int iLast = j - kShortestHairpin - 1; // the stem's 5' base, from 1 + openLeft on
+            if (iLast < 1 + openLeft) return;
+            if (bySets) {
+                // The stems that end at j, from the 5' end on.
+                std::uint64_t m = filled[static_cast<std::size_t>(j)] & ((std::uint64_t{2} << iLast) - 1) &
+                                  ~((std::uint64_t{1} << (1 + openLeft)) - 1);
+                for (; m != 0; m &= m - 1)
+                    tryStem(std::countr_zero(m) - 1 - openLeft);
+            } else {
+                for (int i = 1 + openLeft; i <= iLast; ++i)
+                    tryStem(i - 1 - openLeft);
             }
-        }
+        };
+        stemsOf(std::integral_constant<int, 1>{});
+        stemsOf(std::integral_constant<int, 2>{});
+        stemsOf(std::integral_constant<int, 3>{});
+        stemsOf(std::integral_constant<int, 4>{});
         // The highest melting; a tie goes to the later kind.
         int pick = 4;
         for (int c = 0; c < 4; ++c) {
@@ -669,7 +823,8 @@ NtthalStructure NtthalHairpin(std::string_view sequence, double temperatureK, do
     const Term total = outer[static_cast<std::size_t>(n)].t;
     if (!total.ok()) return r;
     // The pairs: back through the stems, each from its outer pair inward.
-    std::vector<char> paired(static_cast<std::size_t>(n + 1), 0);
+    thread_local std::vector<char> paired;
+    paired.assign(static_cast<std::size_t>(n + 1), 0);
     for (int k = n; k > 0;) {
         const Outer& o = outer[static_cast<std::size_t>(k)];
         if (o.kind == 0) {

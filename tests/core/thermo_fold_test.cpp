@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,6 +129,10 @@ TEST(DimerDGMatrix, ParallelEqualsSerialOnRealPrimers) {
 namespace kelvora {
 namespace {
 
+bool SameStructure(const FoldResult& a, const FoldResult& b) {
+    return a.found == b.found && a.dG == b.dG && a.dH == b.dH && a.dS == b.dS && a.pairs == b.pairs;
+}
+
 // The pruned search finds the free energies of the exhaustive one: every
 // pair and every hairpin of the sample primers, at 37 and at 60 degrees C,
 // and a sample of them under the ntthal and the highest-Tm choices.
@@ -148,14 +154,17 @@ TEST(ThermoFolder, PruningKeepsTheResults) {
                 EXPECT_NEAR(pruned.dimerDG(seqs[i], seqs[j]), full.dimerDG(seqs[i], seqs[j]), 1e-9)
                     << seqs[i] << " " << seqs[j];
         }
-        // The ntthal choice skips loops its own way (every loop tried, in ntthal's order, when off).
+        // The ntthal choice skips loops its own way (every loop tried, in
+        // ntthal's order, when off) and gives the very same structures.
         pruned.setChoice(StructureChoice::Ntthal);
         full.setChoice(StructureChoice::Ntthal);
         for (std::size_t i = 0; i < seqs.size(); i += 2) {
-            EXPECT_NEAR(pruned.hairpin(seqs[i]).dG, full.hairpin(seqs[i]).dG, 1e-9) << seqs[i];
+            EXPECT_TRUE(SameStructure(pruned.hairpin(seqs[i]), full.hairpin(seqs[i]))) << seqs[i];
             for (std::size_t j = i; j < seqs.size(); j += 5)
-                EXPECT_NEAR(pruned.dimerDG(seqs[i], seqs[j]), full.dimerDG(seqs[i], seqs[j]), 1e-9)
-                    << seqs[i] << " " << seqs[j];
+                for (const DimerMode mode : {DimerMode::Any, DimerMode::End1})
+                    EXPECT_TRUE(SameStructure(pruned.dimer(seqs[i], seqs[j], mode),
+                                              full.dimer(seqs[i], seqs[j], mode)))
+                        << seqs[i] << " " << seqs[j];
         }
         // The highest-Tm search prunes with bounds made at each temperature it visits.
         pruned.setChoice(StructureChoice::HighestTm);
@@ -169,6 +178,51 @@ TEST(ThermoFolder, PruningKeepsTheResults) {
     }
 }
 
+// The same for the ntthal choice on strands made to hold what the sample
+// primers seldom do: stems with loops on either side, bulges, unknown bases,
+// strands of 64 bases and more (searched without bit sets), at two
+// temperatures and salts; every structure the same to the last bit.
+TEST(ThermoFolder, NtthalSkippingKeepsEveryStructure) {
+    std::mt19937 rng(20261214);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto strand = [&](int length) {
+        std::string s;
+        for (int k = 0; k < length; ++k)
+            s += pick(40) == 0 ? 'N' : "ACGT"[pick(4)];
+        return s;
+    };
+    auto complement = [](std::string s) {
+        std::reverse(s.begin(), s.end());
+        for (char& c : s)
+            c = c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'C' ? 'G' : c == 'G' ? 'C' : 'N';
+        return s;
+    };
+    for (const double na : {50.0, 1000.0}) {
+        ThermoFolder pruned(primer3Conditions(na), na < 100 ? 37 : 55);
+        pruned.setChoice(StructureChoice::Ntthal);
+        ThermoFolder full = pruned;
+        full.setPruning(false);
+        for (int c = 0; c < 300; ++c) {
+            const int length = c % 25 == 0 ? 64 + pick(20) : 8 + pick(30);
+            std::string a = strand(length), b = strand(8 + pick(30));
+            // A stem of 5 to 10 pairs around a loop, with a base or two
+            // left out on one side now and then (a bulge or an internal loop).
+            const std::string stem = strand(5 + pick(6));
+            std::string back = complement(stem);
+            if (pick(3) == 0)
+                back.erase(static_cast<std::size_t>(1 + pick(3)), static_cast<std::size_t>(1 + pick(2)));
+            a = a.substr(0, a.size() / 3) + stem + strand(3 + pick(12)) + back + a.substr(a.size() / 3);
+            // The partner holds a stretch of a's complement, with a mismatch.
+            if (c % 2 == 0) {
+                b = complement(a).substr(static_cast<std::size_t>(pick(static_cast<int>(a.size()) / 2)));
+                b[static_cast<std::size_t>(pick(static_cast<int>(b.size())))] = "ACGT"[pick(4)];
+            }
+            EXPECT_TRUE(SameStructure(pruned.hairpin(a), full.hairpin(a))) << a;
+            for (const DimerMode mode : {DimerMode::Any, DimerMode::End1})
+                EXPECT_TRUE(SameStructure(pruned.dimer(a, b, mode), full.dimer(a, b, mode))) << a << " " << b;
+        }
+    }
+}
 } // namespace
 } // namespace kelvora
 
