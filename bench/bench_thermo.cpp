@@ -73,7 +73,8 @@ void BM_Hairpin(benchmark::State& state) {
 }
 BENCHMARK(BM_Hairpin);
 
-// The same two under the ntthal choice (ntthal's own search, without pruning).
+// The same two under the ntthal choice (its own search, with the exact skipping on, as the
+// program runs it).
 void BM_HeterodimerDGNtthal(benchmark::State& state) {
     const auto list = randomPrimers(256, 25, 25, 5);
     ThermoFolder folder(taq());

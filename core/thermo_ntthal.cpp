@@ -1,5 +1,6 @@
 #include "core/thermo_ntthal.h"
 
+#include "core/nucleotides.h"
 #include "core/thermo_ntthal_params.h"
 
 #include <algorithm>
@@ -43,23 +44,10 @@ struct Term {
 
 const Term kNone{kInf, -1};
 
+// 0..3 for A, C, G, T; 4 (pairs with nothing) for any other character.
 int baseCode(char c) {
-    switch (c) {
-    case 'A':
-    case 'a':
-        return 0;
-    case 'C':
-    case 'c':
-        return 1;
-    case 'G':
-    case 'g':
-        return 2;
-    case 'T':
-    case 't':
-        return 3;
-    default:
-        return 4;
-    }
+    const int b = PlainBaseCode(c);
+    return b < 0 ? 4 : b;
 }
 
 bool watsonCrick(int a, int b) {
