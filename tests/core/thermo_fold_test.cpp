@@ -259,10 +259,11 @@ TEST(ThermoFolder, AgreesWithNtthalOnClearStructures) {
             ASSERT_TRUE(r.found) << line;
             EXPECT_NEAR(r.dG, dG, 0.005) << line << "\n" << r.structure;
             EXPECT_NEAR(r.dH, dH, 1e-6) << line << "\n" << r.structure;
-            if (kind == "dimer")
+            if (kind == "dimer") {
                 EXPECT_NEAR(folder.dimerDG(s1, s2, mode == "END1" ? DimerMode::End1 : DimerMode::Any), r.dG,
                             1e-9)
                     << line;
+            }
         }
         ++rows;
     }
@@ -320,12 +321,16 @@ TEST(ThermoFolder, HighestTmChoiceMeltsHighest) {
         for (double t : {-20.0, 0.0, 20.0, 37.0, 50.0, 70.0}) {
             const ThermoFolder atT(primer3Conditions(50), t);
             const FoldResult hT = atT.hairpin(seqs[i]), dT = atT.dimer(seqs[i], seqs[i + 1]);
-            if (hT.found && hT.dH - 310.15 * hT.dS / 1000 < 0)
+            if (hT.found && hT.dH - 310.15 * hT.dS / 1000 < 0) {
                 EXPECT_GE(h.tm, hT.tm - 1e-6) << seqs[i] << " " << t;
-            if (dT.found && dT.dH - 310.15 * dT.dS / 1000 < 0)
+            }
+            if (dT.found && dT.dH - 310.15 * dT.dS / 1000 < 0) {
                 EXPECT_GE(d.tm, dT.tm - 1e-6) << seqs[i] << " " << seqs[i + 1] << " " << t;
+            }
         }
-        if (h.found) EXPECT_NEAR(h.dG, h.dH - 310.15 * h.dS / 1000, 1e-9);
+        if (h.found) {
+            EXPECT_NEAR(h.dG, h.dH - 310.15 * h.dS / 1000, 1e-9);
+        }
     }
     // Both ends of a stem free: two dangling bases give the lowest free
     // energy at 37 degrees C, a terminal mismatch the higher Tm (ntthal's

@@ -90,7 +90,9 @@ TEST(DcapsBands, GenotypeBandsOnTheLambdaSample) {
         // fragment sizes are the same either way.)
         const auto specified =
             std::count_if(r.EnzSite.begin(), r.EnzSite.end(), [](char c) { return c != 'N'; });
-        if (specified >= 4) EXPECT_NE(cut, uncut) << r.EnzName << " row " << i;
+        if (specified >= 4) {
+            EXPECT_NE(cut, uncut) << r.EnzName << " row " << i;
+        }
         if (r.Score == 0) {
             ++capsChecked;
             EXPECT_EQ(b.partner, b.forward + " / " + b.reverse);
