@@ -158,6 +158,8 @@ class TargetPanel : public QWidget {
     std::vector<CheckedPrimer> checkedPrimerRows(const std::vector<int>& checked) const;
     // The run on every record of the genome in use (target_panel_genome.cpp).
     bool runGenomePcr(const std::vector<int>& checked);
+    // The progress window of a PCR run (cancellable, over this window).
+    TaskOptions pcrTaskOptions(const QString& place);
     void updateGenomeCaption();
     int runChecked_ = 0; // primers of the run under way
     // The document's last run or selection changed: the views follow.

@@ -78,16 +78,8 @@ bool TargetPanel::runGenomePcr(const std::vector<int>& checked) {
     options.threads = DefaultThreadCount();
     const int checkedCount = static_cast<int>(checked.size());
 
-    TaskOptions task;
-    task.place = QStringLiteral("Window1.RunPCR_Genome");
-    task.owner = window();
-    task.showProgress = true;
-    task.cancellable = true;
-    task.title = Tx("TPcrProgressTitle");
-    task.label = Tx("TLocateHybridization");
-    task.progressMax = 100;
     return pcrRunner_.start<std::shared_ptr<GenomeRun>>(
-        task,
+        pcrTaskOptions(QStringLiteral("Window1.RunPCR_Genome")),
         [index, rows = std::move(rows), preset, quality, options, checkedCount](TaskControl& c) {
             auto run = std::make_shared<GenomeRun>();
             run->index = index;

@@ -89,17 +89,22 @@ bool TargetPanel::runPcr() {
     clearResults();
     runChecked_ = static_cast<int>(checked.size());
 
+    return pcrRunner_.start<PcrSessionResult>(
+        pcrTaskOptions(QStringLiteral("Window1.RunPCR_StartMethod")),
+        [input = std::move(input)](TaskControl& c) { return RunPcrSession(input, c.run); },
+        [this](PcrSessionResult r) { onPcrFinished(std::move(r)); });
+}
+
+TaskOptions TargetPanel::pcrTaskOptions(const QString& place) {
     TaskOptions options;
-    options.place = QStringLiteral("Window1.RunPCR_StartMethod");
+    options.place = place;
     options.owner = window();
     options.showProgress = true;
     options.cancellable = true;
     options.title = Tx("TPcrProgressTitle");
     options.label = Tx("TLocateHybridization");
     options.progressMax = 100;
-    return pcrRunner_.start<PcrSessionResult>(
-        options, [input = std::move(input)](TaskControl& c) { return RunPcrSession(input, c.run); },
-        [this](PcrSessionResult r) { onPcrFinished(std::move(r)); });
+    return options;
 }
 
 std::vector<CheckedPrimer> TargetPanel::checkedPrimerRows(const std::vector<int>& checked) const {

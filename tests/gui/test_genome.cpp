@@ -15,6 +15,7 @@
 #include "support/cli_run.h"
 #include "support/genome_fixture.h"
 #include "support/scripted_gui_prompts.h"
+#include "support/target_panel_fixture.h"
 #include "support/temp_folder.h"
 #include "support/test_data.h"
 #include "ui_support/app_context.h"
@@ -76,15 +77,7 @@ struct Fixture {
     }
     ~Fixture() { tool->shutdown(); }
 
-    void loadSamplePrimers() {
-        PrimerList list;
-        const auto r = LoadPrimerList(readWholeFile(testdata::samplePath("primers.kpl")), "primers.kpl",
-                                      primers.quality(), list);
-        QVERIFY(r.status == PrimerListLoadStatus::Loaded);
-        primers.resetList(std::move(list));
-        for (int row = 1; row <= primers.count(); ++row)
-            primers.setChecked(row, true);
-    }
+    void loadSamplePrimers() { test::LoadSamplePrimersChecked(primers); }
     void runAndWait() {
         QSignalSpy done(panel, &TargetPanel::pcrFinished);
         QVERIFY(panel->runPcr());

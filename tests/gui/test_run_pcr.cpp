@@ -46,13 +46,7 @@ namespace {
 struct Fixture : test::TargetPanelFixture {
     Fixture() : TargetPanelFixture(StandardPreferences(ScreenRect{0, 0, 1400, 900}), QSize(1000, 700)) {}
     void loadSamples() {
-        PrimerList list;
-        const auto r = LoadPrimerList(readWholeFile(testdata::samplePath("primers.kpl")), "primers.kpl",
-                                      primers.quality(), list);
-        QVERIFY(r.status == PrimerListLoadStatus::Loaded);
-        primers.resetList(std::move(list));
-        for (int row = 1; row <= primers.count(); ++row)
-            primers.setChecked(row, true);
+        test::LoadSamplePrimersChecked(primers);
         QVERIFY(panel->openTargetFile(toQ(testdata::dataPath("ECOLAC.gcg"))));
     }
     void runAndWait() {

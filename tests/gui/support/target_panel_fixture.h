@@ -3,15 +3,30 @@
 #pragma once
 
 #include "app/main_window/target_panel.h"
+#include "core/file_io.h"
 #include "documents/preferences.h"
+#include "documents/primer_list.h"
 #include "support/scripted_gui_prompts.h"
+#include "support/test_data.h"
 #include "ui_support/app_context.h"
 #include "ui_support/documents/primer_list_document.h"
 #include "ui_support/documents/target_document.h"
 
 #include <QMainWindow>
+#include <QtTest>
 
 namespace kelvora::test {
+
+// The sample primer list in the document, every primer checked.
+inline void LoadSamplePrimersChecked(gui::PrimerListDocument& primers) {
+    PrimerList list;
+    const auto r = LoadPrimerList(readWholeFile(testdata::samplePath("primers.kpl")), "primers.kpl",
+                                  primers.quality(), list);
+    QVERIFY(r.status == PrimerListLoadStatus::Loaded);
+    primers.resetList(std::move(list));
+    for (int row = 1; row <= primers.count(); ++row)
+        primers.setChecked(row, true);
+}
 
 struct TargetPanelFixture {
     ScriptedGuiPrompts prompts;
